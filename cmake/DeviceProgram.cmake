@@ -1,0 +1,52 @@
+# Device programs: a program's sources, compiled against the device API headers, linked with the
+# client library and the start-up code, with its compiled resource script linked in as the
+# module's resources (section "device_resources").
+#
+#   add_device_program(TARGET target FILE Name.exe [RC script.rc] [DESTINATION folder] SOURCES ...)
+find_program(LLVM_RC NAMES llvm-rc llvm-rc-14 REQUIRED)
+
+function(device_resources TARGET RC_FILE OUT_VAR)
+  set(resources ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}.res)
+  if(RC_FILE)
+    get_filename_component(rc_path ${RC_FILE} ABSOLUTE)
+    get_filename_component(rc_dir ${rc_path} DIRECTORY)
+    add_custom_command(
+      OUTPUT ${resources}
+      COMMAND ${LLVM_RC} /nologo /I ${rc_dir} /FO ${resources} ${rc_path}
+      DEPENDS ${rc_path} ${ARGN}
+      COMMENT "Compiling resources ${RC_FILE}"
+      VERBATIM)
+  else()
+    file(WRITE ${resources} "")
+  endif()
+  set(assembly ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}_resources.S)
+  file(WRITE ${assembly}
+    "    .section device_resources,\"a\"\n"
+    "    .balign 16\n"
+    "    .globl device_module_resources_begin\n"
+    "    .hidden device_module_resources_begin\n"
+    "device_module_resources_begin:\n"
+    "    .incbin \"${resources}\"\n"
+    "    .globl device_module_resources_end\n"
+    "    .hidden device_module_resources_end\n"
+    "device_module_resources_end:\n"
+    "    .byte 0\n"
+    "    .section .note.GNU-stack,\"\",@progbits\n")
+  set_source_files_properties(${assembly} PROPERTIES OBJECT_DEPENDS ${resources})
+  set(${OUT_VAR} ${assembly} PARENT_SCOPE)
+endfunction()
+
+function(add_device_program)
+  cmake_parse_arguments(PROGRAM "" "TARGET;FILE;RC;DESTINATION" "SOURCES;RC_DEPENDS" ${ARGN})
+  device_resources(${PROGRAM_TARGET} "${PROGRAM_RC}" assembly ${PROGRAM_RC_DEPENDS})
+  add_executable(${PROGRAM_TARGET} ${PROGRAM_SOURCES} ${assembly})
+  get_filename_component(stem ${PROGRAM_FILE} NAME_WE)
+  get_filename_component(suffix ${PROGRAM_FILE} LAST_EXT)
+  if(NOT PROGRAM_DESTINATION)
+    set(PROGRAM_DESTINATION ${TAPDOCK_PACKAGE_DIR})
+  endif()
+  set_target_properties(${PROGRAM_TARGET} PROPERTIES
+    OUTPUT_NAME ${stem} SUFFIX ${suffix}
+    RUNTIME_OUTPUT_DIRECTORY ${PROGRAM_DESTINATION})
+  target_link_libraries(${PROGRAM_TARGET} PRIVATE device_startup coredll)
+endfunction()

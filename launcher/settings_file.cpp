@@ -1,0 +1,61 @@
+#include "settings_file.h"
+
+#include <stdio.h>
+
+LPWSTR TrimLineEnd(LPWSTR Text) {
+    size_t Length = wcslen(Text);
+    while (Length > 0) {
+        WCHAR Last = Text[Length - 1];
+        if (Last != TEXT(' ') && Last != TEXT('\r') && Last != TEXT('\n')) {
+            break;
+        }
+        Text[--Length] = 0;
+    }
+    return Text;
+}
+
+BOOL IsFlagLineOn(LPCWSTR Line) { return Line[0] == TEXT('1'); }
+
+// A line longer than the buffer arrives in pieces. The first piece is the line's value; the
+// rest, up to its line feed, is read and dropped, so that every later line keeps its number.
+static void SkipRestOfLine(FILE* File, LPCWSTR FirstPiece, int LineBufferSize) {
+    WCHAR Rest[64];
+    size_t Length = wcslen(FirstPiece);
+    if ((int)Length < LineBufferSize - 1 || (Length > 0 && FirstPiece[Length - 1] == TEXT('\n'))) {
+        return;
+    }
+    while (fgetws(Rest, sizeof(Rest) / sizeof(Rest[0]), File) != NULL) {
+        Length = wcslen(Rest);
+        if (Length > 0 && Rest[Length - 1] == TEXT('\n')) {
+            return;
+        }
+    }
+}
+
+void ReadSettingsFile(LPCWSTR Path, LPWSTR LineBuffer, int LineBufferSize, SETTINGS_LINE_PROC ApplyLine) {
+    FILE* File = _wfopen(Path, TEXT("r"));
+    if (File == NULL) {
+        return;
+    }
+    int LineNumber = 1;
+    while (fgetws(LineBuffer, LineBufferSize, File) != NULL) {
+        SkipRestOfLine(File, LineBuffer, LineBufferSize);
+        ApplyLine(LineNumber, LineBuffer);
+        if (LineNumber < SETTINGS_LINE_COUNT) {
+            LineNumber++;
+        }
+    }
+    fclose(File);
+}
+
+void BuildPathBeside(LPWSTR Path, int PathSize, LPCWSTR FileName) {
+    Path[0] = 0;
+    GetModuleFileNameW(NULL, Path, MODULE_PATH_SIZE);
+    LPWSTR LastBackslash = wcsrchr(Path, TEXT('\\'));
+    LPWSTR NamePlace = LastBackslash != NULL ? LastBackslash + 1 : Path;
+    if ((NamePlace - Path) + (int)wcslen(FileName) + 1 > PathSize) {
+        Path[0] = 0;
+        return;
+    }
+    wcscpy(NamePlace, FileName);
+}

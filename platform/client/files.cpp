@@ -1,0 +1,152 @@
+// The device's wide-character text streams. On disk a text file is UTF-8 with line feeds: the
+// one form every device program reads and writes. Reading in text mode also takes a carriage
+// return before a line feed as part of the line end, as the device's runtime does.
+#include "connection.h"
+
+#include "../common/device_files.h"
+#include "../common/text.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+std::filesystem::path file_system_root() {
+    return device::DeviceLayout{device::client::Connection::current().session().root}.file_system();
+}
+
+// Appends one UTF-16 code unit sequence for the next character of the stream, or returns false
+// at the end. `room` is how many units the caller can still take.
+bool read_character(FILE* stream, std::u16string& out, int room) {
+    int lead = std::getc(stream);
+    if (lead == EOF) {
+        return false;
+    }
+    if (lead == '\r') {
+        int next = std::getc(stream);
+        if (next == '\n') {
+            out.push_back(u'\n');
+            return true;
+        }
+        if (next != EOF) {
+            std::ungetc(next, stream);
+        }
+        out.push_back(u'\r');
+        return true;
+    }
+    if (lead < 0x80) {
+        out.push_back(static_cast<char16_t>(lead));
+        return true;
+    }
+    int length = (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0) {
+        out.push_back(u'\uFFFD');
+        return true;
+    }
+    if (length == 4 && room < 2) {
+        // A character outside the basic plane needs two units: leave it for the next read.
+        std::ungetc(lead, stream);
+        return false;
+    }
+    char32_t code = static_cast<char32_t>(lead & (0x7F >> length));
+    for (int index = 1; index < length; ++index) {
+        int next = std::getc(stream);
+        if (next == EOF || (next & 0xC0) != 0x80) {
+            if (next != EOF) {
+                std::ungetc(next, stream);
+            }
+            out.push_back(u'\uFFFD');
+            return true;
+        }
+        code = (code << 6) | static_cast<char32_t>(next & 0x3F);
+    }
+    constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        out.push_back(u'\uFFFD');
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char16_t>(code));
+    } else {
+        code -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+    }
+    return true;
+}
+
+} // namespace
+
+FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
+    if (path == nullptr || mode == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::u16string_view mode_text(mode);
+    bool writing = !mode_text.empty() && (mode_text[0] == u'w' || mode_text[0] == u'a');
+    bool appending = !mode_text.empty() && mode_text[0] == u'a';
+    bool reading = !mode_text.empty() && mode_text[0] == u'r';
+    bool update = mode_text.find(u'+') != std::u16string_view::npos;
+    if (!writing && !reading) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    auto entry = device::find_device_entry(file_system_root(), path);
+    if (!entry || (reading && !entry->exists)) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    int flags = O_CLOEXEC | O_NOFOLLOW;
+    if (reading) {
+        flags |= update ? O_RDWR : O_RDONLY;
+    } else {
+        flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | (appending ? O_APPEND : O_TRUNC);
+    }
+    int fd = openat(entry->parent.get(), entry->host_name.c_str(), flags, 0644);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return nullptr;
+    }
+    std::string host_mode = reading ? (update ? "r+" : "r") : appending ? (update ? "a+" : "a") : (update ? "w+" : "w");
+    FILE* stream = fdopen(fd, host_mode.c_str());
+    if (stream == nullptr) {
+        close(fd);
+    }
+    return stream;
+}
+
+WCHAR* fgetws(WCHAR* buffer, int count, FILE* stream) {
+    if (buffer == nullptr || stream == nullptr || count <= 0) {
+        return nullptr;
+    }
+    std::u16string line;
+    while (static_cast<int>(line.size()) < count - 1) {
+        if (!read_character(stream, line, count - 1 - static_cast<int>(line.size()))) {
+            break;
+        }
+        if (line.back() == u'\n') {
+            break;
+        }
+    }
+    if (line.empty()) {
+        return nullptr;
+    }
+    std::char_traits<char16_t>::copy(buffer, line.data(), line.size());
+    buffer[line.size()] = 0;
+    return buffer;
+}
+
+int fputws(const WCHAR* text, FILE* stream) {
+    if (text == nullptr || stream == nullptr) {
+        return EOF;
+    }
+    std::string bytes = device::to_utf8(text);
+    return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() ? 0 : EOF;
+}

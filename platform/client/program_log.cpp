@@ -1,0 +1,11 @@
+#include "connection.h"
+
+#include "../programs/device_log.h"
+
+namespace device::programs {
+
+void log_event(const std::string& event, const nlohmann::ordered_json& fields) {
+    client::Connection::current().transact(protocol::ProgramLogRequest{event, fields.dump()});
+}
+
+} // namespace device::programs

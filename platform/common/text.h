@@ -1,0 +1,18 @@
+// Conversions between the device's UTF-16 text and the host's UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace device {
+
+// Unpaired surrogates become U+FFFD.
+std::string to_utf8(std::u16string_view text);
+// Malformed sequences become U+FFFD.
+std::u16string to_utf16(std::string_view text);
+
+// The device compares names without regard to case: ASCII and Latin-1 letters fold.
+char16_t fold_case(char16_t character);
+bool equal_ignoring_case(std::u16string_view left, std::u16string_view right);
+
+} // namespace device

@@ -1,0 +1,8 @@
+// The device's shell: the taskbar across the top of the screen and its Start menu.
+#pragma once
+
+#include <windows.h>
+
+// Opens the Start menu below the taskbar, unless it is open.
+void OpenStartMenu(HWND taskbar);
+BOOL RegisterStartMenuClass(HINSTANCE instance);

@@ -1,0 +1,549 @@
+// Every request a device program or the device tool makes of the device server, with its reply,
+// and the two frames of a call into a program's window procedure. This file is the one
+// definition: the client library's calls and the server's handlers both work from it.
+//
+// Handles, windows and procedures travel as 64-bit numbers. A window procedure value is either
+// an address in the caller's own process or a procedure token (see procedure_token_tag), which
+// the server resolves to the process and address it stands for.
+#pragma once
+
+#include "wire.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace device::protocol {
+
+constexpr std::uint32_t protocol_version = 1;
+
+// Procedure values with these top bits are tokens issued by the server: no user-space address
+// of this host has them, so a token can never be mistaken for a procedure of the caller's.
+constexpr std::uint64_t procedure_token_tag = 0xDE00'0000'0000'0000ull;
+constexpr std::uint64_t procedure_token_mask = 0xFF00'0000'0000'0000ull;
+constexpr bool is_procedure_token(std::uint64_t value) {
+    return (value & procedure_token_mask) == procedure_token_tag;
+}
+
+struct Rect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    DEVICE_FIELDS(left, top, right, bottom)
+};
+
+// Data that a message's pointer parameter stands for, carried by value between processes. Which
+// messages carry what is decided in message_data.h.
+struct MessageData {
+    std::optional<std::u16string> text;
+    DEVICE_FIELDS(text)
+};
+
+struct MessageRecord {
+    std::uint64_t window = 0;
+    std::uint32_t message = 0;
+    std::uint64_t wparam = 0;
+    std::int64_t lparam = 0;
+    std::uint32_t time = 0;
+    std::int32_t x = 0, y = 0;
+    DEVICE_FIELDS(window, message, wparam, lparam, time, x, y)
+};
+
+// Where a procedure runs, as the server answers a request that calls one: in the caller itself
+// (run_locally holds the address), or already run elsewhere (result and data hold the outcome).
+struct ProcedureOutcome {
+    std::optional<std::uint64_t> run_locally;
+    std::int64_t result = 0;
+    MessageData data;
+    std::uint32_t error = 0;
+    DEVICE_FIELDS(run_locally, result, data, error)
+};
+
+// ---- session -------------------------------------------------------------------------------
+
+enum class PeerRole : std::uint8_t { Program = 1, Controller = 2 };
+
+struct HelloRequest {
+    std::uint32_t version = protocol_version;
+    PeerRole role = PeerRole::Program;
+    DEVICE_FIELDS(version, role)
+    struct Reply {
+        std::int32_t pid = 0;
+        std::u16string module_path;
+        std::u16string command_line;
+        std::string root; // the device's folder on the host
+        DEVICE_FIELDS(pid, module_path, command_line, root)
+    };
+};
+
+struct ExitProcessRequest {
+    std::int32_t exit_code = 0;
+    DEVICE_FIELDS(exit_code)
+    struct Reply {
+        DEVICE_FIELDS()
+    };
+};
+
+// ---- kernel objects ------------------------------------------------------------------------
+
+struct CreateEventRequest {
+    bool manual_reset = false;
+    bool initial_state = false;
+    std::optional<std::u16string> name;
+    DEVICE_FIELDS(manual_reset, initial_state, name)
+    struct Reply {
+        std::uint64_t handle = 0;
+        std::uint32_t error = 0; // 183 when a named event already existed
+        DEVICE_FIELDS(handle, error)
+    };
+};
+
+enum class EventFunction : std::uint32_t { Pulse = 1, Reset = 2, Set = 3 };
+
+struct ModifyEventRequest {
+    std::uint64_t handle = 0;
+    std::uint32_t function = 0;
+    DEVICE_FIELDS(handle, function)
+    struct Reply {
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(error)
+    };
+};
+
+struct CloseHandleRequest {
+    std::uint64_t handle = 0;
+    DEVICE_FIELDS(handle)
+    struct Reply {
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(error)
+    };
+};
+
+// WaitForSingleObject, MsgWaitForMultipleObjectsEx and Sleep. With watch_queue the wait also
+// ends when the caller's queue holds a message that wake_mask selects; sent messages are run
+// inside the wait and do not end it.
+struct WaitRequest {
+    std::vector<std::uint64_t> handles;
+    std::uint32_t timeout_ms = 0;
+    bool watch_queue = false;
+    std::uint32_t wake_mask = 0;
+    std::uint32_t flags = 0;
+    DEVICE_FIELDS(handles, timeout_ms, watch_queue, wake_mask, flags)
+    struct Reply {
+        std::uint32_t result = 0;
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(result, error)
+    };
+};
+
+// ---- processes -----------------------------------------------------------------------------
+
+struct StartProcessRequest {
+    std::u16string path;
+    std::optional<std::u16string> parameters;
+    std::uint64_t owner_window = 0;
+    DEVICE_FIELDS(path, parameters, owner_window)
+    struct Reply {
+        std::uint32_t error = 0;
+        std::int32_t pid = 0;
+        DEVICE_FIELDS(error, pid)
+    };
+};
+
+// ---- windows -------------------------------------------------------------------------------
+
+struct RegisterClassRequest {
+    std::u16string class_name;
+    std::uint64_t procedure = 0;
+    std::uint32_t style = 0;
+    DEVICE_FIELDS(class_name, procedure, style)
+    struct Reply {
+        std::uint16_t atom = 0;
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(atom, error)
+    };
+};
+
+struct CreateWindowRequest {
+    std::uint32_t ex_style = 0;
+    std::u16string class_name;
+    std::u16string text;
+    std::uint32_t style = 0;
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+    std::uint64_t parent = 0;
+    std::uint64_t id = 0;
+    DEVICE_FIELDS(ex_style, class_name, text, style, x, y, width, height, parent, id)
+    struct Reply {
+        std::uint64_t window = 0;
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(window, error)
+    };
+};
+
+struct DestroyWindowRequest {
+    std::uint64_t window = 0;
+    DEVICE_FIELDS(window)
+    struct Reply {
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(error)
+    };
+};
+
+struct FindWindowRequest {
+    std::optional<std::u16string> class_name;
+    std::optional<std::u16string> text;
+    DEVICE_FIELDS(class_name, text)
+    struct Reply {
+        std::uint64_t window = 0;
+        DEVICE_FIELDS(window)
+    };
+};
+
+struct GetWindowLongRequest {
+    std::uint64_t window = 0;
+    std::int32_t index = 0;
+    DEVICE_FIELDS(window, index)
+    struct Reply {
+        std::int64_t value = 0;
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(value, error)
+    };
+};
+
+struct SetWindowLongRequest {
+    std::uint64_t window = 0;
+    std::int32_t index = 0;
+    std::int64_t value = 0;
+    DEVICE_FIELDS(window, index, value)
+    struct Reply {
+        std::int64_t previous = 0;
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(previous, error)
+    };
+};
+
+struct WindowInfoRequest {
+    std::uint64_t window = 0;
+    DEVICE_FIELDS(window)
+    struct Reply {
+        bool exists = false;
+        Rect window_rect; // screen pixels
+        Rect client_rect; // client pixels: left and top are 0
+        std::uint32_t style = 0;
+        DEVICE_FIELDS(exists, window_rect, client_rect, style)
+    };
+};
+
+struct ShowWindowRequest {
+    std::uint64_t window = 0;
+    std::int32_t command = 0;
+    DEVICE_FIELDS(window, command)
+    struct Reply {
+        bool was_visible = false;
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(was_visible, error)
+    };
+};
+
+// SendMessageW and DispatchMessageW: runs the window's current procedure.
+struct SendMessageRequest {
+    std::uint64_t window = 0;
+    std::uint32_t message = 0;
+    std::uint64_t wparam = 0;
+    std::int64_t lparam = 0;
+    MessageData data;
+    DEVICE_FIELDS(window, message, wparam, lparam, data)
+    using Reply = ProcedureOutcome;
+};
+
+// CallWindowProcW with a procedure value (an address of the caller's or a token).
+struct CallProcedureRequest {
+    std::uint64_t procedure = 0;
+    std::uint64_t window = 0;
+    std::uint32_t message = 0;
+    std::uint64_t wparam = 0;
+    std::int64_t lparam = 0;
+    MessageData data;
+    DEVICE_FIELDS(procedure, window, message, wparam, lparam, data)
+    using Reply = ProcedureOutcome;
+};
+
+// DefWindowProcW: the platform's default handling, in the server.
+struct DefaultProcedureRequest {
+    std::uint64_t window = 0;
+    std::uint32_t message = 0;
+    std::uint64_t wparam = 0;
+    std::int64_t lparam = 0;
+    MessageData data;
+    DEVICE_FIELDS(window, message, wparam, lparam, data)
+    struct Reply {
+        std::int64_t result = 0;
+        MessageData data;
+        DEVICE_FIELDS(result, data)
+    };
+};
+
+struct PostMessageRequest {
+    std::uint64_t window = 0;
+    std::uint32_t message = 0;
+    std::uint64_t wparam = 0;
+    std::int64_t lparam = 0;
+    DEVICE_FIELDS(window, message, wparam, lparam)
+    struct Reply {
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(error)
+    };
+};
+
+// GetMessageW (wait) and PeekMessageW (no wait).
+struct GetMessageRequest {
+    std::uint64_t window = 0;
+    std::uint32_t filter_min = 0;
+    std::uint32_t filter_max = 0;
+    bool remove = true;
+    bool wait = true;
+    DEVICE_FIELDS(window, filter_min, filter_max, remove, wait)
+    struct Reply {
+        bool has_message = false;
+        MessageRecord message;
+        DEVICE_FIELDS(has_message, message)
+    };
+};
+
+struct PostQuitRequest {
+    std::int32_t exit_code = 0;
+    DEVICE_FIELDS(exit_code)
+    struct Reply {
+        DEVICE_FIELDS()
+    };
+};
+
+struct SetCaptureRequest {
+    std::uint64_t window = 0; // 0 releases the capture
+    DEVICE_FIELDS(window)
+    struct Reply {
+        std::uint64_t previous = 0;
+        DEVICE_FIELDS(previous)
+    };
+};
+
+struct ScreenInfoRequest {
+    DEVICE_FIELDS()
+    struct Reply {
+        std::int32_t width = 0, height = 0, dpi = 0;
+        std::int32_t taskbar_height = 0, menu_bar_height = 0;
+        DEVICE_FIELDS(width, height, dpi, taskbar_height, menu_bar_height)
+    };
+};
+
+// ---- the shell library ---------------------------------------------------------------------
+
+struct RecognizeGestureRequest {
+    std::uint64_t window = 0;
+    std::int32_t x = 0, y = 0; // client pixels of window
+    std::uint32_t flags = 0;
+    DEVICE_FIELDS(window, x, y, flags)
+    struct Reply {
+        std::uint32_t result = 0;
+        DEVICE_FIELDS(result)
+    };
+};
+
+struct MessageBoxRequest {
+    std::uint64_t owner = 0;
+    std::u16string text;
+    std::u16string caption;
+    std::uint32_t style = 0;
+    DEVICE_FIELDS(owner, text, caption, style)
+    struct Reply {
+        std::int32_t answer = 0;
+        DEVICE_FIELDS(answer)
+    };
+};
+
+// The device's own programs (the shell, the messaging program) record what they do in the
+// event log: `details` is a JSON object of the event's fields.
+struct ProgramLogRequest {
+    std::string event;
+    std::string details;
+    DEVICE_FIELDS(event, details)
+    struct Reply {
+        DEVICE_FIELDS()
+    };
+};
+
+// ---- the device tool -----------------------------------------------------------------------
+// Queries and commands that only the device tool sends. Text answers are JSON documents whose
+// fields docs/device-tool.md lists.
+
+struct QueryRequest {
+    std::string what; // "status", "ps", "objects", "windows", "log"
+    std::uint64_t after_sequence = 0;
+    DEVICE_FIELDS(what, after_sequence)
+    struct Reply {
+        std::string json;
+        DEVICE_FIELDS(json)
+    };
+};
+
+struct SignalEventRequest {
+    std::u16string name;
+    DEVICE_FIELDS(name)
+    struct Reply {
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(error)
+    };
+};
+
+enum class WaitTarget : std::uint8_t { ProcessExit = 1, Window = 2, LogEvent = 3 };
+
+struct WaitForRequest {
+    WaitTarget target = WaitTarget::ProcessExit;
+    std::int32_t pid = 0;         // ProcessExit
+    std::string pattern;          // Window: class or text; LogEvent: event name
+    std::string field_filter;     // LogEvent: "key=value" that the event must carry, or empty
+    std::uint64_t after_sequence = 0;
+    std::uint32_t timeout_ms = 0;
+    DEVICE_FIELDS(target, pid, pattern, field_filter, after_sequence, timeout_ms)
+    struct Reply {
+        bool satisfied = false;
+        std::string json; // the process, window or log event found
+        std::string error;
+        DEVICE_FIELDS(satisfied, json, error)
+    };
+};
+
+enum class StylusAction : std::uint8_t { Down = 1, Move = 2, Up = 3 };
+
+struct StylusRequest {
+    StylusAction action = StylusAction::Down;
+    std::int32_t x = 0, y = 0;
+    DEVICE_FIELDS(action, x, y)
+    struct Reply {
+        std::string error;
+        DEVICE_FIELDS(error)
+    };
+};
+
+struct AnswerRequest {
+    std::int32_t answer = 0;
+    DEVICE_FIELDS(answer)
+    struct Reply {
+        std::string error;
+        DEVICE_FIELDS(error)
+    };
+};
+
+struct ToolSendRequest {
+    std::uint64_t window = 0;
+    std::uint32_t message = 0;
+    std::uint64_t wparam = 0;
+    std::int64_t lparam = 0;
+    DEVICE_FIELDS(window, message, wparam, lparam)
+    struct Reply {
+        std::int64_t result = 0;
+        std::string error;
+        DEVICE_FIELDS(result, error)
+    };
+};
+
+struct ShellCommandRequest {
+    std::string command; // "stop", "start", "restart-taskbar"
+    DEVICE_FIELDS(command)
+    struct Reply {
+        std::string error;
+        DEVICE_FIELDS(error)
+    };
+};
+
+struct ToolStartRequest {
+    std::u16string path;
+    std::optional<std::u16string> parameters;
+    DEVICE_FIELDS(path, parameters)
+    struct Reply {
+        std::int32_t pid = 0;
+        std::string error;
+        DEVICE_FIELDS(pid, error)
+    };
+};
+
+struct ShutdownRequest {
+    DEVICE_FIELDS()
+    struct Reply {
+        DEVICE_FIELDS()
+    };
+};
+
+// ---- calls into a program ------------------------------------------------------------------
+
+struct ProcedureCall {
+    std::uint64_t procedure = 0; // an address in the receiving process
+    std::uint64_t window = 0;
+    std::uint32_t message = 0;
+    std::uint64_t wparam = 0;
+    std::int64_t lparam = 0;
+    MessageData data;
+    DEVICE_FIELDS(procedure, window, message, wparam, lparam, data)
+};
+
+struct ProcedureResult {
+    std::int64_t result = 0;
+    MessageData data;
+    DEVICE_FIELDS(result, data)
+};
+
+// The list of requests. Adding one: its structs above, one handler in the server, one call in
+// the client.
+#define DEVICE_REQUESTS(X)                                                                         \
+    X(Hello)                                                                                       \
+    X(ExitProcess)                                                                                 \
+    X(CreateEvent)                                                                                 \
+    X(ModifyEvent)                                                                                 \
+    X(CloseHandle)                                                                                 \
+    X(Wait)                                                                                        \
+    X(StartProcess)                                                                                \
+    X(RegisterClass)                                                                               \
+    X(CreateWindow)                                                                                \
+    X(DestroyWindow)                                                                               \
+    X(FindWindow)                                                                                  \
+    X(GetWindowLong)                                                                               \
+    X(SetWindowLong)                                                                               \
+    X(WindowInfo)                                                                                  \
+    X(ShowWindow)                                                                                  \
+    X(SendMessage)                                                                                 \
+    X(CallProcedure)                                                                               \
+    X(DefaultProcedure)                                                                            \
+    X(PostMessage)                                                                                 \
+    X(GetMessage)                                                                                  \
+    X(PostQuit)                                                                                    \
+    X(SetCapture)                                                                                  \
+    X(ScreenInfo)                                                                                  \
+    X(RecognizeGesture)                                                                            \
+    X(MessageBox)                                                                                  \
+    X(ProgramLog)                                                                                  \
+    X(Query)                                                                                       \
+    X(SignalEvent)                                                                                 \
+    X(WaitFor)                                                                                     \
+    X(Stylus)                                                                                      \
+    X(Answer)                                                                                      \
+    X(ToolSend)                                                                                    \
+    X(ShellCommand)                                                                                \
+    X(ToolStart)                                                                                   \
+    X(Shutdown)
+
+enum class RequestId : std::uint16_t {
+#define DEVICE_REQUEST_ID(name) name,
+    DEVICE_REQUESTS(DEVICE_REQUEST_ID)
+#undef DEVICE_REQUEST_ID
+        Count
+};
+
+template <typename Request> struct RequestTraits;
+#define DEVICE_REQUEST_TRAITS(name)                                                                \
+    template <> struct RequestTraits<name##Request> {                                              \
+        static constexpr RequestId id = RequestId::name;                                           \
+        static constexpr const char* label = #name;                                                \
+    };
+DEVICE_REQUESTS(DEVICE_REQUEST_TRAITS)
+#undef DEVICE_REQUEST_TRAITS
+
+} // namespace device::protocol

@@ -1,0 +1,174 @@
+// The byte form of every frame between a device program and the device server. A message is a
+// struct that lists its fields once with DEVICE_FIELDS; encode and decode walk that list, so no
+// request has byte handling of its own. Both ends are the same host, so numbers travel in the
+// host's own byte order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#define DEVICE_FIELDS(...)                                                                         \
+    auto fields() { return std::tie(__VA_ARGS__); }                                                \
+    auto fields() const { return std::tie(__VA_ARGS__); }
+
+namespace device::wire {
+
+using Bytes = std::vector<std::byte>;
+
+enum class FrameKind : std::uint8_t {
+    Request = 1,   // program to server: a platform call
+    Reply = 2,     // server to program: the answer to the program's innermost request
+    Call = 3,      // server to program: run one of your window procedures
+    CallResult = 4 // program to server: what that procedure returned
+};
+
+struct FrameHeader {
+    std::uint32_t size = 0; // bytes of body after the header
+    FrameKind kind = FrameKind::Request;
+    std::uint8_t reserved = 0;
+    std::uint16_t message = 0; // the request's number for requests and replies
+};
+static_assert(sizeof(FrameHeader) == 8);
+
+// Frames larger than this are refused: a peer that sends one is broken.
+constexpr std::uint32_t maximum_frame_size = 16u << 20;
+
+template <typename T>
+concept HasFields = requires(T value) { value.fields(); };
+
+template <typename T> struct IsVector : std::false_type {};
+template <typename T> struct IsVector<std::vector<T>> : std::true_type {};
+template <typename T> struct IsOptional : std::false_type {};
+template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T> struct IsString : std::false_type {};
+template <typename C> struct IsString<std::basic_string<C>> : std::true_type {};
+
+class Writer {
+  public:
+    template <typename T> void write(const T& value) {
+        if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+            append(&value, sizeof value);
+        } else if constexpr (IsString<T>::value) {
+            write(static_cast<std::uint32_t>(value.size()));
+            append(value.data(), value.size() * sizeof(typename T::value_type));
+        } else if constexpr (IsVector<T>::value) {
+            write(static_cast<std::uint32_t>(value.size()));
+            for (const auto& element : value) {
+                write(element);
+            }
+        } else if constexpr (IsOptional<T>::value) {
+            write(value.has_value());
+            if (value) {
+                write(*value);
+            }
+        } else if constexpr (HasFields<T>) {
+            std::apply([this](const auto&... field) { (write(field), ...); }, value.fields());
+        } else {
+            static_assert(sizeof(T) == 0, "type cannot travel in a frame");
+        }
+    }
+
+    Bytes take() { return std::move(bytes_); }
+
+  private:
+    void append(const void* data, std::size_t size) {
+        const auto* begin = static_cast<const std::byte*>(data);
+        bytes_.insert(bytes_.end(), begin, begin + size);
+    }
+    Bytes bytes_;
+};
+
+// Reads what Writer wrote. A short or inconsistent body makes ok() false; the values read
+// after that are left at their defaults.
+class Reader {
+  public:
+    explicit Reader(std::span<const std::byte> bytes) : bytes_(bytes) {}
+
+    template <typename T> void read(T& value) {
+        if constexpr (std::is_same_v<T, bool>) {
+            std::uint8_t raw = 0;
+            take(&raw, 1);
+            value = raw != 0;
+        } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+            take(&value, sizeof value);
+        } else if constexpr (IsString<T>::value) {
+            std::uint32_t count = 0;
+            read(count);
+            using Char = typename T::value_type;
+            if (!ok_ || count > remaining() / sizeof(Char)) {
+                ok_ = false;
+                return;
+            }
+            value.resize(count);
+            take(value.data(), count * sizeof(Char));
+        } else if constexpr (IsVector<T>::value) {
+            std::uint32_t count = 0;
+            read(count);
+            if (!ok_ || count > remaining()) {
+                ok_ = false;
+                return;
+            }
+            value.clear();
+            for (std::uint32_t index = 0; index < count && ok_; ++index) {
+                read(value.emplace_back());
+            }
+        } else if constexpr (IsOptional<T>::value) {
+            bool present = false;
+            read(present);
+            if (present && ok_) {
+                read(value.emplace());
+            } else {
+                value.reset();
+            }
+        } else if constexpr (HasFields<T>) {
+            std::apply([this](auto&... field) { (read(field), ...); }, value.fields());
+        } else {
+            static_assert(sizeof(T) == 0, "type cannot travel in a frame");
+        }
+    }
+
+    bool ok() const { return ok_; }
+    bool finished() const { return ok_ && offset_ == bytes_.size(); }
+
+  private:
+    std::size_t remaining() const { return bytes_.size() - offset_; }
+    void take(void* target, std::size_t size) {
+        if (!ok_ || size > remaining()) {
+            ok_ = false;
+            return;
+        }
+        if (size != 0) {
+            std::memcpy(target, bytes_.data() + offset_, size);
+        }
+        offset_ += size;
+    }
+    std::span<const std::byte> bytes_;
+    std::size_t offset_ = 0;
+    bool ok_ = true;
+};
+
+template <typename T> Bytes encode(const T& value) {
+    Writer writer;
+    writer.write(value);
+    return writer.take();
+}
+
+// The whole body must be exactly one T.
+template <typename T> std::optional<T> decode(std::span<const std::byte> bytes) {
+    T value{};
+    Reader reader(bytes);
+    reader.read(value);
+    if (!reader.finished()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace device::wire

@@ -1,0 +1,74 @@
+#include "builtin_procedures.h"
+
+#include "../common/text.h"
+
+#include <algorithm>
+
+namespace device::server {
+
+namespace {
+
+constexpr std::uint32_t message_set_text = 0x000C;
+constexpr std::uint32_t message_get_text = 0x000D;
+constexpr std::uint32_t message_get_text_length = 0x000E;
+constexpr std::uint32_t message_close = 0x0010;
+
+protocol::ProcedureResult answer(std::int64_t value, protocol::MessageData data = {}) {
+    return protocol::ProcedureResult{value, std::move(data)};
+}
+
+void default_procedure(Device& device, WindowHandle handle, std::uint32_t message, std::uint64_t wparam,
+                       protocol::MessageData data, CallCompletion done) {
+    Window* window = device.windows.find(handle);
+    if (window == nullptr) {
+        done(std::nullopt);
+        return;
+    }
+    switch (message) {
+        case message_set_text:
+            window->text = data.text.value_or(u"");
+            done(answer(1));
+            return;
+        case message_get_text: {
+            if (wparam == 0) {
+                done(answer(0, {std::u16string()}));
+                return;
+            }
+            std::u16string text = window->text.substr(0, std::min<std::size_t>(window->text.size(), wparam - 1));
+            auto length = static_cast<std::int64_t>(text.size());
+            done(answer(length, {std::move(text)}));
+            return;
+        }
+        case message_get_text_length:
+            done(answer(static_cast<std::int64_t>(window->text.size())));
+            return;
+        case message_close:
+            device.destroy_window(handle, [done] { done(answer(0)); });
+            return;
+        default:
+            done(answer(0));
+    }
+}
+
+} // namespace
+
+void run_builtin_procedure(Device& device, BuiltinProcedure procedure, WindowHandle window, std::uint32_t message,
+                           std::uint64_t wparam, std::int64_t, protocol::MessageData data, CallCompletion done) {
+    switch (procedure) {
+        case BuiltinProcedure::Default:
+        case BuiltinProcedure::MessageBox:
+        case BuiltinProcedure::None:
+            default_procedure(device, window, message, wparam, std::move(data), std::move(done));
+            return;
+    }
+}
+
+void add_builtin_window_fields(const Device& device, const Window& window, Json& json) {
+    if (auto box = device.message_boxes.find(window.handle); box != device.message_boxes.end()) {
+        json["caption"] = to_utf8(box->second.caption);
+        json["style"] = box->second.style;
+        json["owner"] = box->second.owner;
+    }
+}
+
+} // namespace device::server

@@ -1,0 +1,34 @@
+#include "client.h"
+
+#include <cstring>
+
+namespace device::server {
+
+void Client::queue_frame(wire::FrameKind kind, std::uint16_t message, const wire::Bytes& body) {
+    wire::FrameHeader header{static_cast<std::uint32_t>(body.size()), kind, 0, message};
+    const auto* header_bytes = reinterpret_cast<const std::byte*>(&header);
+    output.insert(output.end(), header_bytes, header_bytes + sizeof header);
+    output.insert(output.end(), body.begin(), body.end());
+}
+
+std::optional<Frame> Client::next_frame(bool& malformed) {
+    malformed = false;
+    if (input.size() < sizeof(wire::FrameHeader)) {
+        return std::nullopt;
+    }
+    Frame frame;
+    std::memcpy(&frame.header, input.data(), sizeof frame.header);
+    if (frame.header.size > wire::maximum_frame_size) {
+        malformed = true;
+        return std::nullopt;
+    }
+    std::size_t total = sizeof frame.header + frame.header.size;
+    if (input.size() < total) {
+        return std::nullopt;
+    }
+    frame.body.assign(input.begin() + sizeof frame.header, input.begin() + static_cast<std::ptrdiff_t>(total));
+    input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(total));
+    return frame;
+}
+
+} // namespace device::server

@@ -1,0 +1,425 @@
+#include "device.h"
+
+#include "builtin_procedures.h"
+
+#include "../common/text.h"
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace device::server {
+
+namespace {
+
+constexpr std::uint32_t message_create = 0x0001;
+constexpr std::uint32_t message_destroy = 0x0002;
+constexpr std::uint32_t error_file_not_found = 2;
+constexpr std::uint32_t error_no_association = 1155;
+
+std::string hex(std::uint64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+} // namespace
+
+Device::Device(DeviceSettings settings) : log(Clock::now()), settings_(std::move(settings)), started_(Clock::now()) {}
+
+// ---- connections -------------------------------------------------------------------------------
+
+Client& Device::add_client(UniqueFd socket, pid_t pid) {
+    auto client = std::make_unique<Client>();
+    client->id = next_client_++;
+    client->socket = std::move(socket);
+    client->pid = pid;
+    client->role = pid != 0 ? protocol::PeerRole::Program : protocol::PeerRole::Controller;
+    Client& added = *client;
+    clients_[added.id] = std::move(client);
+    return added;
+}
+
+Client* Device::client(ClientId id) {
+    auto found = clients_.find(id);
+    return found == clients_.end() || found->second->closed ? nullptr : found->second.get();
+}
+
+Client* Device::client_of(pid_t pid) {
+    if (pid == 0) {
+        return nullptr;
+    }
+    for (auto& [id, client] : clients_) {
+        if (client->pid == pid && !client->closed) {
+            return client.get();
+        }
+    }
+    return nullptr;
+}
+
+void Device::disconnect(Client& client) {
+    if (client.closed) {
+        return;
+    }
+    client.closed = true;
+    client.socket.reset();
+    // Calls waiting for this thread, or running in it, are answered with an error so that no
+    // sender hangs.
+    auto queued = std::move(client.incoming_calls);
+    auto active = std::move(client.active_completions);
+    client.stack.clear();
+    for (auto& call : queued) {
+        call.completion(std::nullopt);
+    }
+    for (auto& completion : active) {
+        completion(std::nullopt);
+    }
+    pid_t pid = client.pid;
+    if (pid == 0) {
+        return;
+    }
+    objects.release_process(pid);
+    procedures.end_process(pid);
+    for (WindowHandle changed : windows.remove_procedures_of(pid, procedures)) {
+        if (const Window* window = windows.find(changed)) {
+            log_procedure_change(*window, pid, "process-ended");
+        }
+    }
+    // The process's windows go with it. A procedure another process put on one of them still
+    // hears of the end.
+    for (WindowHandle handle : windows.windows_of(pid)) {
+        if (windows.find(handle) != nullptr) {
+            destroy_window(handle, [] {});
+        }
+    }
+    windows.forget_classes(pid);
+    queues.forget(pid);
+    if (pid == shell_pid_) {
+        shell_pid_ = 0;
+    }
+}
+
+void Device::process_ended(ProcessRecord& process) {
+    if (Client* connection = client_of(process.pid)) {
+        disconnect(*connection);
+    }
+    Json fields;
+    fields["pid"] = process.pid;
+    fields["path"] = to_utf8(process.path);
+    if (process.exit_code) {
+        fields["exit_code"] = *process.exit_code;
+    } else {
+        fields["exit_code"] = nullptr;
+    }
+    if (process.signal) {
+        fields["signal"] = *process.signal;
+    }
+    log.record("process-end", std::move(fields));
+}
+
+// ---- programs ----------------------------------------------------------------------------------
+
+Result<pid_t> Device::start_program(const std::u16string& device_path, const std::u16string& command_line,
+                                    std::optional<pid_t> parent) {
+    auto host = host_path_of(settings_.layout.file_system(), device_path);
+    if (!host) {
+        return Failure{error_file_not_found, "no program " + to_utf8(device_path) + " on the device"};
+    }
+    struct stat info {};
+    if (stat(host->c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(host->c_str(), X_OK) != 0) {
+        return Failure{error_no_association, to_utf8(device_path) + " is not a program"};
+    }
+    std::u16string canonical = device_path_of(settings_.layout.file_system(), *host);
+    auto started = processes.spawn(*host, canonical, command_line, parent);
+    if (!started) {
+        return started.failure();
+    }
+    add_client(std::move(started->server_end), started->pid);
+    Json fields;
+    fields["pid"] = started->pid;
+    fields["path"] = to_utf8(canonical);
+    fields["cmdline"] = to_utf8(command_line);
+    if (parent) {
+        fields["parent"] = *parent;
+    } else {
+        fields["parent"] = nullptr;
+    }
+    log.record("process-start", std::move(fields));
+    return started->pid;
+}
+
+// ---- window procedures -------------------------------------------------------------------------
+
+std::optional<std::uint64_t> Device::run_procedure(pid_t caller, ProcedureId procedure_id, WindowHandle window,
+                                                   std::uint32_t message, std::uint64_t wparam, std::int64_t lparam,
+                                                   protocol::MessageData data, CallCompletion done) {
+    const Procedure* procedure = procedures.find(procedure_id);
+    if (procedure != nullptr && !procedure->alive) {
+        // The procedure's process has ended: the message goes on to where that procedure
+        // would have passed it, if it was in this window's chain.
+        if (auto successor = windows.successor_of_ended(window, procedure_id)) {
+            return run_procedure(caller, *successor, window, message, wparam, lparam, std::move(data), std::move(done));
+        }
+        procedure = nullptr;
+    }
+    if (procedure == nullptr) {
+        done(std::nullopt);
+        return std::nullopt;
+    }
+    if (procedure->builtin != BuiltinProcedure::None) {
+        run_builtin(*procedure, window, message, wparam, lparam, std::move(data), std::move(done));
+        return std::nullopt;
+    }
+    if (procedure->pid == caller) {
+        return procedure->address;
+    }
+    protocol::ProcedureCall call{procedure->address, window, message, wparam, lparam, std::move(data)};
+    deliver_call(procedure->pid, std::move(call), std::move(done));
+    return std::nullopt;
+}
+
+void Device::deliver_call(pid_t target, protocol::ProcedureCall call, CallCompletion done) {
+    Client* receiver = client_of(target);
+    if (receiver == nullptr) {
+        done(std::nullopt);
+        return;
+    }
+    receiver->incoming_calls.push_back(QueuedCall{next_call_++, std::move(call), std::move(done)});
+}
+
+void Device::run_builtin(const Procedure& procedure, WindowHandle window, std::uint32_t message,
+                         std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data, CallCompletion done) {
+    run_builtin_procedure(*this, procedure.builtin, window, message, wparam, lparam, std::move(data), std::move(done));
+}
+
+void Device::send_message(WindowHandle handle, std::uint32_t message, std::uint64_t wparam, std::int64_t lparam,
+                          protocol::MessageData data, CallCompletion done) {
+    const Window* window = windows.find(handle);
+    if (window == nullptr) {
+        done(std::nullopt);
+        return;
+    }
+    run_procedure(0, window->procedure(), handle, message, wparam, lparam, std::move(data), std::move(done));
+}
+
+std::int64_t Device::procedure_value_for(pid_t viewer, ProcedureId procedure_id) const {
+    const Procedure* procedure = procedures.find(procedure_id);
+    if (procedure == nullptr) {
+        return 0;
+    }
+    if (procedure->pid == viewer && procedure->builtin == BuiltinProcedure::None) {
+        return static_cast<std::int64_t>(procedure->address);
+    }
+    return static_cast<std::int64_t>(protocol::procedure_token_tag | procedure_id);
+}
+
+std::optional<ProcedureId> Device::procedure_from_value(pid_t caller, std::int64_t value) {
+    auto raw = static_cast<std::uint64_t>(value);
+    if (protocol::is_procedure_token(raw)) {
+        ProcedureId id = raw & ~protocol::procedure_token_mask;
+        if (procedures.find(id) == nullptr) {
+            return std::nullopt;
+        }
+        return id;
+    }
+    if (raw == 0 || caller == 0) {
+        return std::nullopt;
+    }
+    return procedures.of_process(caller, raw);
+}
+
+// ---- windows -----------------------------------------------------------------------------------
+
+void Device::create_window(pid_t caller, Window window, std::function<void(WindowHandle, std::uint32_t)> done) {
+    Window& created = windows.create(std::move(window));
+    WindowHandle handle = created.handle;
+    (void)caller;
+    send_message(handle, message_create, 0, 0, {}, [this, handle, done](std::optional<protocol::ProcedureResult> result) {
+        Window* window = windows.find(handle);
+        if (window == nullptr) {
+            done(0, 1400);
+            return;
+        }
+        if (result && result->result == -1) {
+            destroy_window(handle, [done] { done(0, 1400); });
+            return;
+        }
+        if (window->parent == 0 && window->visible()) {
+            Json fields;
+            fields["hwnd"] = handle;
+            fields["class"] = to_utf8(window->class_name);
+            fields["text"] = to_utf8(window->text);
+            fields["pid"] = window->owner_pid;
+            log.record("window-shown", std::move(fields));
+        }
+        done(handle, 0);
+    });
+}
+
+void Device::destroy_window(WindowHandle handle, std::function<void()> done) {
+    Window* window = windows.find(handle);
+    if (window == nullptr || window->destroying) {
+        done();
+        return;
+    }
+    window->destroying = true;
+    send_message(handle, message_destroy, 0, 0, {}, [this, handle, done](std::optional<protocol::ProcedureResult>) {
+        Window* window = windows.find(handle);
+        if (window == nullptr) {
+            done();
+            return;
+        }
+        destroy_children(window->children, 0, [this, handle, done] {
+            Window* window = windows.find(handle);
+            if (window != nullptr) {
+                if (window->parent == 0 && window->visible()) {
+                    Json fields;
+                    fields["hwnd"] = handle;
+                    fields["class"] = to_utf8(window->class_name);
+                    fields["text"] = to_utf8(window->text);
+                    log.record("window-closed", std::move(fields));
+                }
+                windows.remove(handle);
+                queues.drop_window(handle);
+            }
+            done();
+        });
+    });
+}
+
+void Device::destroy_children(std::vector<WindowHandle> children, std::size_t index, std::function<void()> done) {
+    if (index >= children.size()) {
+        done();
+        return;
+    }
+    WindowHandle child = children[index];
+    destroy_window(child, [this, children = std::move(children), index, done]() mutable {
+        destroy_children(std::move(children), index + 1, std::move(done));
+    });
+}
+
+void Device::log_procedure_change(const Window& window, pid_t by, const char* reason) {
+    const Procedure* procedure = procedures.find(window.procedure());
+    Json fields;
+    fields["hwnd"] = window.handle;
+    fields["class"] = to_utf8(window.class_name);
+    fields["by_pid"] = by;
+    if (procedure != nullptr && procedure->pid != 0) {
+        fields["proc_pid"] = procedure->pid;
+    } else {
+        fields["proc_pid"] = nullptr;
+    }
+    if (reason != nullptr) {
+        fields["reason"] = reason;
+    }
+    log.record("wndproc-set", std::move(fields));
+}
+
+Json Device::window_json(const Window& window) const {
+    Json json;
+    json["hwnd"] = window.handle;
+    json["class"] = to_utf8(window.class_name);
+    json["text"] = to_utf8(window.text);
+    json["id"] = window.control_id;
+    json["style"] = hex(window.style);
+    Rect rect = windows.screen_rect(window);
+    json["rect"] = Json::array({rect.left, rect.top, rect.right, rect.bottom});
+    json["enabled"] = window.enabled();
+    json["visible"] = window.visible();
+    json["focused"] = windows.focus == window.handle;
+    json["pid"] = window.owner_pid;
+    const Procedure* procedure = procedures.find(window.procedure());
+    if (procedure != nullptr && procedure->pid != 0) {
+        json["proc_pid"] = procedure->pid;
+    } else {
+        json["proc_pid"] = nullptr;
+    }
+    add_builtin_window_fields(*this, window, json);
+    Json children = Json::array();
+    for (WindowHandle child : window.children) {
+        if (const Window* found = windows.find(child)) {
+            children.push_back(window_json(*found));
+        }
+    }
+    json["children"] = std::move(children);
+    return json;
+}
+
+// ---- waits -------------------------------------------------------------------------------------
+
+void Device::settle() {
+    bool progress = true;
+    while (progress) {
+        progress = false;
+        std::vector<ClientId> ids;
+        for (const auto& [id, client] : clients_) {
+            ids.push_back(id);
+        }
+        for (ClientId id : ids) {
+            Client* waiting = client(id);
+            if (waiting == nullptr || !waiting->is_waiting()) {
+                continue;
+            }
+            auto& wait = std::get<PendingWait>(waiting->stack.back());
+            if (auto reply = wait.poll()) {
+                auto request = wait.request;
+                waiting->stack.pop_back();
+                waiting->queue_frame(wire::FrameKind::Reply, static_cast<std::uint16_t>(request), *reply);
+                progress = true;
+                continue;
+            }
+            if (wait.deadline && *wait.deadline <= Clock::now()) {
+                auto request = wait.request;
+                auto reply = wait.on_timeout();
+                waiting->stack.pop_back();
+                waiting->queue_frame(wire::FrameKind::Reply, static_cast<std::uint16_t>(request), reply);
+                progress = true;
+                continue;
+            }
+            if (!waiting->incoming_calls.empty()) {
+                QueuedCall call = std::move(waiting->incoming_calls.front());
+                waiting->incoming_calls.pop_front();
+                waiting->queue_frame(wire::FrameKind::Call, 0, wire::encode(call.call));
+                waiting->stack.emplace_back(ActiveCall{call.call_id});
+                waiting->active_completions.push_back(std::move(call.completion));
+                progress = true;
+            }
+        }
+    }
+}
+
+std::optional<TimePoint> Device::next_deadline() const {
+    std::optional<TimePoint> next;
+    for (const auto& [id, client] : clients_) {
+        if (client->closed || !client->is_waiting()) {
+            continue;
+        }
+        const auto& wait = std::get<PendingWait>(client->stack.back());
+        if (wait.deadline && (!next || *wait.deadline < *next)) {
+            next = wait.deadline;
+        }
+    }
+    return next;
+}
+
+void Device::flush() {
+    for (auto& [id, client] : clients_) {
+        while (!client->closed && !client->output.empty()) {
+            ssize_t sent = ::send(client->socket.get(), client->output.data(), client->output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent > 0) {
+                client->output.erase(client->output.begin(), client->output.begin() + sent);
+                continue;
+            }
+            if (sent < 0 && errno == EINTR) {
+                continue;
+            }
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                break; // the loop waits for the socket to take more
+            }
+            disconnect(*client);
+        }
+    }
+}
+
+} // namespace device::server

@@ -1,0 +1,120 @@
+// The device: the one object that holds all of the server's state (clients, processes, kernel
+// objects, windows, queues, input, the screen and the event log) and the operations that cross
+// those concerns: starting programs, running window procedures wherever they live, and
+// answering waits whose condition has come true.
+#pragma once
+
+#include "client.h"
+#include "display.h"
+#include "event_log.h"
+#include "input.h"
+#include "message_box_state.h"
+#include "message_queues.h"
+#include "objects.h"
+#include "processes.h"
+#include "windows.h"
+
+#include "../common/device_files.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace device::server {
+
+struct DeviceSettings {
+    DeviceLayout layout;
+    Display display;
+    std::filesystem::path platform_programs; // the host folder with the shell and the messaging program
+    bool long_hold_delay = false;
+    bool start_shell = true;
+};
+
+// The device's own programs, at these device paths.
+inline constexpr const char16_t* shell_program_path = u"\\Windows\\shell32.exe";
+inline constexpr const char16_t* messaging_program_path = u"\\Windows\\tmail.exe";
+
+// Private messages the server posts to the shell's thread.
+inline constexpr std::uint32_t shell_message_stop = 0x8000 + 1;
+inline constexpr std::uint32_t shell_message_restart_taskbar = 0x8000 + 2;
+
+class Device {
+  public:
+    explicit Device(DeviceSettings settings);
+
+    const DeviceSettings& settings() const { return settings_; }
+    TimePoint started() const { return started_; }
+
+    // ---- connections
+    Client& add_client(UniqueFd socket, pid_t pid);
+    Client* client(ClientId id);
+    Client* client_of(pid_t pid);
+    std::map<ClientId, std::unique_ptr<Client>>& clients() { return clients_; }
+    // A connection has closed or misbehaved: everything its process held is let go.
+    void disconnect(Client& client);
+    // The host process has ended.
+    void process_ended(ProcessRecord& process);
+
+    // ---- programs
+    Result<pid_t> start_program(const std::u16string& device_path, const std::u16string& command_line,
+                                std::optional<pid_t> parent);
+    pid_t shell_pid() const { return shell_pid_; }
+    void set_shell_pid(pid_t pid) { shell_pid_ = pid; }
+
+    // ---- window procedures
+    // Runs `procedure` for a message on behalf of `caller` (0: the server itself). A procedure
+    // of the caller's own is not run: its address is returned for the caller to call. Otherwise
+    // `done` receives the result, at once or when the owning process answers; nothing when the
+    // procedure cannot run.
+    std::optional<std::uint64_t> run_procedure(pid_t caller, ProcedureId procedure, WindowHandle window,
+                                               std::uint32_t message, std::uint64_t wparam, std::int64_t lparam,
+                                               protocol::MessageData data, CallCompletion done);
+    // Sends a message to a window's current procedure from the server itself.
+    void send_message(WindowHandle window, std::uint32_t message, std::uint64_t wparam, std::int64_t lparam,
+                      protocol::MessageData data, CallCompletion done);
+    // The procedure value a process sees for `procedure`: its own address, or a token.
+    std::int64_t procedure_value_for(pid_t viewer, ProcedureId procedure) const;
+    // The procedure a value from `caller` stands for; nothing for a token that is unknown.
+    std::optional<ProcedureId> procedure_from_value(pid_t caller, std::int64_t value);
+
+    // ---- windows
+    void create_window(pid_t caller, Window window, std::function<void(WindowHandle, std::uint32_t)> done);
+    void destroy_window(WindowHandle handle, std::function<void()> done);
+    void log_procedure_change(const Window& window, pid_t by, const char* reason = nullptr);
+    Json window_json(const Window& window) const;
+
+    // ---- waits
+    // Answers every wait whose condition holds and hands queued calls to waiting clients, until
+    // nothing more changes.
+    void settle();
+    std::optional<TimePoint> next_deadline() const;
+    // Sends queued output; closes connections whose peer has gone.
+    void flush();
+
+    ProcedureRegistry procedures;
+    WindowTree windows;
+    ObjectTable objects;
+    ProcessTable processes;
+    MessageQueues queues;
+    Input input;
+    EventLog log;
+    std::map<WindowHandle, MessageBoxState> message_boxes;
+    bool shutting_down = false;
+
+  private:
+    void deliver_call(pid_t target, protocol::ProcedureCall call, CallCompletion done);
+    void run_builtin(const Procedure& procedure, WindowHandle window, std::uint32_t message, std::uint64_t wparam,
+                     std::int64_t lparam, protocol::MessageData data, CallCompletion done);
+    void destroy_children(std::vector<WindowHandle> children, std::size_t index, std::function<void()> done);
+
+    DeviceSettings settings_;
+    TimePoint started_;
+    ClientId next_client_ = 1;
+    std::uint64_t next_call_ = 1;
+    pid_t shell_pid_ = 0;
+    std::map<ClientId, std::unique_ptr<Client>> clients_;
+};
+
+} // namespace device::server

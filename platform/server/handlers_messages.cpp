@@ -1,0 +1,139 @@
+// Sending, posting and receiving messages, and calling procedures by value.
+#include "handlers.h"
+
+#include "builtin_procedures.h"
+
+namespace device::server {
+
+namespace {
+
+constexpr std::uint32_t error_invalid_window_handle = 1400;
+
+protocol::ProcedureOutcome outcome_of(const std::optional<protocol::ProcedureResult>& result) {
+    protocol::ProcedureOutcome outcome;
+    if (!result) {
+        outcome.error = error_invalid_window_handle; // the procedure's thread has gone
+        return outcome;
+    }
+    outcome.result = result->result;
+    outcome.data = result->data;
+    return outcome;
+}
+
+Outcome<protocol::SendMessageRequest> run_for(Device& device, Client& client, ProcedureId procedure, std::uint64_t window,
+                                              std::uint32_t message, std::uint64_t wparam, std::int64_t lparam,
+                                              const protocol::MessageData& data) {
+    auto slot = make_result_slot();
+    auto local = device.run_procedure(client.pid, procedure, window, message, wparam, lparam, data, fill(slot));
+    if (local) {
+        protocol::ProcedureOutcome outcome;
+        outcome.run_locally = *local;
+        return outcome;
+    }
+    return await_result<protocol::ProcedureOutcome>(slot, outcome_of);
+}
+
+std::uint32_t milliseconds_since(TimePoint start) {
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<Milliseconds>(Clock::now() - start).count());
+}
+
+} // namespace
+
+Outcome<protocol::SendMessageRequest> handle(Device& device, Client& client, const protocol::SendMessageRequest& request) {
+    const Window* window = device.windows.find(request.window);
+    if (window == nullptr) {
+        protocol::ProcedureOutcome outcome;
+        outcome.error = error_invalid_window_handle;
+        return outcome;
+    }
+    return run_for(device, client, window->procedure(), request.window, request.message, request.wparam, request.lparam,
+                   request.data);
+}
+
+Outcome<protocol::CallProcedureRequest> handle(Device& device, Client& client, const protocol::CallProcedureRequest& request) {
+    if (!protocol::is_procedure_token(request.procedure)) {
+        // A plain address is one of the caller's own procedures.
+        protocol::ProcedureOutcome outcome;
+        outcome.run_locally = request.procedure;
+        return outcome;
+    }
+    auto procedure = device.procedure_from_value(client.pid, static_cast<std::int64_t>(request.procedure));
+    if (!procedure) {
+        protocol::ProcedureOutcome outcome;
+        outcome.error = error_invalid_window_handle;
+        return outcome;
+    }
+    return run_for(device, client, *procedure, request.window, request.message, request.wparam, request.lparam, request.data);
+}
+
+Outcome<protocol::DefaultProcedureRequest> handle(Device& device, Client&, const protocol::DefaultProcedureRequest& request) {
+    using Reply = protocol::DefaultProcedureRequest::Reply;
+    auto slot = make_result_slot();
+    run_builtin_procedure(device, BuiltinProcedure::Default, request.window, request.message, request.wparam, request.lparam,
+                          request.data, fill(slot));
+    return await_result<Reply>(slot, [](const std::optional<protocol::ProcedureResult>& result) {
+        return result ? Reply{result->result, result->data} : Reply{};
+    });
+}
+
+Outcome<protocol::PostMessageRequest> handle(Device& device, Client& client, const protocol::PostMessageRequest& request) {
+    pid_t target = client.pid;
+    if (request.window != 0) {
+        const Window* window = device.windows.find(request.window);
+        if (window == nullptr) {
+            return protocol::PostMessageRequest::Reply{error_invalid_window_handle};
+        }
+        target = window->owner_pid;
+    }
+    if (target == 0) {
+        return protocol::PostMessageRequest::Reply{error_invalid_window_handle};
+    }
+    protocol::MessageRecord record{request.window, request.message, request.wparam, request.lparam,
+                                   milliseconds_since(device.started()), device.input.stylus().x, device.input.stylus().y};
+    device.queues.post(target, record);
+    return protocol::PostMessageRequest::Reply{0};
+}
+
+Outcome<protocol::GetMessageRequest> handle(Device& device, Client& client, const protocol::GetMessageRequest& request) {
+    using Reply = protocol::GetMessageRequest::Reply;
+    if (!is_program(client)) {
+        return Refusal{"the device tool has no message queue"};
+    }
+    pid_t pid = client.pid;
+    ClientId id = client.id;
+    MessageFilter filter{request.window, request.filter_min, request.filter_max};
+    bool remove = request.remove;
+    bool wait = request.wait;
+    // Sent messages are run first: the answer waits until none is queued for this thread.
+    auto check = [&device, pid, id, filter, remove, wait]() -> std::optional<Reply> {
+        Client* self = device.client(id);
+        if (self != nullptr && !self->incoming_calls.empty()) {
+            return std::nullopt;
+        }
+        if (auto message = device.queues.take(pid, filter, remove)) {
+            device.queues.mark_seen(pid);
+            return Reply{true, *message};
+        }
+        if (!wait) {
+            device.queues.mark_seen(pid);
+            return Reply{false, {}};
+        }
+        return std::nullopt;
+    };
+    if (auto ready = check()) {
+        return *ready;
+    }
+    Pending<Reply> pending;
+    pending.poll = check;
+    return pending;
+}
+
+Outcome<protocol::PostQuitRequest> handle(Device& device, Client& client, const protocol::PostQuitRequest& request) {
+    if (!is_program(client)) {
+        return Refusal{"the device tool has no message queue"};
+    }
+    device.queues.post_quit(client.pid, request.exit_code);
+    return protocol::PostQuitRequest::Reply{};
+}
+
+} // namespace device::server

@@ -1,0 +1,281 @@
+// The device tool's requests: what it shows of the device, and what it does to it from outside.
+#include "handlers.h"
+
+#include "message_boxes.h"
+#include "stylus_input.h"
+
+#include "../common/text.h"
+
+#include <csignal>
+#include <unistd.h>
+
+namespace device::server {
+
+namespace {
+
+Json process_json(const ProcessRecord& process) {
+    Json json;
+    json["pid"] = process.pid;
+    json["path"] = to_utf8(process.path);
+    json["cmdline"] = to_utf8(process.command_line);
+    json["state"] = process.ended ? "ended" : "running";
+    json["exit_code"] = process.exit_code ? Json(*process.exit_code) : Json(nullptr);
+    json["parent"] = process.parent ? Json(*process.parent) : Json(nullptr);
+    if (process.signal) {
+        json["signal"] = *process.signal;
+    }
+    return json;
+}
+
+Json status_json(Device& device) {
+    const auto& display = device.settings().display;
+    Json json;
+    json["root"] = device.settings().layout.root.string();
+    json["server_pid"] = getpid();
+    json["display"] = {{"name", display.name},       {"landscape", display.landscape},
+                       {"width", display.width},     {"height", display.height},
+                       {"dpi", display.dpi},         {"taskbar_height", display.taskbar_height},
+                       {"menu_bar_height", display.menu_bar_height}};
+    json["shell_pid"] = device.shell_pid() != 0 ? Json(device.shell_pid()) : Json(nullptr);
+    return json;
+}
+
+Json objects_json(Device& device) {
+    Json list = Json::array();
+    for (const auto& event : device.objects.named_events()) {
+        list.push_back({{"type", "event"},
+                        {"name", to_utf8(*event->name)},
+                        {"handles", event->handle_count},
+                        {"signaled", event->signaled}});
+    }
+    return list;
+}
+
+Json windows_json(Device& device) {
+    Json list = Json::array();
+    auto order = device.windows.top_level();
+    for (auto position = order.rbegin(); position != order.rend(); ++position) {
+        if (const Window* window = device.windows.find(*position)) {
+            list.push_back(device.window_json(*window));
+        }
+    }
+    return list;
+}
+
+std::string log_lines(Device& device, std::uint64_t after) {
+    std::string text;
+    for (const auto& entry : device.log.entries()) {
+        if (entry["seq"].get<std::uint64_t>() > after) {
+            text += entry.dump();
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+bool matches_field(const Json& entry, const std::string& filter) {
+    if (filter.empty()) {
+        return true;
+    }
+    auto equals = filter.find('=');
+    if (equals == std::string::npos) {
+        return entry.contains(filter);
+    }
+    std::string key = filter.substr(0, equals);
+    std::string value = filter.substr(equals + 1);
+    if (!entry.contains(key)) {
+        return false;
+    }
+    const Json& field = entry[key];
+    return field.is_string() ? field.get<std::string>() == value : field.dump() == value;
+}
+
+} // namespace
+
+Outcome<protocol::QueryRequest> handle(Device& device, Client& client, const protocol::QueryRequest& request) {
+    if (!is_tool(client)) {
+        return Refusal{"only the device tool queries the device"};
+    }
+    if (request.what == "status") {
+        return protocol::QueryRequest::Reply{status_json(device).dump()};
+    }
+    if (request.what == "ps") {
+        Json list = Json::array();
+        for (const auto& [pid, process] : device.processes.all()) {
+            list.push_back(process_json(process));
+        }
+        return protocol::QueryRequest::Reply{list.dump()};
+    }
+    if (request.what == "objects") {
+        return protocol::QueryRequest::Reply{objects_json(device).dump()};
+    }
+    if (request.what == "windows") {
+        return protocol::QueryRequest::Reply{windows_json(device).dump()};
+    }
+    if (request.what == "log") {
+        return protocol::QueryRequest::Reply{log_lines(device, request.after_sequence)};
+    }
+    return Refusal{"unknown query"};
+}
+
+Outcome<protocol::SignalEventRequest> handle(Device& device, Client& client, const protocol::SignalEventRequest& request) {
+    if (!is_tool(client)) {
+        return Refusal{"only the device tool signals by name"};
+    }
+    auto event = device.objects.find_named(request.name);
+    if (event == nullptr) {
+        return protocol::SignalEventRequest::Reply{2};
+    }
+    event->signaled = true;
+    return protocol::SignalEventRequest::Reply{0};
+}
+
+Outcome<protocol::WaitForRequest> handle(Device& device, Client& client, const protocol::WaitForRequest& request) {
+    using Reply = protocol::WaitForRequest::Reply;
+    if (!is_tool(client)) {
+        return Refusal{"only the device tool waits for the device"};
+    }
+    std::function<std::optional<Reply>()> check;
+    switch (request.target) {
+        case protocol::WaitTarget::ProcessExit: {
+            if (device.processes.find(request.pid) == nullptr) {
+                return Reply{false, "", "no process " + std::to_string(request.pid) + " on the device"};
+            }
+            pid_t pid = request.pid;
+            check = [&device, pid]() -> std::optional<Reply> {
+                ProcessRecord* process = device.processes.find(pid);
+                if (process == nullptr || !process->ended) {
+                    return std::nullopt;
+                }
+                return Reply{true, process_json(*process).dump(), ""};
+            };
+            break;
+        }
+        case protocol::WaitTarget::Window: {
+            std::u16string pattern = to_utf16(request.pattern);
+            check = [&device, pattern]() -> std::optional<Reply> {
+                WindowHandle found = device.windows.find_top_level(pattern, std::nullopt);
+                if (found == 0) {
+                    found = device.windows.find_top_level(std::nullopt, pattern);
+                }
+                if (found == 0) {
+                    return std::nullopt;
+                }
+                return Reply{true, device.window_json(*device.windows.find(found)).dump(), ""};
+            };
+            break;
+        }
+        case protocol::WaitTarget::LogEvent: {
+            std::string event = request.pattern;
+            std::string filter = request.field_filter;
+            std::uint64_t after = request.after_sequence;
+            check = [&device, event, filter, after]() -> std::optional<Reply> {
+                for (const auto& entry : device.log.entries()) {
+                    if (entry["seq"].get<std::uint64_t>() > after && (event == "*" || entry["event"] == event) && matches_field(entry, filter)) {
+                        return Reply{true, entry.dump(), ""};
+                    }
+                }
+                return std::nullopt;
+            };
+            break;
+        }
+        default:
+            return Refusal{"unknown wait"};
+    }
+    if (auto ready = check()) {
+        return *ready;
+    }
+    Pending<Reply> pending;
+    pending.poll = check;
+    pending.deadline = Clock::now() + Milliseconds(request.timeout_ms);
+    pending.on_timeout = [] { return Reply{false, "", "timed out"}; };
+    return pending;
+}
+
+Outcome<protocol::StylusRequest> handle(Device& device, Client& client, const protocol::StylusRequest& request) {
+    if (!is_tool(client)) {
+        return Refusal{"only the device tool moves the stylus"};
+    }
+    const auto& display = device.settings().display;
+    if (request.x < 0 || request.y < 0 || request.x >= display.width || request.y >= display.height) {
+        return protocol::StylusRequest::Reply{"the point is off the screen"};
+    }
+    apply_stylus(device, request.action, request.x, request.y);
+    return protocol::StylusRequest::Reply{""};
+}
+
+Outcome<protocol::AnswerRequest> handle(Device& device, Client& client, const protocol::AnswerRequest& request) {
+    if (!is_tool(client)) {
+        return Refusal{"only the device tool answers for the user"};
+    }
+    auto answered = answer_message_box(device, request.answer);
+    return protocol::AnswerRequest::Reply{answered ? "" : answered.failure().message};
+}
+
+Outcome<protocol::ToolSendRequest> handle(Device& device, Client& client, const protocol::ToolSendRequest& request) {
+    using Reply = protocol::ToolSendRequest::Reply;
+    if (!is_tool(client)) {
+        return Refusal{"programs send with their own request"};
+    }
+    if (device.windows.find(request.window) == nullptr) {
+        return Reply{0, "no such window"};
+    }
+    auto slot = make_result_slot();
+    device.send_message(request.window, request.message, request.wparam, request.lparam, {}, fill(slot));
+    return await_result<Reply>(slot, [](const std::optional<protocol::ProcedureResult>& result) {
+        return result ? Reply{result->result, ""} : Reply{0, "the window's procedure did not answer"};
+    });
+}
+
+Outcome<protocol::ShellCommandRequest> handle(Device& device, Client& client, const protocol::ShellCommandRequest& request) {
+    using Reply = protocol::ShellCommandRequest::Reply;
+    if (!is_tool(client)) {
+        return Refusal{"only the device tool commands the shell"};
+    }
+    pid_t shell = device.shell_pid();
+    if (request.command == "start") {
+        if (shell != 0) {
+            return Reply{"the shell is already running"};
+        }
+        auto started = device.start_program(shell_program_path, u"", std::nullopt);
+        if (!started) {
+            return Reply{started.failure().message};
+        }
+        device.set_shell_pid(*started);
+        return Reply{""};
+    }
+    if (request.command != "stop" && request.command != "restart-taskbar") {
+        return Reply{"unknown shell command " + request.command};
+    }
+    if (shell == 0) {
+        return Reply{"the shell is not running"};
+    }
+    protocol::MessageRecord message;
+    message.message = request.command == "stop" ? shell_message_stop : shell_message_restart_taskbar;
+    device.queues.post(shell, message);
+    return Reply{""};
+}
+
+Outcome<protocol::ToolStartRequest> handle(Device& device, Client& client, const protocol::ToolStartRequest& request) {
+    if (!is_tool(client)) {
+        return Refusal{"programs start programs with their own request"};
+    }
+    auto started = device.start_program(request.path, request.parameters.value_or(u""), std::nullopt);
+    if (!started) {
+        return protocol::ToolStartRequest::Reply{0, started.failure().message};
+    }
+    return protocol::ToolStartRequest::Reply{*started, ""};
+}
+
+Outcome<protocol::ShutdownRequest> handle(Device& device, Client& client, const protocol::ShutdownRequest&) {
+    if (!is_tool(client)) {
+        return Refusal{"only the device tool switches the device off"};
+    }
+    device.shutting_down = true;
+    for (pid_t pid : device.processes.running()) {
+        kill(pid, SIGKILL);
+    }
+    return protocol::ShutdownRequest::Reply{};
+}
+
+} // namespace device::server

@@ -1,0 +1,231 @@
+// Window classes, windows and their procedures.
+#include "handlers.h"
+
+#include "../common/text.h"
+
+namespace device::server {
+
+namespace {
+
+constexpr std::uint32_t error_access_denied = 5;
+constexpr std::uint32_t error_invalid_parameter = 87;
+constexpr std::uint32_t error_invalid_window_handle = 1400;
+constexpr std::uint32_t error_cannot_find_class = 1407;
+constexpr std::uint32_t error_class_already_exists = 1410;
+
+constexpr std::int32_t index_procedure = -4;
+constexpr std::int32_t index_style = -16;
+constexpr std::int32_t index_ex_style = -20;
+constexpr std::int32_t index_id = -12;
+constexpr std::int32_t index_user_data = -21;
+
+constexpr std::uint32_t style_popup = 0x80000000u;
+constexpr std::uint32_t style_visible = 0x10000000u;
+constexpr std::int32_t use_default = static_cast<std::int32_t>(0x80000000u);
+
+} // namespace
+
+Outcome<protocol::RegisterClassRequest> handle(Device& device, Client& client, const protocol::RegisterClassRequest& request) {
+    if (!is_program(client) || request.procedure == 0 || protocol::is_procedure_token(request.procedure)) {
+        return protocol::RegisterClassRequest::Reply{0, error_invalid_parameter};
+    }
+    WindowClass window_class{request.class_name, device.procedures.of_process(client.pid, request.procedure), request.style};
+    if (!device.windows.register_class(client.pid, std::move(window_class))) {
+        return protocol::RegisterClassRequest::Reply{0, error_class_already_exists};
+    }
+    return protocol::RegisterClassRequest::Reply{1, 0};
+}
+
+Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client, const protocol::CreateWindowRequest& request) {
+    using Reply = protocol::CreateWindowRequest::Reply;
+    if (!is_program(client)) {
+        return Refusal{"only a device program owns windows"};
+    }
+    const WindowClass* window_class = device.windows.find_class(client.pid, request.class_name);
+    if (window_class == nullptr) {
+        return Reply{0, error_cannot_find_class};
+    }
+    Window window;
+    window.class_name = window_class->name;
+    window.text = request.text;
+    window.style = request.style;
+    window.ex_style = request.ex_style;
+    window.owner_pid = client.pid;
+    window.procedures = {window_class->procedure};
+    if (request.parent != 0) {
+        if (device.windows.find(request.parent) == nullptr) {
+            return Reply{0, error_invalid_window_handle};
+        }
+        // A window with a parent and without WS_POPUP is a child of that parent.
+        if (request.style & style_popup) {
+            window.owner = request.parent;
+        } else {
+            window.parent = request.parent;
+            window.control_id = request.id;
+        }
+    }
+    const auto& display = device.settings().display;
+    std::int32_t x = request.x == use_default ? 0 : request.x;
+    std::int32_t y = request.y == use_default ? 0 : request.y;
+    std::int32_t width = request.width == use_default ? display.width : request.width;
+    std::int32_t height = request.height == use_default ? display.height : request.height;
+    window.rect = {x, y, x + width, y + height};
+    bool activates = window.parent == 0 && (window.style & style_visible) != 0;
+    auto slot = std::make_shared<std::optional<Reply>>();
+    device.create_window(client.pid, std::move(window), [&device, slot, activates](WindowHandle handle, std::uint32_t error) {
+        if (handle != 0 && activates) {
+            device.windows.foreground = handle;
+        }
+        *slot = Reply{handle, error};
+    });
+    if (slot->has_value()) {
+        return **slot;
+    }
+    Pending<Reply> pending;
+    pending.poll = [slot] { return *slot; };
+    return pending;
+}
+
+Outcome<protocol::DestroyWindowRequest> handle(Device& device, Client& client, const protocol::DestroyWindowRequest& request) {
+    using Reply = protocol::DestroyWindowRequest::Reply;
+    const Window* window = device.windows.find(request.window);
+    if (window == nullptr) {
+        return Reply{error_invalid_window_handle};
+    }
+    if (window->owner_pid != client.pid) {
+        return Reply{error_access_denied}; // only the window's own thread destroys it
+    }
+    auto done = std::make_shared<bool>(false);
+    device.destroy_window(request.window, [done] { *done = true; });
+    if (*done) {
+        return Reply{0};
+    }
+    Pending<Reply> pending;
+    pending.poll = [done]() -> std::optional<Reply> {
+        if (!*done) {
+            return std::nullopt;
+        }
+        return Reply{0};
+    };
+    return pending;
+}
+
+Outcome<protocol::FindWindowRequest> handle(Device& device, Client&, const protocol::FindWindowRequest& request) {
+    return protocol::FindWindowRequest::Reply{device.windows.find_top_level(request.class_name, request.text)};
+}
+
+Outcome<protocol::GetWindowLongRequest> handle(Device& device, Client& client, const protocol::GetWindowLongRequest& request) {
+    using Reply = protocol::GetWindowLongRequest::Reply;
+    const Window* window = device.windows.find(request.window);
+    if (window == nullptr) {
+        return Reply{0, error_invalid_window_handle};
+    }
+    switch (request.index) {
+        case index_procedure:
+            return Reply{device.procedure_value_for(client.pid, window->procedure()), 0};
+        case index_style:
+            return Reply{static_cast<std::int64_t>(window->style), 0};
+        case index_ex_style:
+            return Reply{static_cast<std::int64_t>(window->ex_style), 0};
+        case index_id:
+            return Reply{static_cast<std::int64_t>(window->control_id), 0};
+        case index_user_data:
+            return Reply{window->user_data, 0};
+        default:
+            return Reply{0, error_invalid_parameter};
+    }
+}
+
+Outcome<protocol::SetWindowLongRequest> handle(Device& device, Client& client, const protocol::SetWindowLongRequest& request) {
+    using Reply = protocol::SetWindowLongRequest::Reply;
+    Window* window = device.windows.find(request.window);
+    if (window == nullptr) {
+        return Reply{0, error_invalid_window_handle};
+    }
+    switch (request.index) {
+        case index_procedure: {
+            // The device lets any process replace any window's procedure. A procedure of a
+            // process that has ended is refused: a window never gets one.
+            auto procedure = device.procedure_from_value(client.pid, request.value);
+            const Procedure* found = procedure ? device.procedures.find(*procedure) : nullptr;
+            if (found == nullptr || !found->alive) {
+                return Reply{0, error_invalid_parameter};
+            }
+            ProcedureId previous = device.windows.set_procedure(*window, *procedure);
+            device.log_procedure_change(*window, client.pid);
+            return Reply{device.procedure_value_for(client.pid, previous), 0};
+        }
+        case index_style: {
+            auto previous = window->style;
+            window->style = static_cast<std::uint32_t>(request.value);
+            return Reply{static_cast<std::int64_t>(previous), 0};
+        }
+        case index_ex_style: {
+            auto previous = window->ex_style;
+            window->ex_style = static_cast<std::uint32_t>(request.value);
+            return Reply{static_cast<std::int64_t>(previous), 0};
+        }
+        case index_id: {
+            auto previous = window->control_id;
+            window->control_id = static_cast<std::uint64_t>(request.value);
+            return Reply{static_cast<std::int64_t>(previous), 0};
+        }
+        case index_user_data: {
+            auto previous = window->user_data;
+            window->user_data = request.value;
+            return Reply{previous, 0};
+        }
+        default:
+            return Reply{0, error_invalid_parameter};
+    }
+}
+
+Outcome<protocol::WindowInfoRequest> handle(Device& device, Client&, const protocol::WindowInfoRequest& request) {
+    protocol::WindowInfoRequest::Reply reply;
+    const Window* window = device.windows.find(request.window);
+    if (window == nullptr) {
+        return reply;
+    }
+    reply.exists = true;
+    reply.window_rect = device.windows.screen_rect(*window);
+    reply.client_rect = {0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top};
+    reply.style = window->style;
+    return reply;
+}
+
+Outcome<protocol::ShowWindowRequest> handle(Device& device, Client&, const protocol::ShowWindowRequest& request) {
+    using Reply = protocol::ShowWindowRequest::Reply;
+    Window* window = device.windows.find(request.window);
+    if (window == nullptr) {
+        return Reply{false, error_invalid_window_handle};
+    }
+    bool was_visible = window->visible();
+    bool show = request.command != 0;
+    if (show) {
+        window->style |= style_visible;
+    } else {
+        window->style &= ~style_visible;
+    }
+    if (window->parent == 0 && show != was_visible) {
+        Json fields;
+        fields["hwnd"] = window->handle;
+        fields["class"] = to_utf8(window->class_name);
+        fields["text"] = to_utf8(window->text);
+        device.log.record(show ? "window-shown" : "window-hidden", std::move(fields));
+    }
+    return Reply{was_visible, 0};
+}
+
+Outcome<protocol::SetCaptureRequest> handle(Device& device, Client&, const protocol::SetCaptureRequest& request) {
+    WindowHandle previous = device.windows.capture;
+    device.windows.capture = device.windows.find(request.window) != nullptr ? request.window : 0;
+    return protocol::SetCaptureRequest::Reply{previous};
+}
+
+Outcome<protocol::ScreenInfoRequest> handle(Device& device, Client&, const protocol::ScreenInfoRequest&) {
+    const auto& display = device.settings().display;
+    return protocol::ScreenInfoRequest::Reply{display.width, display.height, display.dpi, display.taskbar_height,
+                                              display.menu_bar_height};
+}
+
+} // namespace device::server

@@ -1,0 +1,94 @@
+#include "message_queues.h"
+
+#include <algorithm>
+
+namespace device::server {
+
+namespace {
+constexpr std::uint32_t message_quit = 0x0012;
+constexpr std::uint32_t queue_status_post_message = 0x0008;
+} // namespace
+
+std::uint32_t wake_class_of(std::uint32_t message) {
+    if (message >= 0x0100 && message <= 0x0109) {
+        return 0x0001; // QS_KEY
+    }
+    if (message == 0x0200) {
+        return 0x0002; // QS_MOUSEMOVE
+    }
+    if (message >= 0x0201 && message <= 0x020D) {
+        return 0x0004; // QS_MOUSEBUTTON
+    }
+    if (message == 0x0113) {
+        return 0x0010; // QS_TIMER
+    }
+    if (message == 0x000F) {
+        return 0x0020; // QS_PAINT
+    }
+    return queue_status_post_message;
+}
+
+void MessageQueues::post(pid_t pid, protocol::MessageRecord message) {
+    queues_[pid].messages.emplace_back(next_sequence_++, message);
+}
+
+void MessageQueues::post_quit(pid_t pid, std::int32_t exit_code) {
+    auto& queue = queues_[pid];
+    queue.quit = true;
+    queue.quit_code = exit_code;
+}
+
+std::optional<protocol::MessageRecord> MessageQueues::take(pid_t pid, const MessageFilter& filter, bool remove) {
+    auto& queue = queues_[pid];
+    bool every_message = filter.minimum == 0 && filter.maximum == 0;
+    for (auto entry = queue.messages.begin(); entry != queue.messages.end(); ++entry) {
+        const auto& message = entry->second;
+        if (filter.window != 0 && message.window != filter.window) {
+            continue;
+        }
+        if (!every_message && (message.message < filter.minimum || message.message > filter.maximum)) {
+            continue;
+        }
+        protocol::MessageRecord taken = message;
+        if (remove) {
+            queue.messages.erase(entry);
+        }
+        return taken;
+    }
+    if (queue.quit) {
+        protocol::MessageRecord quit;
+        quit.message = message_quit;
+        quit.wparam = static_cast<std::uint64_t>(static_cast<std::int64_t>(queue.quit_code));
+        if (remove) {
+            queue.quit = false;
+        }
+        return quit;
+    }
+    return std::nullopt;
+}
+
+bool MessageQueues::has_wake(pid_t pid, std::uint32_t wake_mask, bool include_seen) const {
+    auto found = queues_.find(pid);
+    if (found == queues_.end()) {
+        return false;
+    }
+    const auto& queue = found->second;
+    if (queue.quit && (wake_mask & queue_status_post_message)) {
+        return true;
+    }
+    return std::any_of(queue.messages.begin(), queue.messages.end(), [&](const auto& entry) {
+        return (include_seen || entry.first > queue.seen) && (wake_class_of(entry.second.message) & wake_mask) != 0;
+    });
+}
+
+void MessageQueues::mark_seen(pid_t pid) {
+    queues_[pid].seen = next_sequence_ - 1;
+}
+
+void MessageQueues::drop_window(std::uint64_t window) {
+    for (auto& [pid, queue] : queues_) {
+        std::erase_if(queue.messages, [window](const auto& entry) { return entry.second.window == window; });
+    }
+}
+
+} // namespace device::server

@@ -1,0 +1,86 @@
+#include "stylus_input.h"
+
+#include "message_boxes.h"
+
+namespace device::server {
+
+namespace {
+
+constexpr std::uint32_t message_mouse_move = 0x0200;
+constexpr std::uint32_t message_button_down = 0x0201;
+constexpr std::uint32_t message_button_up = 0x0202;
+constexpr std::uint64_t button_held = 0x0001; // MK_LBUTTON
+
+// Client coordinates packed as the device packs them: each in 16 bits, x low, y high.
+std::int64_t pack_point(std::int32_t x, std::int32_t y) {
+    return static_cast<std::int64_t>((static_cast<std::uint32_t>(x) & 0xFFFFu) | ((static_cast<std::uint32_t>(y) & 0xFFFFu) << 16));
+}
+
+void deliver(Device& device, WindowHandle target, std::uint32_t message, std::int32_t x, std::int32_t y) {
+    const Window* window = device.windows.find(target);
+    if (window == nullptr) {
+        return;
+    }
+    if (window->owner_pid == 0) {
+        // A window of the platform's own, such as a message box: the server acts on it.
+        if (message == message_button_up) {
+            press_message_box_button(device, target);
+        }
+        return;
+    }
+    Rect screen = device.windows.screen_rect(*window);
+    protocol::MessageRecord record;
+    record.window = target;
+    record.message = message;
+    record.wparam = message == message_button_up ? 0 : button_held;
+    record.lparam = pack_point(x - screen.left, y - screen.top);
+    record.time = static_cast<std::uint32_t>(std::chrono::duration_cast<Milliseconds>(Clock::now() - device.started()).count());
+    record.x = x;
+    record.y = y;
+    device.queues.post(window->owner_pid, record);
+}
+
+} // namespace
+
+void apply_stylus(Device& device, protocol::StylusAction action, std::int32_t x, std::int32_t y) {
+    WindowHandle target = 0;
+    std::uint32_t message = 0;
+    const char* name = "";
+    switch (action) {
+        case protocol::StylusAction::Down:
+            device.input.stylus_down(x, y, Clock::now());
+            target = device.windows.capture != 0 ? device.windows.capture : device.windows.hit_test(x, y);
+            device.input.target_window = target;
+            message = message_button_down;
+            name = "down";
+            break;
+        case protocol::StylusAction::Move:
+            if (!device.input.stylus().down) {
+                return;
+            }
+            device.input.stylus_move(x, y);
+            target = device.windows.capture != 0 ? device.windows.capture : device.input.target_window;
+            message = message_mouse_move;
+            name = "move";
+            break;
+        case protocol::StylusAction::Up:
+            if (!device.input.stylus().down) {
+                return;
+            }
+            device.input.stylus_up(x, y);
+            target = device.windows.capture != 0 ? device.windows.capture : device.input.target_window;
+            device.input.target_window = 0;
+            message = message_button_up;
+            name = "up";
+            break;
+    }
+    Json fields;
+    fields["action"] = name;
+    fields["x"] = x;
+    fields["y"] = y;
+    fields["hwnd"] = target;
+    device.log.record("stylus", std::move(fields));
+    deliver(device, target, message, x, y);
+}
+
+} // namespace device::server

@@ -1,0 +1,95 @@
+// The window tree: every window of every process, its class, text, styles, place, state and
+// the chain of procedures installed on it, bottom (the class's) to top (the one that runs).
+#pragma once
+
+#include "procedures.h"
+
+#include "../protocol/protocol.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace device::server {
+
+using WindowHandle = std::uint64_t;
+using protocol::Rect;
+
+struct WindowClass {
+    std::u16string name;
+    ProcedureId procedure = 0;
+    std::uint32_t style = 0;
+};
+
+struct Window {
+    WindowHandle handle = 0;
+    std::u16string class_name;
+    std::u16string text;
+    std::uint32_t style = 0;
+    std::uint32_t ex_style = 0;
+    std::uint64_t control_id = 0;
+    WindowHandle parent = 0; // 0 for a top-level window
+    WindowHandle owner = 0;
+    Rect rect;               // in the parent's client pixels; screen pixels for a top-level window
+    pid_t owner_pid = 0;     // the process whose thread the window belongs to
+    std::vector<ProcedureId> procedures;
+    std::int64_t user_data = 0;
+    std::vector<WindowHandle> children; // in creation order
+    bool destroying = false;
+
+    bool visible() const { return (style & 0x10000000u) != 0; }
+    bool enabled() const { return (style & 0x08000000u) == 0; }
+    ProcedureId procedure() const { return procedures.empty() ? 0 : procedures.back(); }
+};
+
+class WindowTree {
+  public:
+    // Classes are the registering process's own; the platform's are everyone's (pid 0).
+    bool register_class(pid_t pid, WindowClass window_class);
+    const WindowClass* find_class(pid_t pid, const std::u16string& name) const;
+    void forget_classes(pid_t pid);
+
+    Window& create(Window window);
+    void remove(WindowHandle handle);
+    Window* find(WindowHandle handle);
+    const Window* find(WindowHandle handle) const;
+
+    // FindWindowW: top-level windows of every process, topmost first; a missing criterion
+    // matches any window.
+    WindowHandle find_top_level(const std::optional<std::u16string>& class_name,
+                                const std::optional<std::u16string>& text) const;
+
+    // Puts `procedure` on top of the window's chain, or back to an earlier place in it when it is
+    // already there. Returns the procedure that was on top.
+    ProcedureId set_procedure(Window& window, ProcedureId procedure);
+    // Takes a process's procedures out of every chain, remembering which procedure each one
+    // passed messages on to.
+    std::vector<WindowHandle> remove_procedures_of(pid_t pid, const ProcedureRegistry& registry);
+    // Where a message for an ended procedure on this window goes instead.
+    std::optional<ProcedureId> successor_of_ended(WindowHandle window, ProcedureId ended) const;
+
+    Rect screen_rect(const Window& window) const;
+    // The deepest visible window under a screen point, topmost first.
+    WindowHandle hit_test(std::int32_t x, std::int32_t y) const;
+    std::vector<WindowHandle> top_level() const { return z_order_; }
+    std::vector<WindowHandle> windows_of(pid_t pid) const;
+    void bring_to_top(WindowHandle handle);
+
+    WindowHandle focus = 0;
+    WindowHandle capture = 0;
+    WindowHandle foreground = 0;
+
+  private:
+    WindowHandle hit_test_children(const Window& window, std::int32_t x, std::int32_t y) const;
+
+    WindowHandle next_handle_ = 0x10000;
+    std::map<WindowHandle, Window> windows_;
+    std::vector<WindowHandle> z_order_; // top-level windows, bottom first
+    std::map<std::pair<pid_t, std::u16string>, WindowClass> classes_;
+    std::map<std::pair<WindowHandle, ProcedureId>, ProcedureId> ended_successors_;
+};
+
+} // namespace device::server

@@ -1,0 +1,51 @@
+// The device tool's commands. Each returns the tool's exit code: 0 on success, 1 when the device
+// refused or failed, 2 for a wrong use of the tool.
+#pragma once
+
+#include "device_connection.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace devsim {
+
+struct StartOptions {
+    std::string display = "qvga";
+    bool landscape = false;
+    bool long_hold_delay = false;
+    bool no_shell = false;
+};
+
+int start_device(const std::filesystem::path& root, const StartOptions& options, const std::filesystem::path& programs);
+int stop_device(const std::filesystem::path& root);
+int install_package(const std::filesystem::path& root, const std::filesystem::path& package);
+int run_program(const std::filesystem::path& root, const std::string& path, const std::optional<std::string>& parameters);
+int show_query(const std::filesystem::path& root, const std::string& what, bool json);
+int show_log(const std::filesystem::path& root, bool json, bool follow);
+int signal_event(const std::filesystem::path& root, const std::string& name);
+
+struct WaitOptions {
+    std::string target; // exit, window, log
+    std::string subject;
+    std::string field;
+    std::uint64_t after = 0;
+    double timeout_seconds = 10;
+};
+int wait_for(const std::filesystem::path& root, const WaitOptions& options);
+
+int stylus(const std::filesystem::path& root, const std::string& action, int x, int y);
+int tap(const std::filesystem::path& root, int x, int y);
+int hold(const std::filesystem::path& root, int x, int y, int milliseconds);
+int send_message(const std::filesystem::path& root, const std::string& window, const std::string& message,
+                 const std::string& wparam, const std::string& lparam);
+int shell_command(const std::filesystem::path& root, const std::string& command);
+int answer(const std::filesystem::path& root, const std::string& answer);
+
+// A connection, or a message on stderr and nothing.
+std::optional<DeviceConnection> connect_or_report(const std::filesystem::path& root);
+int report_lost();
+
+} // namespace devsim

@@ -1,0 +1,253 @@
+// Making, starting, stopping and installing onto a device.
+#include "commands.h"
+
+#include "../../platform/common/text.h"
+#include "../../platform/server/server.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iostream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace devsim {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* fresh_folders[] = {"Windows", "Program Files", "My Documents", "Temp"};
+constexpr const char* platform_program_files[] = {"shell32.exe", "tmail.exe"};
+
+// Writes a file into a device folder whole or not at all: the old file stays until the new one
+// is complete.
+bool copy_into(int folder, const std::string& name, const fs::path& source) {
+    struct stat info {};
+    if (stat(source.c_str(), &info) != 0) {
+        return false;
+    }
+    std::ifstream input(source, std::ios::binary);
+    if (!input) {
+        return false;
+    }
+    std::string temporary = "." + name + ".part";
+    device::UniqueFd output(openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                                   info.st_mode & 0777));
+    if (!output.valid()) {
+        return false;
+    }
+    char buffer[1 << 16];
+    while (input) {
+        input.read(buffer, sizeof buffer);
+        std::streamsize count = input.gcount();
+        if (count > 0 && write(output.get(), buffer, static_cast<std::size_t>(count)) != count) {
+            unlinkat(folder, temporary.c_str(), 0);
+            return false;
+        }
+    }
+    fchmod(output.get(), info.st_mode & 0777);
+    output.reset();
+    return renameat(folder, temporary.c_str(), folder, name.c_str()) == 0;
+}
+
+bool copy_to_device(const fs::path& file_system, const std::u16string& device_path, const fs::path& source) {
+    auto entry = device::find_device_entry(file_system, device_path, device::MissingParent::Create);
+    if (!entry) {
+        std::cerr << "devsim: " << entry.failure().message << "\n";
+        return false;
+    }
+    if (!copy_into(entry->parent.get(), entry->host_name, source)) {
+        std::cerr << "devsim: cannot copy " << source << " onto the device\n";
+        return false;
+    }
+    return true;
+}
+
+bool make_device(const device::DeviceLayout& layout, const fs::path& programs) {
+    std::error_code error;
+    fs::create_directories(layout.file_system(), error);
+    fs::create_directories(layout.run(), error);
+    if (error) {
+        std::cerr << "devsim: cannot make the device at " << layout.root << ": " << error.message() << "\n";
+        return false;
+    }
+    chmod(layout.root.c_str(), 0700);
+    chmod(layout.run().c_str(), 0700);
+    for (const char* folder : fresh_folders) {
+        fs::create_directories(layout.file_system() / folder, error);
+    }
+    for (const char* program : platform_program_files) {
+        fs::path source = programs / program;
+        if (!fs::is_regular_file(source)) {
+            std::cerr << "devsim: the device's own program " << source << " is missing; build the project first\n";
+            return false;
+        }
+        if (!copy_to_device(layout.file_system(), u"\\Windows\\" + device::to_utf16(program), source)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs the server in a process of its own that outlives this command.
+int launch_server(device::server::DeviceSettings settings) {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        std::cerr << "devsim: pipe: " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    pid_t child = fork();
+    if (child < 0) {
+        std::cerr << "devsim: fork: " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    if (child == 0) {
+        close(ready[0]);
+        setsid();
+        int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        fs::path log = settings.layout.run() / "server.log";
+        int output = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        dup2(null_input, 0);
+        dup2(output, 1);
+        dup2(output, 2);
+        close_range(3, static_cast<unsigned>(ready[1] - 1), 0);
+        close_range(static_cast<unsigned>(ready[1] + 1), ~0u, 0);
+        if (chdir("/") != 0) {
+            _exit(1);
+        }
+        // A second fork, so that the server is not this command's child.
+        pid_t server = fork();
+        if (server != 0) {
+            _exit(server < 0 ? 1 : 0);
+        }
+        _exit(device::server::run_server(std::move(settings), ready[1]));
+    }
+    close(ready[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::string answer;
+    char buffer[512];
+    ssize_t got = 0;
+    while ((got = read(ready[0], buffer, sizeof buffer)) > 0) {
+        answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(ready[0]);
+    if (answer.size() == 1 && answer[0] == '\0') {
+        return 0;
+    }
+    std::cerr << "devsim: the device server did not start: " << (answer.empty() ? "it ended at once\n" : answer);
+    return 1;
+}
+
+} // namespace
+
+std::optional<DeviceConnection> connect_or_report(const fs::path& root) {
+    auto connection = DeviceConnection::open(root);
+    if (!connection) {
+        std::cerr << "devsim: " << connection.failure().message << "\n";
+        return std::nullopt;
+    }
+    return std::move(*connection);
+}
+
+int report_lost() {
+    std::cerr << "devsim: the device server closed the connection\n";
+    return 1;
+}
+
+int start_device(const fs::path& root, const StartOptions& options, const fs::path& programs) {
+    if (DeviceConnection::open(root)) {
+        std::cout << "device at " << root.string() << " is already running\n";
+        return 0;
+    }
+    device::server::DeviceSettings settings;
+    settings.layout = device::DeviceLayout{root};
+    auto display = device::server::display_named(options.display, options.landscape);
+    if (!display) {
+        std::cerr << "devsim: unknown display " << options.display << "\n";
+        return 2;
+    }
+    settings.display = *display;
+    settings.platform_programs = programs;
+    settings.long_hold_delay = options.long_hold_delay;
+    settings.start_shell = !options.no_shell;
+    if (!make_device(settings.layout, programs)) {
+        return 1;
+    }
+    if (int failed = launch_server(settings); failed != 0) {
+        return failed;
+    }
+    if (!options.no_shell) {
+        auto connection = connect_or_report(root);
+        if (!connection) {
+            return 1;
+        }
+        device::protocol::WaitForRequest wait;
+        wait.target = device::protocol::WaitTarget::Window;
+        wait.pattern = "HHTaskBar";
+        wait.timeout_ms = 10000;
+        auto ready = connection->transact(wait);
+        if (!ready || !ready->satisfied) {
+            std::cerr << "devsim: the shell did not show its taskbar\n";
+            return 1;
+        }
+    }
+    std::cout << "device running at " << root.string() << "\n";
+    return 0;
+}
+
+int stop_device(const fs::path& root) {
+    auto connection = DeviceConnection::open(root);
+    if (!connection) {
+        if (!fs::exists(device::DeviceLayout{root}.file_system())) {
+            std::cerr << "devsim: no device at " << root.string() << "\n";
+            return 1;
+        }
+        std::cout << "device at " << root.string() << " is not running\n";
+        return 0;
+    }
+    if (!connection->transact(device::protocol::ShutdownRequest{})) {
+        return report_lost();
+    }
+    connection->wait_until_closed();
+    std::cout << "device stopped\n";
+    return 0;
+}
+
+int install_package(const fs::path& root, const fs::path& package) {
+    device::DeviceLayout layout{root};
+    if (!fs::is_directory(layout.file_system())) {
+        std::cerr << "devsim: no device at " << root.string() << " (devsim start makes one)\n";
+        return 1;
+    }
+    if (!fs::is_directory(package)) {
+        std::cerr << "devsim: " << package << " is not a package folder\n";
+        return 2;
+    }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(package)) {
+        if (entry.is_regular_file()) {
+            files.push_back(entry.path());
+        }
+    }
+    if (files.empty()) {
+        std::cerr << "devsim: the package " << package << " holds no files\n";
+        return 1;
+    }
+    for (const auto& file : files) {
+        std::u16string target = u"\\Program Files\\Tapdock\\" + device::to_utf16(file.filename().string());
+        if (!copy_to_device(layout.file_system(), target, file)) {
+            return 1;
+        }
+        std::cout << "installed " << device::to_utf8(target) << "\n";
+    }
+    return 0;
+}
+
+} // namespace devsim

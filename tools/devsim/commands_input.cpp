@@ -1,0 +1,180 @@
+// Acting on the device from outside: programs, the stylus, messages, the shell, message boxes.
+#include "commands.h"
+
+#include "../../platform/common/text.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+namespace devsim {
+
+namespace {
+
+namespace protocol = device::protocol;
+
+std::optional<long long> parse_number(const std::string& text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(text.c_str(), &end, 0);
+    if (*end != '\0' || errno == ERANGE) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+int stylus_action(DeviceConnection& connection, protocol::StylusAction action, int x, int y) {
+    auto reply = connection.transact(protocol::StylusRequest{action, x, y});
+    if (!reply) {
+        return report_lost();
+    }
+    if (!reply->error.empty()) {
+        std::cerr << "devsim: " << reply->error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int run_program(const std::filesystem::path& root, const std::string& path, const std::optional<std::string>& parameters) {
+    auto connection = connect_or_report(root);
+    if (!connection) {
+        return 1;
+    }
+    protocol::ToolStartRequest request;
+    request.path = device::to_utf16(path);
+    if (parameters) {
+        request.parameters = device::to_utf16(*parameters);
+    }
+    auto reply = connection->transact(request);
+    if (!reply) {
+        return report_lost();
+    }
+    if (!reply->error.empty()) {
+        std::cerr << "devsim: " << reply->error << "\n";
+        return 1;
+    }
+    std::cout << reply->pid << "\n";
+    return 0;
+}
+
+int signal_event(const std::filesystem::path& root, const std::string& name) {
+    auto connection = connect_or_report(root);
+    if (!connection) {
+        return 1;
+    }
+    auto reply = connection->transact(protocol::SignalEventRequest{device::to_utf16(name)});
+    if (!reply) {
+        return report_lost();
+    }
+    if (reply->error != 0) {
+        std::cerr << "devsim: no event named \"" << name << "\" on the device\n";
+        return 1;
+    }
+    return 0;
+}
+
+int stylus(const std::filesystem::path& root, const std::string& action, int x, int y) {
+    auto connection = connect_or_report(root);
+    if (!connection) {
+        return 1;
+    }
+    auto kind = action == "down" ? protocol::StylusAction::Down : action == "move" ? protocol::StylusAction::Move : protocol::StylusAction::Up;
+    return stylus_action(*connection, kind, x, y);
+}
+
+int tap(const std::filesystem::path& root, int x, int y) {
+    auto connection = connect_or_report(root);
+    if (!connection) {
+        return 1;
+    }
+    if (int failed = stylus_action(*connection, protocol::StylusAction::Down, x, y)) {
+        return failed;
+    }
+    return stylus_action(*connection, protocol::StylusAction::Up, x, y);
+}
+
+int hold(const std::filesystem::path& root, int x, int y, int milliseconds) {
+    if (milliseconds < 0 || milliseconds > 600000) {
+        std::cerr << "devsim: --ms must be between 0 and 600000\n";
+        return 2;
+    }
+    auto connection = connect_or_report(root);
+    if (!connection) {
+        return 1;
+    }
+    if (int failed = stylus_action(*connection, protocol::StylusAction::Down, x, y)) {
+        return failed;
+    }
+    // The user's hand: the stylus stays down this long.
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return stylus_action(*connection, protocol::StylusAction::Up, x, y);
+}
+
+int send_message(const std::filesystem::path& root, const std::string& window, const std::string& message,
+                 const std::string& wparam, const std::string& lparam) {
+    auto handle = parse_number(window);
+    auto number = parse_number(message);
+    auto first = parse_number(wparam);
+    auto second = parse_number(lparam);
+    if (!handle || !number || !first || !second || *number < 0 || *number > 0xFFFFFFFFll) {
+        std::cerr << "devsim: HWND, MSG, WPARAM and LPARAM are numbers (decimal or 0x hexadecimal)\n";
+        return 2;
+    }
+    auto connection = connect_or_report(root);
+    if (!connection) {
+        return 1;
+    }
+    protocol::ToolSendRequest request{static_cast<std::uint64_t>(*handle), static_cast<std::uint32_t>(*number),
+                                      static_cast<std::uint64_t>(*first), static_cast<std::int64_t>(*second)};
+    auto reply = connection->transact(request);
+    if (!reply) {
+        return report_lost();
+    }
+    if (!reply->error.empty()) {
+        std::cerr << "devsim: " << reply->error << "\n";
+        return 1;
+    }
+    std::cout << reply->result << "\n";
+    return 0;
+}
+
+int shell_command(const std::filesystem::path& root, const std::string& command) {
+    auto connection = connect_or_report(root);
+    if (!connection) {
+        return 1;
+    }
+    auto reply = connection->transact(protocol::ShellCommandRequest{command});
+    if (!reply) {
+        return report_lost();
+    }
+    if (!reply->error.empty()) {
+        std::cerr << "devsim: " << reply->error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int answer(const std::filesystem::path& root, const std::string& answer) {
+    int code = answer == "ok" ? 1 : answer == "cancel" ? 2 : answer == "yes" ? 6 : 7;
+    auto connection = connect_or_report(root);
+    if (!connection) {
+        return 1;
+    }
+    auto reply = connection->transact(protocol::AnswerRequest{code});
+    if (!reply) {
+        return report_lost();
+    }
+    if (!reply->error.empty()) {
+        std::cerr << "devsim: " << reply->error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace devsim

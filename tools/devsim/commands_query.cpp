@@ -1,0 +1,164 @@
+// Showing the device: status, processes, objects, windows, the log; and waiting for it.
+#include "commands.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+namespace devsim {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string text_of(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+
+void print_window(const Json& window, int depth) {
+    std::cout << std::string(static_cast<std::size_t>(depth) * 2, ' ') << window["hwnd"] << " " << text_of(window["class"])
+              << " \"" << text_of(window["text"]) << "\" id=" << window["id"] << " rect=" << window["rect"].dump()
+              << (window["visible"].get<bool>() ? "" : " hidden") << (window["enabled"].get<bool>() ? "" : " disabled")
+              << (window["focused"].get<bool>() ? " focused" : "") << " pid=" << window["pid"]
+              << " proc_pid=" << text_of(window["proc_pid"]) << "\n";
+    for (const auto& child : window["children"]) {
+        print_window(child, depth + 1);
+    }
+}
+
+void print_text(const std::string& what, const Json& document) {
+    if (what == "status") {
+        for (const auto& [key, value] : document.items()) {
+            std::cout << key << ": " << text_of(value) << "\n";
+        }
+    } else if (what == "ps") {
+        std::cout << std::left << std::setw(8) << "PID" << std::setw(9) << "STATE" << std::setw(6) << "EXIT" << std::setw(8)
+                  << "PARENT" << "PATH  CMDLINE\n";
+        for (const auto& process : document) {
+            std::cout << std::setw(8) << text_of(process["pid"]) << std::setw(9) << text_of(process["state"]) << std::setw(6)
+                      << text_of(process["exit_code"]) << std::setw(8) << text_of(process["parent"])
+                      << text_of(process["path"]) << "  " << text_of(process["cmdline"]) << "\n";
+        }
+    } else if (what == "objects") {
+        for (const auto& object : document) {
+            std::cout << text_of(object["type"]) << " \"" << text_of(object["name"]) << "\" handles=" << object["handles"]
+                      << (object["signaled"].get<bool>() ? " signaled" : "") << "\n";
+        }
+    } else if (what == "windows") {
+        for (const auto& window : document) {
+            print_window(window, 0);
+        }
+    }
+}
+
+void print_log_line(const Json& entry) {
+    std::cout << std::setw(6) << entry["seq"].get<std::uint64_t>() << " " << std::setw(8) << entry["time_ms"].get<std::int64_t>()
+              << "ms " << text_of(entry["event"]);
+    for (const auto& [key, value] : entry.items()) {
+        if (key != "seq" && key != "time_ms" && key != "event") {
+            std::cout << " " << key << "=" << value.dump();
+        }
+    }
+    std::cout << "\n";
+}
+
+} // namespace
+
+int show_query(const std::filesystem::path& root, const std::string& what, bool json) {
+    auto connection = connect_or_report(root);
+    if (!connection) {
+        return 1;
+    }
+    auto reply = connection->transact(device::protocol::QueryRequest{what, 0});
+    if (!reply) {
+        return report_lost();
+    }
+    if (json) {
+        std::cout << reply->json << "\n";
+    } else {
+        print_text(what, Json::parse(reply->json));
+    }
+    return 0;
+}
+
+int show_log(const std::filesystem::path& root, bool json, bool follow) {
+    auto connection = connect_or_report(root);
+    if (!connection) {
+        return 1;
+    }
+    std::uint64_t after = 0;
+    for (;;) {
+        auto reply = connection->transact(device::protocol::QueryRequest{"log", after});
+        if (!reply) {
+            return follow ? 0 : report_lost();
+        }
+        std::istringstream lines(reply->json);
+        std::string line;
+        while (std::getline(lines, line)) {
+            Json entry = Json::parse(line);
+            after = entry["seq"].get<std::uint64_t>();
+            if (json) {
+                std::cout << line << "\n";
+            } else {
+                print_log_line(entry);
+            }
+        }
+        std::cout.flush();
+        if (!follow) {
+            return 0;
+        }
+        device::protocol::WaitForRequest wait;
+        wait.target = device::protocol::WaitTarget::LogEvent;
+        wait.pattern = "*";
+        wait.after_sequence = after;
+        wait.timeout_ms = 60000;
+        if (!connection->transact(wait)) {
+            return 0; // the device has stopped
+        }
+    }
+}
+
+int wait_for(const std::filesystem::path& root, const WaitOptions& options) {
+    if (!(options.timeout_seconds >= 0) || options.timeout_seconds > 24 * 3600) {
+        std::cerr << "devsim: the time-out must be between 0 and 86400 seconds\n";
+        return 2;
+    }
+    auto connection = connect_or_report(root);
+    if (!connection) {
+        return 1;
+    }
+    device::protocol::WaitForRequest wait;
+    wait.timeout_ms = static_cast<std::uint32_t>(std::llround(options.timeout_seconds * 1000));
+    if (options.target == "exit") {
+        wait.target = device::protocol::WaitTarget::ProcessExit;
+        char* end = nullptr;
+        long pid = std::strtol(options.subject.c_str(), &end, 10);
+        if (*end != '\0' || pid <= 0) {
+            std::cerr << "devsim: not a process id: " << options.subject << "\n";
+            return 2;
+        }
+        wait.pid = static_cast<std::int32_t>(pid);
+    } else if (options.target == "window") {
+        wait.target = device::protocol::WaitTarget::Window;
+        wait.pattern = options.subject;
+    } else {
+        wait.target = device::protocol::WaitTarget::LogEvent;
+        wait.pattern = options.subject;
+        wait.field_filter = options.field;
+        wait.after_sequence = options.after;
+    }
+    auto reply = connection->transact(wait);
+    if (!reply) {
+        return report_lost();
+    }
+    if (!reply->satisfied) {
+        std::cerr << "devsim: " << reply->error << "\n";
+        return 1;
+    }
+    std::cout << reply->json << "\n";
+    return 0;
+}
+
+} // namespace devsim

@@ -1,0 +1,40 @@
+// The device tool's connection to a running device server.
+#pragma once
+
+#include "../../platform/common/device_files.h"
+#include "../../platform/common/frame_io.h"
+#include "../../platform/common/result.h"
+#include "../../platform/protocol/protocol.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace devsim {
+
+class DeviceConnection {
+  public:
+    // Connects to the device at `root`; fails when no server runs there.
+    static device::Result<DeviceConnection> open(const std::filesystem::path& root);
+
+    template <typename Request> std::optional<typename Request::Reply> transact(const Request& request) {
+        constexpr auto id = device::protocol::RequestTraits<Request>::id;
+        auto body = device::wire::encode(request);
+        if (!device::write_frame(socket_.get(), device::wire::FrameKind::Request, static_cast<std::uint16_t>(id), body)) {
+            return std::nullopt;
+        }
+        auto reply = device::read_frame(socket_.get());
+        if (!reply || reply->header.kind != device::wire::FrameKind::Reply || reply->header.message != static_cast<std::uint16_t>(id)) {
+            return std::nullopt;
+        }
+        return device::wire::decode<typename Request::Reply>(reply->body);
+    }
+
+    // Blocks until the server closes the connection, as it does when it has stopped.
+    void wait_until_closed();
+
+  private:
+    explicit DeviceConnection(device::UniqueFd socket) : socket_(std::move(socket)) {}
+    device::UniqueFd socket_;
+};
+
+} // namespace devsim

@@ -1,0 +1,132 @@
+// devsim: drives a simulated device, for people and for tests.
+#include "commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+std::filesystem::path default_root() {
+    const char* from_environment = std::getenv("DEVSIM_ROOT");
+    return from_environment != nullptr && *from_environment != '\0' ? from_environment : "device";
+}
+
+// The device's own programs are built beside this tool.
+std::filesystem::path platform_programs() {
+    if (const char* from_environment = std::getenv("DEVSIM_PROGRAMS")) {
+        return from_environment;
+    }
+    std::error_code error;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return self.parent_path().parent_path() / "device-programs";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"devsim: a simulated Windows Mobile device"};
+    app.require_subcommand(1);
+    std::string root_text = default_root().string();
+    app.add_option("--root", root_text, "the device's folder (default ./device or $DEVSIM_ROOT)");
+    int result = 0;
+    auto root = [&] { return std::filesystem::absolute(root_text).lexically_normal(); };
+
+    devsim::StartOptions start_options;
+    auto* start = app.add_subcommand("start", "create the device if new, start its server and shell");
+    start->add_option("--display", start_options.display, "qvga, vga, wqvga or wvga")
+        ->check(CLI::IsMember({"qvga", "vga", "wqvga", "wvga"}));
+    start->add_flag("--landscape", start_options.landscape, "turn the screen to landscape");
+    start->add_flag("--long-hold-delay", start_options.long_hold_delay, "tap-and-hold takes 800 ms instead of 400");
+    start->add_flag("--no-shell", start_options.no_shell, "start without the shell and its taskbar");
+    start->callback([&] { result = devsim::start_device(root(), start_options, platform_programs()); });
+
+    app.add_subcommand("stop", "end every device process and the server")->callback([&] { result = devsim::stop_device(root()); });
+
+    bool json = false;
+    auto* status = app.add_subcommand("status", "the device's root, server and display");
+    status->add_flag("--json", json);
+    status->callback([&] { result = devsim::show_query(root(), "status", json); });
+
+    std::string package;
+    auto* install = app.add_subcommand("install", "install a package folder into \\Program Files\\Tapdock");
+    install->add_option("PACKAGE", package)->required();
+    install->callback([&] { result = devsim::install_package(root(), package); });
+
+    std::string program;
+    std::optional<std::string> parameters;
+    auto* run = app.add_subcommand("run", "start a device program as the user would; prints its pid");
+    run->add_option("PATH", program)->required();
+    run->add_option("PARAMS", parameters);
+    run->callback([&] { result = devsim::run_program(root(), program, parameters); });
+
+    for (const char* what : {"ps", "objects", "windows"}) {
+        auto* query = app.add_subcommand(what, std::string("show the device's ") + what);
+        query->add_flag("--json", json);
+        query->callback([&, what] { result = devsim::show_query(root(), what, json); });
+    }
+
+    bool follow = false;
+    auto* log = app.add_subcommand("log", "the event log");
+    log->add_flag("--json", json);
+    log->add_flag("--follow", follow, "keep showing new events");
+    log->callback([&] { result = devsim::show_log(root(), json, follow); });
+
+    std::string event_name;
+    auto* signal = app.add_subcommand("signal", "set a named event, as EventModify with EVENT_SET");
+    signal->add_option("NAME", event_name)->required();
+    signal->callback([&] { result = devsim::signal_event(root(), event_name); });
+
+    devsim::WaitOptions wait_options;
+    auto* wait = app.add_subcommand("wait", "block until a process ends (exit PID), a window shows (window CLASS-OR-TEXT) or an event is logged (log EVENT)");
+    wait->add_option("WHAT", wait_options.target)->required()->check(CLI::IsMember({"exit", "window", "log"}));
+    wait->add_option("SUBJECT", wait_options.subject)->required();
+    wait->add_option("--timeout", wait_options.timeout_seconds, "seconds (default 10)");
+    wait->add_option("--field", wait_options.field, "log: KEY=VALUE the event must carry");
+    wait->add_option("--after", wait_options.after, "log: only events after this sequence number");
+    wait->callback([&] { result = devsim::wait_for(root(), wait_options); });
+
+    int x = 0, y = 0, milliseconds = 1000;
+    auto* tap = app.add_subcommand("tap", "put the stylus down and lift it at a screen point");
+    tap->add_option("X", x)->required();
+    tap->add_option("Y", y)->required();
+    tap->callback([&] { result = devsim::tap(root(), x, y); });
+    auto* hold = app.add_subcommand("hold", "hold the stylus down at a screen point");
+    hold->add_option("X", x)->required();
+    hold->add_option("Y", y)->required();
+    hold->add_option("--ms", milliseconds, "how long (default 1000)");
+    hold->callback([&] { result = devsim::hold(root(), x, y, milliseconds); });
+    std::string action;
+    auto* stylus = app.add_subcommand("stylus", "one stylus action at a screen point");
+    stylus->add_option("ACTION", action)->required()->check(CLI::IsMember({"down", "move", "up"}));
+    stylus->add_option("X", x)->required();
+    stylus->add_option("Y", y)->required();
+    stylus->callback([&] { result = devsim::stylus(root(), action, x, y); });
+
+    std::string window, message, wparam, lparam;
+    auto* send = app.add_subcommand("send", "send a message to a window from outside; prints the result");
+    send->add_option("HWND", window)->required();
+    send->add_option("MSG", message)->required();
+    send->add_option("WPARAM", wparam)->required();
+    send->add_option("LPARAM", lparam)->required();
+    send->callback([&] { result = devsim::send_message(root(), window, message, wparam, lparam); });
+
+    std::string shell_action;
+    auto* shell = app.add_subcommand("shell", "stop or start the shell, or make it re-create its taskbar");
+    shell->add_option("COMMAND", shell_action)->required()->check(CLI::IsMember({"stop", "start", "restart-taskbar"}));
+    shell->callback([&] { result = devsim::shell_command(root(), shell_action); });
+
+    std::string reply;
+    auto* answer = app.add_subcommand("answer", "answer the open message box");
+    answer->add_option("ANSWER", reply)->required()->check(CLI::IsMember({"ok", "yes", "no", "cancel"}));
+    answer->callback([&] { result = devsim::answer(root(), reply); });
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        int code = app.exit(error);
+        return code == 0 ? 0 : 2;
+    }
+    return result;
+}

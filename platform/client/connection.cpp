@@ -25,6 +25,11 @@ Connection& Connection::current() {
 
 void Connection::open(UniqueFd socket) { storage().emplace(std::move(socket)); }
 
+void Connection::open_detached(protocol::HelloRequest::Reply session) {
+    storage().emplace(UniqueFd());
+    storage()->set_session(std::move(session));
+}
+
 bool Connection::is_open() { return storage().has_value(); }
 
 Frame Connection::await_reply(std::uint16_t id) {

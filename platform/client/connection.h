@@ -18,6 +18,9 @@ class Connection {
     // The process's connection, made by the start-up code.
     static Connection& current();
     static void open(UniqueFd socket);
+    // A session with no server: for running program code that touches only the device's files
+    // (reading a settings file, say) inside a test process. Any other call ends the process.
+    static void open_detached(protocol::HelloRequest::Reply session);
     static bool is_open();
 
     template <typename Request> typename Request::Reply transact(const Request& request) {

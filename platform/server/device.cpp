@@ -120,8 +120,9 @@ void Device::process_ended(ProcessRecord& process) {
 
 // ---- programs ----------------------------------------------------------------------------------
 
-Result<pid_t> Device::start_program(const std::u16string& device_path, const std::u16string& command_line,
+Result<pid_t> Device::start_program(const std::u16string& device_path, const std::optional<std::u16string>& parameters,
                                     std::optional<pid_t> parent) {
+    std::u16string command_line = parameters.value_or(u"");
     auto host = host_path_of(settings_.layout.file_system(), device_path);
     if (!host) {
         return Failure{error_file_not_found, "no program " + to_utf8(device_path) + " on the device"};
@@ -139,7 +140,7 @@ Result<pid_t> Device::start_program(const std::u16string& device_path, const std
     Json fields;
     fields["pid"] = started->pid;
     fields["path"] = to_utf8(canonical);
-    fields["cmdline"] = to_utf8(command_line);
+    fields["cmdline"] = parameters ? Json(to_utf8(*parameters)) : Json(nullptr);
     if (parent) {
         fields["parent"] = *parent;
     } else {

@@ -58,7 +58,8 @@ class Device {
     void process_ended(ProcessRecord& process);
 
     // ---- programs
-    Result<pid_t> start_program(const std::u16string& device_path, const std::u16string& command_line,
+    // The command line is the caller's parameters as given: nothing when it passed none.
+    Result<pid_t> start_program(const std::u16string& device_path, const std::optional<std::u16string>& parameters,
                                 std::optional<pid_t> parent);
     pid_t shell_pid() const { return shell_pid_; }
     void set_shell_pid(pid_t pid) { shell_pid_ = pid; }

@@ -7,7 +7,7 @@ Outcome<protocol::StartProcessRequest> handle(Device& device, Client& client, co
     if (!is_program(client)) {
         return Refusal{"the device tool starts programs with its own request"};
     }
-    auto started = device.start_program(request.path, request.parameters.value_or(u""), client.pid);
+    auto started = device.start_program(request.path, request.parameters, client.pid);
     if (!started) {
         return protocol::StartProcessRequest::Reply{started.failure().code, 0};
     }

@@ -9,13 +9,24 @@ namespace {
 constexpr std::uint32_t gesture_context_menu = 1000;
 constexpr auto hold_delay = Milliseconds(400);
 constexpr auto long_hold_delay = Milliseconds(800);
+
+// The log records each answer, so that a watcher sees when a program asked.
+protocol::RecognizeGestureRequest::Reply gesture_answer(Device& device, pid_t caller, std::uint32_t result) {
+    Json fields;
+    fields["pid"] = caller;
+    fields["result"] = result;
+    device.log.record("gesture", std::move(fields));
+    return {result};
+}
 } // namespace
 
-Outcome<protocol::RecognizeGestureRequest> handle(Device& device, Client&, const protocol::RecognizeGestureRequest&) {
+
+Outcome<protocol::RecognizeGestureRequest> handle(Device& device, Client& client, const protocol::RecognizeGestureRequest&) {
     using Reply = protocol::RecognizeGestureRequest::Reply;
     const Stylus& now = device.input.stylus();
+    pid_t caller = client.pid;
     if (!now.down || now.moved_away) {
-        return Reply{0};
+        return gesture_answer(device, caller, 0);
     }
     std::uint64_t press = now.press;
     auto still_holding = [&device, press] {
@@ -24,14 +35,16 @@ Outcome<protocol::RecognizeGestureRequest> handle(Device& device, Client&, const
     };
     Pending<Reply> pending;
     // Lifted or moved away before the delay: a tap.
-    pending.poll = [still_holding]() -> std::optional<Reply> {
+    pending.poll = [&device, caller, still_holding]() -> std::optional<Reply> {
         if (still_holding()) {
             return std::nullopt;
         }
-        return Reply{0};
+        return gesture_answer(device, caller, 0);
     };
     pending.deadline = now.down_time + (device.settings().long_hold_delay ? long_hold_delay : hold_delay);
-    pending.on_timeout = [still_holding] { return Reply{still_holding() ? gesture_context_menu : 0}; };
+    pending.on_timeout = [&device, caller, still_holding] {
+        return gesture_answer(device, caller, still_holding() ? gesture_context_menu : 0);
+    };
     return pending;
 }
 

@@ -237,7 +237,7 @@ Outcome<protocol::ShellCommandRequest> handle(Device& device, Client& client, co
         if (shell != 0) {
             return Reply{"the shell is already running"};
         }
-        auto started = device.start_program(shell_program_path, u"", std::nullopt);
+        auto started = device.start_program(shell_program_path, std::nullopt, std::nullopt);
         if (!started) {
             return Reply{started.failure().message};
         }
@@ -260,7 +260,7 @@ Outcome<protocol::ToolStartRequest> handle(Device& device, Client& client, const
     if (!is_tool(client)) {
         return Refusal{"programs start programs with their own request"};
     }
-    auto started = device.start_program(request.path, request.parameters.value_or(u""), std::nullopt);
+    auto started = device.start_program(request.path, request.parameters, std::nullopt);
     if (!started) {
         return protocol::ToolStartRequest::Reply{0, started.failure().message};
     }

@@ -129,7 +129,7 @@ int run_server(DeviceSettings settings, int ready_fd) {
         return 1;
     }
     if (device.settings().start_shell) {
-        auto shell = device.start_program(shell_program_path, u"", std::nullopt);
+        auto shell = device.start_program(shell_program_path, std::nullopt, std::nullopt);
         if (shell) {
             device.set_shell_pid(*shell);
         }

@@ -1,0 +1,248 @@
+#include "device_fixture.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tapdock::testing {
+
+namespace fs = std::filesystem;
+
+CommandResult run_command(const std::vector<std::string>& arguments) {
+    CommandResult result;
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+        result.err = "pipe failed";
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        close(err[0]);
+        result.err = std::string("cannot start ") + argv[0] + ": " + std::strerror(spawned);
+        return result;
+    }
+    pollfd streams[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* targets[2] = {&result.out, &result.err};
+    int open_streams = 2;
+    while (open_streams > 0) {
+        if (poll(streams, 2, -1) < 0 && errno != EINTR) {
+            break;
+        }
+        for (int index = 0; index < 2; ++index) {
+            if (streams[index].fd < 0 || streams[index].revents == 0) {
+                continue;
+            }
+            char buffer[4096];
+            ssize_t got = read(streams[index].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                targets[index]->append(buffer, static_cast<std::size_t>(got));
+            } else {
+                close(streams[index].fd);
+                streams[index].fd = -1;
+                --open_streams;
+            }
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+fs::path build_folder() { return TAPDOCK_BUILD_DIR; }
+fs::path devsim_path() { return build_folder() / "bin" / "devsim"; }
+fs::path package_folder() { return build_folder() / "package"; }
+fs::path test_programs_folder() { return build_folder() / "test-programs"; }
+
+TemporaryFolder::TemporaryFolder(const std::string& prefix) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/" + prefix + "-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = name.data();
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+void DeviceTest::SetUp() {
+    folder_.emplace("tapdock-device");
+    root_ = folder_->path() / "device";
+    std::vector<std::string> start = {"start"};
+    for (const auto& option : start_options()) {
+        start.push_back(option);
+    }
+    auto started = devsim(start);
+    ASSERT_EQ(started.exit_code, 0) << started.err;
+}
+
+void DeviceTest::TearDown() {
+    auto stopped = devsim({"stop"});
+    EXPECT_EQ(stopped.exit_code, 0) << stopped.err;
+    folder_.reset();
+}
+
+CommandResult DeviceTest::devsim(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), {devsim_path().string(), "--root", root_.string()});
+    return run_command(arguments);
+}
+
+std::string DeviceTest::devsim_ok(std::vector<std::string> arguments) const {
+    std::string shown;
+    for (const auto& argument : arguments) {
+        shown += argument + " ";
+    }
+    auto result = devsim(std::move(arguments));
+    EXPECT_EQ(result.exit_code, 0) << "devsim " << shown << ": " << result.err;
+    return result.out;
+}
+
+Json DeviceTest::query(const std::string& what) const { return Json::parse(devsim_ok({what, "--json"})); }
+
+std::vector<Json> DeviceTest::log() const {
+    std::vector<Json> entries;
+    std::istringstream lines(devsim_ok({"log", "--json"}));
+    std::string line;
+    while (std::getline(lines, line)) {
+        entries.push_back(Json::parse(line));
+    }
+    return entries;
+}
+
+std::uint64_t DeviceTest::last_sequence() const {
+    auto entries = log();
+    return entries.empty() ? 0 : entries.back()["seq"].get<std::uint64_t>();
+}
+
+void DeviceTest::install_package() const {
+    devsim_ok({"install", package_folder().string()});
+    devsim_ok({"install", test_programs_folder().string()});
+}
+
+fs::path DeviceTest::host_path(const std::string& device_path) const {
+    fs::path path = root_ / "fs";
+    std::string component;
+    std::istringstream parts(device_path);
+    while (std::getline(parts, component, '\\')) {
+        if (!component.empty()) {
+            path /= component;
+        }
+    }
+    return path;
+}
+
+void DeviceTest::write_device_file(const std::string& device_path, const std::string& contents) const {
+    fs::path path = host_path(device_path);
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << contents;
+}
+
+int DeviceTest::run(const std::string& device_path, const std::optional<std::string>& parameters) const {
+    std::vector<std::string> arguments = {"run", device_path};
+    if (parameters) {
+        arguments.push_back(*parameters);
+    }
+    std::string out = devsim_ok(arguments);
+    return out.empty() ? 0 : std::stoi(out);
+}
+
+int DeviceTest::run_launcher() const {
+    std::uint64_t before = last_sequence();
+    int pid = run(launcher_path);
+    if (top_level_window("HHTaskBar")) {
+        wait_log("wndproc-set", "by_pid=" + std::to_string(pid), before);
+    }
+    return pid;
+}
+
+int DeviceTest::wait_exit(int pid, double seconds) const {
+    auto out = devsim_ok({"wait", "exit", std::to_string(pid), "--timeout", std::to_string(seconds)});
+    if (out.empty()) {
+        return -1000;
+    }
+    auto exit_code = Json::parse(out)["exit_code"];
+    return exit_code.is_number() ? exit_code.get<int>() : -1000;
+}
+
+Json DeviceTest::wait_log(const std::string& event, const std::string& field, std::uint64_t after, double seconds) const {
+    std::vector<std::string> arguments = {"wait", "log", event, "--timeout", std::to_string(seconds), "--after", std::to_string(after)};
+    if (!field.empty()) {
+        arguments.push_back("--field");
+        arguments.push_back(field);
+    }
+    auto out = devsim_ok(arguments);
+    return out.empty() ? Json() : Json::parse(out);
+}
+
+void DeviceTest::wait_window(const std::string& class_or_text, double seconds) const {
+    devsim_ok({"wait", "window", class_or_text, "--timeout", std::to_string(seconds)});
+}
+
+Json DeviceTest::process(int pid) const {
+    for (const auto& entry : query("ps")) {
+        if (entry["pid"] == pid) {
+            return entry;
+        }
+    }
+    return Json();
+}
+
+std::optional<Json> DeviceTest::top_level_window(const std::string& class_name) const {
+    for (const auto& window : query("windows")) {
+        if (window["class"] == class_name) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Json> DeviceTest::named_event(const std::string& name) const {
+    for (const auto& object : query("objects")) {
+        if (object["name"] == name) {
+            return object;
+        }
+    }
+    return std::nullopt;
+}
+
+std::uint64_t DeviceTest::taskbar() const {
+    auto window = top_level_window("HHTaskBar");
+    return window ? (*window)["hwnd"].get<std::uint64_t>() : 0;
+}
+
+Json DeviceTest::taskbar_procedure_owner() const {
+    auto window = top_level_window("HHTaskBar");
+    return window ? (*window)["proc_pid"] : Json();
+}
+
+int DeviceTest::shell_pid() const { return query("status")["shell_pid"].get<int>(); }
+
+} // namespace tapdock::testing

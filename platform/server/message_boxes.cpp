@@ -110,7 +110,9 @@ std::optional<std::int32_t> take_message_box_answer(Device& device, WindowHandle
 }
 
 Result<WindowHandle> answer_message_box(Device& device, std::int32_t answer) {
-    for (WindowHandle handle : std::vector<WindowHandle>(device.windows.top_level().rbegin(), device.windows.top_level().rend())) {
+    auto order = device.windows.top_level();
+    for (auto position = order.rbegin(); position != order.rend(); ++position) {
+        WindowHandle handle = *position;
         auto state = device.message_boxes.find(handle);
         if (state == device.message_boxes.end() || state->second.answer) {
             continue;

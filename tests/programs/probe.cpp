@@ -7,6 +7,7 @@
 //   stop-then-start      holds the event, sets it, starts the launcher, lets go after 500 ms
 //   send-taskbar         sends a table of messages to the taskbar and logs each answer
 #include "control_event.h"
+#include "settings_file.h"
 
 #include "programs/device_log.h"
 

@@ -145,6 +145,22 @@ int launch_server(device::server::DeviceSettings settings) {
     return 1;
 }
 
+// A process that has ended, even if nobody has collected it yet.
+bool has_ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    auto after_name = text.rfind(')');
+    return text.empty() || after_name == std::string::npos || after_name + 2 >= text.size() || text[after_name + 2] == 'Z' ||
+           text[after_name + 2] == 'X';
+}
+
+// The server closes its connections just before it ends: wait for the end itself.
+void wait_until_gone(pid_t pid) {
+    for (int look = 0; look < 500 && !has_ended(pid); ++look) {
+        usleep(10000);
+    }
+}
+
 } // namespace
 
 std::optional<DeviceConnection> connect_or_report(const fs::path& root) {
@@ -212,10 +228,12 @@ int stop_device(const fs::path& root) {
         std::cout << "device at " << root.string() << " is not running\n";
         return 0;
     }
-    if (!connection->transact(device::protocol::ShutdownRequest{})) {
+    auto status = connection->transact(device::protocol::QueryRequest{"status", 0});
+    if (!status || !connection->transact(device::protocol::ShutdownRequest{})) {
         return report_lost();
     }
     connection->wait_until_closed();
+    wait_until_gone(nlohmann::json::parse(status->json)["server_pid"].get<pid_t>());
     std::cout << "device stopped\n";
     return 0;
 }

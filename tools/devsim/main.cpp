@@ -55,11 +55,17 @@ int main(int argc, char** argv) {
     install->callback([&] { result = devsim::install_package(root(), package); });
 
     std::string program;
-    std::optional<std::string> parameters;
-    auto* run = app.add_subcommand("run", "start a device program as the user would; prints its pid");
+    auto* run = app.add_subcommand("run", "start a device program as the user would; prints its pid. "
+                                          "Everything after PATH is its command line, as given.");
     run->add_option("PATH", program)->required();
-    run->add_option("PARAMS", parameters);
-    run->callback([&] { result = devsim::run_program(root(), program, parameters); });
+    run->prefix_command();
+    run->callback([&] {
+        std::optional<std::string> parameters;
+        for (const auto& word : run->remaining()) {
+            parameters = parameters ? *parameters + " " + word : word;
+        }
+        result = devsim::run_program(root(), program, parameters);
+    });
 
     for (const char* what : {"ps", "objects", "windows"}) {
         auto* query = app.add_subcommand(what, std::string("show the device's ") + what);

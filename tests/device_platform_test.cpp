@@ -1,0 +1,155 @@
+// The simulated device itself: making, starting and stopping it, its idleness, deep roots, and
+// what it does with bad input.
+#include "device_fixture.h"
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tapdock::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Running: neither gone nor ended and waiting to be collected.
+bool process_exists(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    auto after_name = text.rfind(')');
+    return !text.empty() && after_name != std::string::npos && text[after_name + 2] != 'Z';
+}
+
+// Processor time a host process has used, in clock ticks.
+long long processor_ticks(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    auto after_name = text.rfind(')');
+    std::istringstream fields(text.substr(after_name + 2));
+    std::string field;
+    long long user = 0, system = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14) {
+            user = std::stoll(field);
+        } else if (index == 15) {
+            system = std::stoll(field);
+            break;
+        }
+    }
+    return user + system;
+}
+
+using DeviceLifecycle = DeviceTest;
+
+TEST_F(DeviceLifecycle, StartMakesFreshDeviceAndStopEndsEveryProcess) {
+    for (const char* folder : {"Windows", "Program Files", "My Documents", "Temp"}) {
+        EXPECT_TRUE(fs::is_directory(root_ / "fs" / folder)) << folder;
+    }
+    EXPECT_TRUE(fs::exists(root_ / "fs" / "Windows" / "tmail.exe"));
+    Json status = query("status");
+    EXPECT_EQ(status["root"], root_.string());
+    EXPECT_EQ(status["display"]["width"], 240);
+    EXPECT_EQ(status["display"]["height"], 320);
+    int server = status["server_pid"].get<int>();
+    install_package();
+    int launcher = run_launcher();
+    ASSERT_TRUE(process_exists(server));
+    ASSERT_TRUE(process_exists(launcher));
+    int shell = shell_pid();
+
+    EXPECT_EQ(devsim({"stop"}).exit_code, 0);
+    EXPECT_FALSE(process_exists(server));
+    EXPECT_FALSE(process_exists(launcher));
+    EXPECT_FALSE(process_exists(shell));
+    auto after = devsim({"status"});
+    EXPECT_NE(after.exit_code, 0);
+    EXPECT_NE(after.err.find("not running"), std::string::npos) << after.err;
+}
+
+TEST_F(DeviceLifecycle, IdleDeviceUsesNoProcessorTime) {
+    install_package();
+    int launcher = run_launcher();
+    int server = query("status")["server_pid"].get<int>();
+    int shell = shell_pid();
+    std::vector<int> pids = {server, shell, launcher};
+    std::vector<long long> before;
+    for (int pid : pids) {
+        before.push_back(processor_ticks(pid));
+    }
+    // The measurement itself: five seconds of an idle device.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    for (std::size_t index = 0; index < pids.size(); ++index) {
+        EXPECT_EQ(processor_ticks(pids[index]), before[index]) << "process " << pids[index];
+    }
+}
+
+TEST_F(DeviceLifecycle, BadCommandsFailClearlyAndLeaveTheDeviceRunning) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int exit_code;
+    } cases[] = {
+        {{"frobnicate"}, 2},
+        {{"tap", "ten", "10"}, 2},
+        {{"tap", "1000", "10"}, 1},
+        {{"send", "zzz", "1", "2", "3"}, 2},
+        {{"wait", "exit", "999999", "--timeout", "0.1"}, 1},
+        {{"wait", "log", "never-happens", "--timeout", "0.2"}, 1},
+        {{"signal", "NoSuchEvent"}, 1},
+        {{"run", "\\Windows\\nothing.exe"}, 1},
+        {{"run", "\\..\\..\\bin\\sh"}, 1},
+        {{"install", "/nonexistent/package"}, 2},
+        {{"answer", "ok"}, 1},
+    };
+    for (const auto& entry : cases) {
+        auto result = devsim(entry.arguments);
+        EXPECT_EQ(result.exit_code, entry.exit_code) << entry.arguments[0];
+        EXPECT_FALSE(result.err.empty()) << entry.arguments[0];
+    }
+    EXPECT_EQ(devsim({"status"}).exit_code, 0);
+}
+
+TEST_F(DeviceLifecycle, MalformedFramesEndOnlyThatConnection) {
+    int run_folder = open((root_ / "run").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(run_folder, 0);
+    std::string path = "/proc/self/fd/" + std::to_string(run_folder) + "/server.sock";
+    for (std::string garbage : {std::string("\xff\xff\xff\xff\x01\x00\x00\x00", 8), std::string("\x04\x00\x00\x00\x01\x00\x63\x00zzzz", 12),
+                                std::string(64, '\x01')}) {
+        int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        ASSERT_EQ(connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(write(connection, garbage.data(), garbage.size()), static_cast<ssize_t>(garbage.size()));
+        char byte;
+        EXPECT_LE(read(connection, &byte, 1), 0); // the server closes it
+        close(connection);
+    }
+    close(run_folder);
+    EXPECT_EQ(devsim({"status"}).exit_code, 0);
+}
+
+// A root far deeper than a socket path can hold still works.
+TEST(DeepRoot, DeviceWorksUnderARootLongerThanASocketPath) {
+    TemporaryFolder folder("tapdock-deep");
+    fs::path root = folder.path();
+    while (root.string().size() < 180) {
+        root /= "a-rather-long-folder-name";
+    }
+    root /= "device";
+    auto devsim = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {devsim_path().string(), "--root", root.string()});
+        return run_command(arguments);
+    };
+    ASSERT_EQ(devsim({"start"}).exit_code, 0);
+    auto started = devsim({"run", "\\Windows\\tmail.exe", "-service", "\"SMS\""});
+    EXPECT_EQ(started.exit_code, 0) << started.err;
+    EXPECT_EQ(devsim({"wait", "window", "Messaging"}).exit_code, 0);
+    EXPECT_EQ(devsim({"stop"}).exit_code, 0);
+}
+
+} // namespace
+} // namespace tapdock::testing

@@ -27,12 +27,13 @@ ModuleDescriptor* module_of(HMODULE module) {
 
 DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
     auto* descriptor = device::client::module_of(module);
-    if (fileName == nullptr || size == 0 || descriptor == nullptr) {
+    if (fileName == nullptr || size == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const std::u16string& path =
-        descriptor->device_path.empty() ? Connection::current().session().module_path : descriptor->device_path;
+    const std::u16string& path = descriptor == nullptr || descriptor->device_path.empty()
+                                     ? Connection::current().session().module_path
+                                     : descriptor->device_path;
     DWORD count = static_cast<DWORD>(std::min<std::size_t>(path.size(), size - 1));
     std::copy_n(path.data(), count, fileName);
     fileName[count] = 0;

@@ -6,6 +6,8 @@
 //   spawn-after NAME     waits for the named manual-reset event, then SpawnLauncher
 //   stop-then-start      holds the event, sets it, starts the launcher, lets go after 500 ms
 //   send-taskbar         sends a table of messages to the taskbar and logs each answer
+//   hook NAME            hooks the taskbar as a launcher would, without the launcher's
+//                        start-up rules, until the named event is set
 #include "control_event.h"
 #include "settings_file.h"
 
@@ -32,6 +34,32 @@ int SendTableToTaskbar() {
         device::programs::log_event("probe-answer", {{"msg", Entry.Message}, {"wparam", Entry.wParam}, {"lparam", Entry.lParam}, {"result", Answer}});
     }
     return 0;
+}
+
+WNDPROC HookPrevious;
+WNDPROC HookOriginal;
+
+LRESULT CALLBACK PassingHook(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam) {
+    return CallWindowProcW(HookPrevious, Window, Message, wParam, lParam);
+}
+
+int HookUntilSet(const std::u16string& Name) {
+    HANDLE Stop = CreateEventW(NULL, FALSE, FALSE, Name.c_str());
+    HWND Taskbar = FindWindowW(TEXT("HHTaskBar"), NULL);
+    HookOriginal = (WNDPROC)GetWindowLongW(Taskbar, GWL_WNDPROC);
+    HookPrevious = HookOriginal;
+    HookPrevious = (WNDPROC)SetWindowLongW(Taskbar, GWL_WNDPROC, (LONG)PassingHook);
+    MSG Message;
+    for (;;) {
+        if (MsgWaitForMultipleObjectsEx(1, &Stop, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0) {
+            SetWindowLongW(Taskbar, GWL_WNDPROC, (LONG)HookOriginal);
+            PostQuitMessage(0);
+        }
+        if (!GetMessageW(&Message, NULL, 0, 0)) {
+            return 0;
+        }
+        DispatchMessageW(&Message);
+    }
 }
 
 } // namespace
@@ -73,6 +101,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
         Sleep(500);
         CloseHandle(Event);
         return 0;
+    }
+    if (Command == u"hook") {
+        return HookUntilSet(Argument);
     }
     if (Command == u"send-taskbar") {
         return SendTableToTaskbar();

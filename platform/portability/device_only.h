@@ -1,0 +1,22 @@
+// For compiling the programs against desktop Win32 headers: the core-library calls that only
+// the device has. The build forces this header in front of every program source.
+#pragma once
+
+// The desktop's WinMain takes an ANSI command line; the device's takes UTF-16. The desktop
+// declaration is moved out of the way so that the programs declare the device's.
+#define WinMain DesktopWinMain
+#include <windows.h>
+#undef WinMain
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR commandLine, int showCommand);
+
+#define EVENT_PULSE 1
+#define EVENT_RESET 2
+#define EVENT_SET 3
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+BOOL WINAPI EventModify(HANDLE event, DWORD function);
+#ifdef __cplusplus
+}
+#endif

@@ -41,6 +41,8 @@ LRESULT CALLBACK TaskbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case WM_DESTROY:
             device::programs::log_event("taskbar-destroyed", nlohmann::ordered_json::object());
             return 0;
+        case WM_NULL:
+            return 0;
         default:
             if (message >= TestMessageFirst && message <= TestMessageLast) {
                 device::programs::log_event("taskbar-message", {{"msg", message}, {"wparam", wParam}, {"lparam", lParam}});

@@ -50,7 +50,7 @@ void ReadSettingsFile(LPCWSTR Path, LPWSTR LineBuffer, int LineBufferSize, SETTI
 
 void BuildPathBeside(LPWSTR Path, int PathSize, LPCWSTR FileName) {
     Path[0] = 0;
-    GetModuleFileNameW(NULL, Path, MODULE_PATH_SIZE);
+    GetModuleFileNameW(NULL, Path, PathSize < MODULE_PATH_SIZE ? PathSize : MODULE_PATH_SIZE);
     LPWSTR LastBackslash = wcsrchr(Path, TEXT('\\'));
     LPWSTR NamePlace = LastBackslash != NULL ? LastBackslash + 1 : Path;
     if ((NamePlace - Path) + (int)wcslen(FileName) + 1 > PathSize) {

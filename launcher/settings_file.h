@@ -40,5 +40,6 @@ BOOL IsFlagLineOn(LPCWSTR Line);
 void ReadSettingsFile(LPCWSTR Path, LPWSTR LineBuffer, int LineBufferSize, SETTINGS_LINE_PROC ApplyLine);
 
 // The running program's own folder with FileName in place of the program's name, in Path
-// (PathSize characters). Empty when FileName does not fit after the folder.
+// (PathSize characters; the module path is read with at most MODULE_PATH_SIZE). Empty when
+// FileName does not fit after the folder.
 void BuildPathBeside(LPWSTR Path, int PathSize, LPCWSTR FileName);

@@ -53,32 +53,29 @@ void SendToTaskbar(benchmark::State& state, bool hooked) {
         state.SkipWithError("no taskbar");
         return;
     }
-    LONG Unhooked = GetWindowLongW(Taskbar, GWL_WNDPROC);
-    if (hooked) {
+    // The launcher, once started for the hooked runs, stays until the benchmarks are done:
+    // the library calls this function several times per benchmark.
+    if (hooked && !IsLauncherRunning()) {
+        LONG Unhooked = GetWindowLongW(Taskbar, GWL_WNDPROC);
         SpawnLauncher(NULL);
         for (int Look = 0; Look < 500 && GetWindowLongW(Taskbar, GWL_WNDPROC) == Unhooked; ++Look) {
             Sleep(10);
         }
-        if (GetWindowLongW(Taskbar, GWL_WNDPROC) == Unhooked) {
-            state.SkipWithError("the launcher did not hook the taskbar");
-            return;
-        }
+    }
+    if (hooked != IsLauncherRunning()) {
+        state.SkipWithError(hooked ? "the launcher did not start" : "a launcher runs");
+        return;
     }
     for (auto _ : state) {
         benchmark::DoNotOptimize(SendMessageW(Taskbar, WM_NULL, 0, 0));
     }
     state.SetItemsProcessed(state.iterations());
-    if (hooked) {
-        StopLauncher();
-        for (int Look = 0; Look < 500 && GetWindowLongW(Taskbar, GWL_WNDPROC) != Unhooked; ++Look) {
-            Sleep(10);
-        }
-    }
 }
 
-BENCHMARK(BareSocketRoundTrip);
-BENCHMARK_CAPTURE(SendToTaskbar, unhooked, false);
-BENCHMARK_CAPTURE(SendToTaskbar, hooked, true);
+// In this order: the hooked runs come last and leave the launcher running until the end.
+BENCHMARK(BareSocketRoundTrip)->UseRealTime();
+BENCHMARK_CAPTURE(SendToTaskbar, unhooked, false)->UseRealTime();
+BENCHMARK_CAPTURE(SendToTaskbar, hooked, true)->UseRealTime();
 
 } // namespace
 
@@ -106,5 +103,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
     benchmark::Initialize(&Count, Arguments.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    StopLauncher();
     return 0;
 }

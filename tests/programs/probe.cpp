@@ -6,6 +6,7 @@
 //   spawn-after NAME     waits for the named manual-reset event, then SpawnLauncher
 //   stop-then-start      holds the event, sets it, starts the launcher, lets go after 500 ms
 //   send-taskbar         sends a table of messages to the taskbar and logs each answer
+//   message-box STYLE TEXT  shows a message box; its answer is the exit code
 //   hook NAME            hooks the taskbar as a launcher would, without the launcher's
 //                        start-up rules, until the named event is set
 #include "control_event.h"
@@ -101,6 +102,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
         Sleep(500);
         CloseHandle(Event);
         return 0;
+    }
+    if (Command == u"message-box") {
+        std::u16string Text;
+        UINT Style = 0;
+        if (auto Space = Argument.find(u' '); Space != std::u16string::npos) {
+            Style = (UINT)_wtol(Argument.substr(0, Space).c_str());
+            Text = Argument.substr(Space + 1);
+        }
+        return MessageBoxW(NULL, Text.c_str(), TEXT("Probe"), Style);
     }
     if (Command == u"hook") {
         return HookUntilSet(Argument);

@@ -7,11 +7,15 @@
 //   stop-then-start      holds the event, sets it, starts the launcher, lets go after 500 ms
 //   send-taskbar         sends a table of messages to the taskbar and logs each answer
 //   message-box STYLE TEXT  shows a message box; its answer is the exit code
+//   wait-event NAME MANUAL MS  creates or opens the named event (manual reset when MANUAL is
+//                        1) and waits for it; the wait's result is the exit code
+//   resources            reads its own resources back and logs what it found
 //   hook NAME            hooks the taskbar as a launcher would, without the launcher's
 //                        start-up rules, until the named event is set
 #include "control_event.h"
 #include "settings_file.h"
 
+#include "common/text.h"
 #include "programs/device_log.h"
 
 #include <windows.h>
@@ -34,6 +38,28 @@ int SendTableToTaskbar() {
         LRESULT Answer = SendMessageW(Taskbar, Entry.Message, Entry.wParam, Entry.lParam);
         device::programs::log_event("probe-answer", {{"msg", Entry.Message}, {"wparam", Entry.wParam}, {"lparam", Entry.lParam}, {"result", Answer}});
     }
+    return 0;
+}
+
+int ReportResources() {
+    HMODULE Module = GetModuleHandleW(NULL);
+    HRSRC Found = FindResourceW(Module, MAKEINTRESOURCE(200), RT_RCDATA);
+    const WORD* Data = Found != NULL ? (const WORD*)LockResource(LoadResource(Module, Found)) : NULL;
+    WCHAR Whole[64], Cut[6];
+    int WholeLength = LoadStringW(Module, 17, Whole, 64);
+    int CutLength = LoadStringW(Module, 17, Cut, 6);
+    int MissingLength = LoadStringW(Module, 99, Whole + 40, 10);
+    device::programs::log_event("probe-resources",
+                                {{"found", Found != NULL},
+                                 {"size", Found != NULL ? SizeofResource(Module, Found) : 0},
+                                 {"first_word", Data != NULL ? Data[0] : 0},
+                                 {"second_word", Data != NULL ? Data[1] : 0},
+                                 {"missing", FindResourceW(Module, MAKEINTRESOURCE(201), RT_RCDATA) == NULL},
+                                 {"string", device::to_utf8(Whole)},
+                                 {"string_length", WholeLength},
+                                 {"cut", device::to_utf8(Cut)},
+                                 {"cut_length", CutLength},
+                                 {"missing_string_length", MissingLength}});
     return 0;
 }
 
@@ -111,6 +137,25 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
             Text = Argument.substr(Space + 1);
         }
         return MessageBoxW(NULL, Text.c_str(), TEXT("Probe"), Style);
+    }
+    if (Command == u"wait-event") {
+        WCHAR Name[64] = {};
+        int Manual = 0;
+        DWORD Timeout = 0;
+        std::u16string Rest = Argument;
+        auto Space = Rest.find(u' ');
+        Rest.copy(Name, Space < 63 ? Space : 63);
+        Rest = Rest.substr(Space + 1);
+        Manual = (int)_wtol(Rest.c_str());
+        Timeout = (DWORD)_wtol(Rest.substr(Rest.find(u' ') + 1).c_str());
+        HANDLE Event = CreateEventW(NULL, Manual, FALSE, Name);
+        device::programs::log_event("probe-waiting", {{"name", device::to_utf8(Name)}});
+        DWORD Result = WaitForSingleObject(Event, Timeout);
+        CloseHandle(Event);
+        return (int)Result;
+    }
+    if (Command == u"resources") {
+        return ReportResources();
     }
     if (Command == u"hook") {
         return HookUntilSet(Argument);

@@ -133,6 +133,24 @@ TEST_F(Launcher, TwoHooksEndedInEitherOrderLeaveTheOriginalProcedure) {
     }
 }
 
+// A hook whose predecessor's process is killed passes messages on past it, and the taskbar
+// ends with its own procedure once the last hook is gone.
+TEST_F(Launcher, HookAboveAKilledHookStillReachesTheTaskbar) {
+    std::uint64_t before = last_sequence();
+    int lower = run(probe_path, "hook HookA");
+    wait_log("wndproc-set", "by_pid=" + std::to_string(lower), before);
+    int upper = run(probe_path, "hook HookB");
+    wait_log("wndproc-set", "by_pid=" + std::to_string(upper), before);
+    ASSERT_EQ(kill(lower, SIGKILL), 0);
+    wait_exit(lower);
+    EXPECT_EQ(taskbar_procedure_owner(), upper);
+    expect_start_menu_opens();
+    devsim_ok({"signal", "HookB"});
+    EXPECT_EQ(wait_exit(upper), 0);
+    EXPECT_EQ(taskbar_procedure_owner(), shell_pid());
+    expect_start_menu_opens();
+}
+
 TEST_F(Launcher, DestroyedTaskbarEndsTheLauncherAndTheNewOneWorks) {
     int launcher = run_launcher();
     std::uint64_t old_taskbar = taskbar();

@@ -47,5 +47,28 @@ int answer(const std::filesystem::path& root, const std::string& answer);
 // A connection, or a message on stderr and nothing.
 std::optional<DeviceConnection> connect_or_report(const std::filesystem::path& root);
 int report_lost();
+void report(const std::string& message);
+
+// Connects and sends one request. Gives its reply, or reports on stderr and gives nothing when
+// the device is not there, the connection is lost, or the reply carries an error text.
+template <typename Request>
+std::optional<typename Request::Reply> ask_device(const std::filesystem::path& root, const Request& request) {
+    auto connection = connect_or_report(root);
+    if (!connection) {
+        return std::nullopt;
+    }
+    auto reply = connection->transact(request);
+    if (!reply) {
+        report_lost();
+        return std::nullopt;
+    }
+    if constexpr (requires { reply->error.empty(); reply->error.c_str(); }) {
+        if (!reply->error.empty()) {
+            report(reply->error);
+            return std::nullopt;
+        }
+    }
+    return reply;
+}
 
 } // namespace devsim

@@ -172,6 +172,8 @@ std::optional<DeviceConnection> connect_or_report(const fs::path& root) {
     return std::move(*connection);
 }
 
+void report(const std::string& message) { std::cerr << "devsim: " << message << "\n"; }
+
 int report_lost() {
     std::cerr << "devsim: the device server closed the connection\n";
     return 1;

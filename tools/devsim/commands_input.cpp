@@ -33,7 +33,7 @@ int stylus_action(DeviceConnection& connection, protocol::StylusAction action, i
         return report_lost();
     }
     if (!reply->error.empty()) {
-        std::cerr << "devsim: " << reply->error << "\n";
+        report(reply->error);
         return 1;
     }
     return 0;
@@ -42,21 +42,13 @@ int stylus_action(DeviceConnection& connection, protocol::StylusAction action, i
 } // namespace
 
 int run_program(const std::filesystem::path& root, const std::string& path, const std::optional<std::string>& parameters) {
-    auto connection = connect_or_report(root);
-    if (!connection) {
-        return 1;
-    }
     protocol::ToolStartRequest request;
     request.path = device::to_utf16(path);
     if (parameters) {
         request.parameters = device::to_utf16(*parameters);
     }
-    auto reply = connection->transact(request);
+    auto reply = ask_device(root, request);
     if (!reply) {
-        return report_lost();
-    }
-    if (!reply->error.empty()) {
-        std::cerr << "devsim: " << reply->error << "\n";
         return 1;
     }
     std::cout << reply->pid << "\n";
@@ -64,19 +56,12 @@ int run_program(const std::filesystem::path& root, const std::string& path, cons
 }
 
 int signal_event(const std::filesystem::path& root, const std::string& name) {
-    auto connection = connect_or_report(root);
-    if (!connection) {
+    auto reply = ask_device(root, protocol::SignalEventRequest{device::to_utf16(name)});
+    if (reply && reply->error != 0) {
+        report("no event named \"" + name + "\" on the device");
         return 1;
     }
-    auto reply = connection->transact(protocol::SignalEventRequest{device::to_utf16(name)});
-    if (!reply) {
-        return report_lost();
-    }
-    if (reply->error != 0) {
-        std::cerr << "devsim: no event named \"" << name << "\" on the device\n";
-        return 1;
-    }
-    return 0;
+    return reply ? 0 : 1;
 }
 
 int stylus(const std::filesystem::path& root, const std::string& action, int x, int y) {
@@ -101,7 +86,7 @@ int tap(const std::filesystem::path& root, int x, int y) {
 
 int hold(const std::filesystem::path& root, int x, int y, int milliseconds) {
     if (milliseconds < 0 || milliseconds > 600000) {
-        std::cerr << "devsim: --ms must be between 0 and 600000\n";
+        report("--ms must be between 0 and 600000");
         return 2;
     }
     auto connection = connect_or_report(root);
@@ -123,21 +108,13 @@ int send_message(const std::filesystem::path& root, const std::string& window, c
     auto first = parse_number(wparam);
     auto second = parse_number(lparam);
     if (!handle || !number || !first || !second || *number < 0 || *number > 0xFFFFFFFFll) {
-        std::cerr << "devsim: HWND, MSG, WPARAM and LPARAM are numbers (decimal or 0x hexadecimal)\n";
+        report("HWND, MSG, WPARAM and LPARAM are numbers (decimal or 0x hexadecimal)");
         return 2;
-    }
-    auto connection = connect_or_report(root);
-    if (!connection) {
-        return 1;
     }
     protocol::ToolSendRequest request{static_cast<std::uint64_t>(*handle), static_cast<std::uint32_t>(*number),
                                       static_cast<std::uint64_t>(*first), static_cast<std::int64_t>(*second)};
-    auto reply = connection->transact(request);
+    auto reply = ask_device(root, request);
     if (!reply) {
-        return report_lost();
-    }
-    if (!reply->error.empty()) {
-        std::cerr << "devsim: " << reply->error << "\n";
         return 1;
     }
     std::cout << reply->result << "\n";
@@ -145,36 +122,12 @@ int send_message(const std::filesystem::path& root, const std::string& window, c
 }
 
 int shell_command(const std::filesystem::path& root, const std::string& command) {
-    auto connection = connect_or_report(root);
-    if (!connection) {
-        return 1;
-    }
-    auto reply = connection->transact(protocol::ShellCommandRequest{command});
-    if (!reply) {
-        return report_lost();
-    }
-    if (!reply->error.empty()) {
-        std::cerr << "devsim: " << reply->error << "\n";
-        return 1;
-    }
-    return 0;
+    return ask_device(root, protocol::ShellCommandRequest{command}) ? 0 : 1;
 }
 
 int answer(const std::filesystem::path& root, const std::string& answer) {
     int code = answer == "ok" ? 1 : answer == "cancel" ? 2 : answer == "yes" ? 6 : 7;
-    auto connection = connect_or_report(root);
-    if (!connection) {
-        return 1;
-    }
-    auto reply = connection->transact(protocol::AnswerRequest{code});
-    if (!reply) {
-        return report_lost();
-    }
-    if (!reply->error.empty()) {
-        std::cerr << "devsim: " << reply->error << "\n";
-        return 1;
-    }
-    return 0;
+    return ask_device(root, protocol::AnswerRequest{code}) ? 0 : 1;
 }
 
 } // namespace devsim

@@ -473,6 +473,196 @@ struct ShutdownRequest {
     };
 };
 
+// ---- dialogs, controls and the menu bar -----------------------------------------------------
+// A dialog template and a menu bar travel already parsed: the client has the module's bytes.
+
+// One control of a dialog template. A built-in class given by its atom (0x0080 Button, 0x0081
+// Edit, 0x0082 Static, 0x0083 ListBox, 0x0084 ScrollBar) has class_atom set and no name.
+struct ControlTemplate {
+    std::uint16_t class_atom = 0;
+    std::u16string class_name;
+    std::u16string text;
+    std::uint32_t style = 0;
+    std::uint32_t ex_style = 0;
+    std::int32_t x = 0, y = 0, width = 0, height = 0; // dialog units
+    std::uint32_t id = 0;
+    DEVICE_FIELDS(class_atom, class_name, text, style, ex_style, x, y, width, height, id)
+};
+
+struct DialogTemplate {
+    std::uint32_t style = 0;
+    std::uint32_t ex_style = 0;
+    std::int32_t x = 0, y = 0, width = 0, height = 0; // dialog units
+    std::u16string title;
+    std::uint16_t point_size = 0; // 0: the template names no font
+    std::u16string font_name;
+    std::vector<ControlTemplate> controls;
+    DEVICE_FIELDS(style, ex_style, x, y, width, height, title, point_size, font_name, controls)
+};
+
+// DialogBoxIndirectParamW: answered when the dialog has ended, with EndDialog's value, or -1.
+struct DialogBoxRequest {
+    std::uint64_t owner = 0;
+    std::uint64_t procedure = 0; // the caller's dialog procedure
+    std::int64_t init_param = 0;
+    DialogTemplate dialog;
+    DEVICE_FIELDS(owner, procedure, init_param, dialog)
+    struct Reply {
+        std::int64_t result = -1;
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(result, error)
+    };
+};
+
+struct EndDialogRequest {
+    std::uint64_t dialog = 0;
+    std::int64_t result = 0;
+    DEVICE_FIELDS(dialog, result)
+    struct Reply {
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(error)
+    };
+};
+
+enum class WindowRelation : std::uint8_t { Parent = 1, DialogItem = 2, Focus = 3, Foreground = 4, MenuBar = 5 };
+
+// GetParent, GetDlgItem (with id), GetFocus, GetForegroundWindow and SHFindMenuBar.
+struct RelatedWindowRequest {
+    std::uint64_t window = 0;
+    WindowRelation relation = WindowRelation::Parent;
+    std::uint32_t id = 0;
+    DEVICE_FIELDS(window, relation, id)
+    struct Reply {
+        std::uint64_t window = 0;
+        DEVICE_FIELDS(window)
+    };
+};
+
+struct EnableWindowRequest {
+    std::uint64_t window = 0;
+    bool enable = true;
+    DEVICE_FIELDS(window, enable)
+    struct Reply {
+        bool was_disabled = false;
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(was_disabled, error)
+    };
+};
+
+struct SetFocusRequest {
+    std::uint64_t window = 0; // 0 takes the focus away
+    DEVICE_FIELDS(window)
+    struct Reply {
+        std::uint64_t previous = 0;
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(previous, error)
+    };
+};
+
+struct SetForegroundRequest {
+    std::uint64_t window = 0;
+    DEVICE_FIELDS(window)
+    struct Reply {
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(error)
+    };
+};
+
+// MoveWindow and SetWindowPos: a place in the parent's client pixels (screen pixels for a
+// top-level window).
+struct MoveWindowRequest {
+    std::uint64_t window = 0;
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+    bool move = true;
+    bool resize = true;
+    bool to_top = false;
+    DEVICE_FIELDS(window, x, y, width, height, move, resize, to_top)
+    struct Reply {
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(error)
+    };
+};
+
+struct ScrollInfo {
+    std::uint32_t mask = 0; // SIF_ flags: which of the values below are given or wanted
+    std::int32_t minimum = 0, maximum = 0;
+    std::uint32_t page = 0;
+    std::int32_t position = 0, track_position = 0;
+    DEVICE_FIELDS(mask, minimum, maximum, page, position, track_position)
+};
+
+// SetScrollInfo (set) and GetScrollInfo of a window's own vertical bar.
+struct ScrollInfoRequest {
+    std::uint64_t window = 0;
+    std::int32_t bar = 1;
+    bool set = false;
+    ScrollInfo info;
+    DEVICE_FIELDS(window, bar, set, info)
+    struct Reply {
+        ScrollInfo info; // the bar's values after the change
+        bool visible = false;
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(info, visible, error)
+    };
+};
+
+// SHInitDialog.
+struct InitDialogRequest {
+    std::uint64_t dialog = 0;
+    std::uint32_t flags = 0;
+    DEVICE_FIELDS(dialog, flags)
+    struct Reply {
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(error)
+    };
+};
+
+// An item of a menu: a command, a separator (no text, id 0) or a popup of its own items.
+struct MenuItemTemplate {
+    std::uint32_t id = 0;
+    std::u16string text;
+    std::uint32_t flags = 0; // MF_ flags as the menu resource gives them
+    std::vector<MenuItemTemplate> items;
+    DEVICE_FIELDS(id, text, flags, items)
+};
+
+// One soft key of a menu bar; popup_index names the menu's top-level popup it opens.
+struct SoftKeyTemplate {
+    std::u16string label;
+    std::uint32_t command = 0;
+    std::uint8_t state = 0;
+    std::uint8_t style = 0;
+    std::optional<std::uint16_t> popup_index;
+    DEVICE_FIELDS(label, command, state, style, popup_index)
+};
+
+// SHCreateMenuBar, from the menu, the menu-bar data and the strings of the caller's module.
+struct CreateMenuBarRequest {
+    std::uint64_t owner = 0;
+    std::uint32_t flags = 0;
+    std::vector<MenuItemTemplate> menu; // the menu's top-level items
+    std::vector<SoftKeyTemplate> soft_keys;
+    DEVICE_FIELDS(owner, flags, menu, soft_keys)
+    struct Reply {
+        std::uint64_t bar = 0;
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(bar, error)
+    };
+};
+
+// The device tool presses a hardware key ("back", "left-soft", "right-soft", "enter", "up",
+// "down") or, with key "type", types `text` into the focused control. Answered once the
+// windows have handled it.
+struct ToolKeyRequest {
+    std::string key;
+    std::u16string text;
+    DEVICE_FIELDS(key, text)
+    struct Reply {
+        std::string error;
+        DEVICE_FIELDS(error)
+    };
+};
+
 // ---- calls into a program ------------------------------------------------------------------
 
 struct ProcedureCall {
@@ -528,7 +718,18 @@ struct ProcedureResult {
     X(ToolSend)                                                                                    \
     X(ShellCommand)                                                                                \
     X(ToolStart)                                                                                   \
-    X(Shutdown)
+    X(Shutdown)                                                                                    \
+    X(DialogBox)                                                                                   \
+    X(EndDialog)                                                                                   \
+    X(RelatedWindow)                                                                               \
+    X(EnableWindow)                                                                                \
+    X(SetFocus)                                                                                    \
+    X(SetForeground)                                                                               \
+    X(MoveWindow)                                                                                  \
+    X(ScrollInfo)                                                                                  \
+    X(InitDialog)                                                                                  \
+    X(CreateMenuBar)                                                                               \
+    X(ToolKey)
 
 enum class RequestId : std::uint16_t {
 #define DEVICE_REQUEST_ID(name) name,

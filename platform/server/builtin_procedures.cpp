@@ -1,5 +1,7 @@
 #include "builtin_procedures.h"
 
+#include "controls.h"
+
 #include "../common/text.h"
 
 #include <algorithm>
@@ -53,12 +55,36 @@ void default_procedure(Device& device, WindowHandle handle, std::uint32_t messag
 } // namespace
 
 void run_builtin_procedure(Device& device, BuiltinProcedure procedure, WindowHandle window, std::uint32_t message,
-                           std::uint64_t wparam, std::int64_t, protocol::MessageData data, CallCompletion done) {
+                           std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data, CallCompletion done) {
     switch (procedure) {
         case BuiltinProcedure::Default:
         case BuiltinProcedure::MessageBox:
         case BuiltinProcedure::None:
+        case BuiltinProcedure::Static:
+        case BuiltinProcedure::ListBox:
+        case BuiltinProcedure::ScrollBar:
             default_procedure(device, window, message, wparam, std::move(data), std::move(done));
+            return;
+        case BuiltinProcedure::Dialog:
+            run_dialog_procedure(device, window, message, wparam, lparam, std::move(data), std::move(done));
+            return;
+        case BuiltinProcedure::Button:
+            run_button_procedure(device, window, message, wparam, lparam, std::move(data), std::move(done));
+            return;
+        case BuiltinProcedure::Edit:
+            run_edit_procedure(device, window, message, wparam, lparam, std::move(data), std::move(done));
+            return;
+        case BuiltinProcedure::MenuBar:
+            run_menu_bar_procedure(device, window, message, wparam, lparam, std::move(data), std::move(done));
+            return;
+        case BuiltinProcedure::SoftKey:
+            run_soft_key_procedure(device, window, message, wparam, lparam, std::move(data), std::move(done));
+            return;
+        case BuiltinProcedure::MenuPopup:
+            run_menu_item_procedure(device, window, message, wparam, lparam, std::move(data), std::move(done));
+            return;
+        case BuiltinProcedure::TaskbarButton:
+            run_taskbar_button_procedure(device, window, message, wparam, lparam, std::move(data), std::move(done));
             return;
     }
 }
@@ -69,6 +95,7 @@ void add_builtin_window_fields(const Device& device, const Window& window, Json&
         json["style"] = box->second.style;
         json["owner"] = box->second.owner;
     }
+    add_control_fields(device, window, json);
 }
 
 } // namespace device::server

@@ -1,5 +1,6 @@
 #include "device.h"
 
+#include "builtin_classes.h"
 #include "builtin_procedures.h"
 
 #include "../common/text.h"
@@ -26,7 +27,9 @@ std::string hex(std::uint64_t value) {
 
 } // namespace
 
-Device::Device(DeviceSettings settings) : log(Clock::now()), settings_(std::move(settings)), started_(Clock::now()) {}
+Device::Device(DeviceSettings settings) : log(Clock::now()), settings_(std::move(settings)), started_(Clock::now()) {
+    register_builtin_classes(*this);
+}
 
 // ---- connections -------------------------------------------------------------------------------
 
@@ -282,6 +285,7 @@ void Device::destroy_window(WindowHandle handle, std::function<void()> done) {
                     log.record("window-closed", std::move(fields));
                 }
                 windows.remove(handle);
+                controls.forget(handle);
                 queues.drop_window(handle);
             }
             done();

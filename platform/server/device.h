@@ -5,6 +5,7 @@
 #pragma once
 
 #include "client.h"
+#include "control_state.h"
 #include "display.h"
 #include "event_log.h"
 #include "input.h"
@@ -102,6 +103,7 @@ class Device {
     Input input;
     EventLog log;
     std::map<WindowHandle, MessageBoxState> message_boxes;
+    ControlStates controls; // dialogs, built-in controls, scroll bars and menu bars
     bool shutting_down = false;
 
   private:

@@ -1,7 +1,11 @@
 // Window classes, windows and their procedures.
 #include "handlers.h"
 
+#include "dialogs.h"
+
 #include "../common/text.h"
+
+#include <utility>
 
 namespace device::server {
 
@@ -132,6 +136,9 @@ Outcome<protocol::GetWindowLongRequest> handle(Device& device, Client& client, c
         case index_user_data:
             return Reply{window->user_data, 0};
         default:
+            if (const std::int64_t* dialog_long = dialog_window_long(device, request.window, request.index)) {
+                return Reply{*dialog_long, 0};
+            }
             return Reply{0, error_invalid_parameter};
     }
 }
@@ -176,6 +183,9 @@ Outcome<protocol::SetWindowLongRequest> handle(Device& device, Client& client, c
             return Reply{previous, 0};
         }
         default:
+            if (std::int64_t* dialog_long = dialog_window_long(device, request.window, request.index)) {
+                return Reply{std::exchange(*dialog_long, request.value), 0};
+            }
             return Reply{0, error_invalid_parameter};
     }
 }

@@ -12,7 +12,21 @@ namespace device::server {
 
 using ProcedureId = std::uint64_t;
 
-enum class BuiltinProcedure : std::uint32_t { None = 0, Default, MessageBox };
+enum class BuiltinProcedure : std::uint32_t {
+    None = 0,
+    Default,
+    MessageBox,
+    Dialog,
+    Button,
+    Edit,
+    Static,
+    ListBox,
+    ScrollBar,
+    MenuBar,
+    SoftKey,
+    MenuPopup,
+    TaskbarButton
+};
 
 struct Procedure {
     ProcedureId id = 0;

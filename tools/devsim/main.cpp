@@ -1,5 +1,6 @@
 // devsim: drives a simulated device, for people and for tests.
 #include "commands.h"
+#include "commands_controls.h"
 
 #include <CLI/CLI.hpp>
 
@@ -127,6 +128,23 @@ int main(int argc, char** argv) {
     auto* answer = app.add_subcommand("answer", "answer the open message box");
     answer->add_option("ANSWER", reply)->required()->check(CLI::IsMember({"ok", "yes", "no", "cancel"}));
     answer->callback([&] { result = devsim::answer(root(), reply); });
+
+    std::string key_name;
+    auto* key = app.add_subcommand("key", "press a key: back, left-soft, right-soft, enter, up or down");
+    key->add_option("KEY", key_name)->required()->check(CLI::IsMember({"back", "left-soft", "right-soft", "enter", "up", "down"}));
+    key->callback([&] { result = devsim::press_key(root(), key_name); });
+    std::string typed_text;
+    auto* type = app.add_subcommand("type", "type text into the focused control, a character at a time");
+    type->add_option("TEXT", typed_text)->required();
+    type->callback([&] { result = devsim::type_text(root(), typed_text); });
+    std::string window_text, control_id;
+    auto* click = app.add_subcommand("click", "tap the middle of a control of the top-level window with that text");
+    click->add_option("WINDOW-TEXT", window_text)->required();
+    click->add_option("CONTROL-ID", control_id)->required();
+    click->callback([&] { result = devsim::click_control(root(), window_text, control_id); });
+    auto* close = app.add_subcommand("close", "send WM_CLOSE to the top-level window with that text");
+    close->add_option("WINDOW-TEXT", window_text)->required();
+    close->callback([&] { result = devsim::close_window(root(), window_text); });
 
     try {
         app.parse(argc, argv);

@@ -1,0 +1,83 @@
+// Modal dialogs from binary templates, and finding and messaging their controls. The template
+// is read here, where its bytes are; the server creates the windows and runs the modal loop, a
+// wait in which this thread goes on running the messages sent to it.
+#include "connection.h"
+#include "modules.h"
+#include "procedure_calls.h"
+
+#include "../common/dialog_template.h"
+
+#include <windows.h>
+
+using device::client::Connection;
+using device::client::handle_value;
+using device::client::window_of;
+namespace protocol = device::protocol;
+
+namespace {
+
+// A template built in memory has no known end: it is read only as far as it says it goes.
+constexpr std::size_t maximum_template_size = 1u << 16;
+
+std::span<const std::byte> template_bytes(HINSTANCE instance, LPCDLGTEMPLATE dialog_template) {
+    const auto* begin = reinterpret_cast<const std::byte*>(dialog_template);
+    auto* module = device::client::module_of(instance);
+    if (module != nullptr && begin >= module->resources_begin && begin < module->resources_end) {
+        return {begin, module->resources_end};
+    }
+    return {begin, maximum_template_size};
+}
+
+} // namespace
+
+INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATE dialogTemplate,
+                                       HWND owner, DLGPROC dialogProc, LPARAM initParam) {
+    if (dialogTemplate == nullptr || dialogProc == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    auto parsed = device::parse_dialog_template(template_bytes(instance, dialogTemplate));
+    if (!parsed) {
+        SetLastError(ERROR_BAD_FORMAT);
+        return -1;
+    }
+    protocol::DialogBoxRequest request;
+    request.owner = handle_value(owner);
+    request.procedure = reinterpret_cast<std::uintptr_t>(dialogProc);
+    request.init_param = initParam;
+    request.dialog = std::move(*parsed);
+    auto reply = Connection::current().transact(request);
+    if (reply.error != 0) {
+        SetLastError(reply.error);
+    }
+    return static_cast<INT_PTR>(reply.result);
+}
+
+BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
+    auto reply =
+        Connection::current().transact(protocol::EndDialogRequest{handle_value(dialog), result});
+    if (reply.error != 0) {
+        SetLastError(reply.error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WINAPI GetDlgItem(HWND dialog, int id) {
+    protocol::RelatedWindowRequest request{
+        handle_value(dialog), protocol::WindowRelation::DialogItem, static_cast<std::uint32_t>(id)};
+    return window_of(Connection::current().transact(request).window);
+}
+
+int WINAPI GetDlgCtrlID(HWND control) {
+    return static_cast<int>(GetWindowLongW(control, GWL_ID));
+}
+
+LRESULT WINAPI SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam,
+                                   LPARAM lParam) {
+    HWND control = GetDlgItem(dialog, id);
+    if (control == nullptr) {
+        return 0;
+    }
+    return SendMessageW(control, message, wParam, lParam);
+}

@@ -1,0 +1,133 @@
+// The Button class: push buttons, check boxes (two- and three-state, automatic or not), radio
+// buttons and group boxes. A tap clicks the button: an automatic check box changes its state,
+// an automatic radio button checks itself and unchecks the others of its group, and the parent
+// hears of it as WM_COMMAND with BN_CLICKED. A disabled button ignores the stylus.
+#include "controls.h"
+
+#include "message_sequences.h"
+#include "window_messages.h"
+#include "window_state_changes.h"
+
+#include <algorithm>
+
+namespace device::server {
+
+namespace {
+
+std::uint32_t kind_of(const Window& window) {
+    return window.style & styles::button_kind_mask;
+}
+
+// The siblings of a radio button in its group: from the nearest one at or before it with
+// WS_GROUP up to the next one with WS_GROUP.
+std::vector<WindowHandle> group_of(const Device& device, const Window& button) {
+    const Window* parent = device.windows.find(button.parent);
+    if (parent == nullptr) {
+        return {button.handle};
+    }
+    const auto& siblings = parent->children;
+    auto self = std::find(siblings.begin(), siblings.end(), button.handle);
+    auto start = self;
+    while (start != siblings.begin()) {
+        const Window* candidate = device.windows.find(*start);
+        if (candidate != nullptr && (candidate->style & styles::group) != 0) {
+            break;
+        }
+        --start;
+    }
+    auto end = self + 1;
+    while (end != siblings.end()) {
+        const Window* candidate = device.windows.find(*end);
+        if (candidate != nullptr && (candidate->style & styles::group) != 0) {
+            break;
+        }
+        ++end;
+    }
+    return {start, end};
+}
+
+void click(Device& device, WindowHandle handle, CallCompletion done) {
+    const Window* button = device.windows.find(handle);
+    if (button == nullptr) {
+        done(std::nullopt);
+        return;
+    }
+    auto& state = device.controls.buttons[handle];
+    switch (kind_of(*button)) {
+        case styles::group_box:
+            done(answer_with(0));
+            return;
+        case styles::auto_check_box:
+            state.check = state.check == 0 ? 1 : 0;
+            break;
+        case styles::auto_three_state:
+            state.check = (state.check + 1) % 3;
+            break;
+        case styles::auto_radio_button:
+            for (WindowHandle member : group_of(device, *button)) {
+                const Window* other = device.windows.find(member);
+                if (member != handle && other != nullptr &&
+                    kind_of(*other) == styles::auto_radio_button) {
+                    device.controls.buttons[member].check = 0;
+                }
+            }
+            state.check = 1;
+            break;
+        default:
+            break;
+    }
+    notify_parent(device, handle, notifications::button_clicked, [done] { done(answer_with(0)); });
+}
+
+} // namespace
+
+void run_button_procedure(Device& device, WindowHandle handle, std::uint32_t message,
+                          std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
+                          CallCompletion done) {
+    const Window* button = device.windows.find(handle);
+    if (button == nullptr) {
+        done(std::nullopt);
+        return;
+    }
+    switch (message) {
+        case messages::button_get_check:
+            done(answer_with(device.controls.buttons[handle].check));
+            return;
+        case messages::button_set_check:
+            if (kind_of(*button) != styles::push_button &&
+                kind_of(*button) != styles::default_push_button &&
+                kind_of(*button) != styles::group_box) {
+                device.controls.buttons[handle].check =
+                    static_cast<std::uint32_t>(std::min<std::uint64_t>(wparam, 2));
+            }
+            done(answer_with(0));
+            return;
+        case messages::button_click:
+            click(device, handle, std::move(done));
+            return;
+        case messages::button_down:
+            if (!button->enabled() || kind_of(*button) == styles::group_box) {
+                done(answer_with(0));
+                return;
+            }
+            device.controls.buttons[handle].pressed = true;
+            set_focus(device, handle, [done] { done(answer_with(0)); });
+            return;
+        case messages::button_up: {
+            auto& state = device.controls.buttons[handle];
+            bool was_pressed = state.pressed;
+            state.pressed = false;
+            if (!was_pressed || !button->enabled()) {
+                done(answer_with(0));
+                return;
+            }
+            click(device, handle, std::move(done));
+            return;
+        }
+        default:
+            run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
+                                  std::move(done));
+    }
+}
+
+} // namespace device::server

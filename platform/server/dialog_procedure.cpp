@@ -1,0 +1,72 @@
+// The dialog frame's procedure: every message goes first to the program's dialog procedure.
+// When that returns TRUE the message is handled and its result is DWL_MSGRESULT (WM_INITDIALOG's
+// is the returned value itself); when it returns FALSE the frame does the default: WM_CLOSE
+// becomes WM_COMMAND with IDCANCEL, posted to the dialog, and the rest is DefWindowProcW's.
+#include "controls.h"
+
+#include "window_messages.h"
+
+namespace device::server {
+
+namespace {
+
+void default_dialog_handling(Device& device, WindowHandle handle, std::uint32_t message,
+                             std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
+                             CallCompletion done) {
+    switch (message) {
+        case messages::close: {
+            auto state = device.controls.dialogs.find(handle);
+            if (state != device.controls.dialogs.end()) {
+                protocol::MessageRecord cancel;
+                cancel.window = handle;
+                cancel.message = messages::command;
+                cancel.wparam = command_cancel;
+                device.queues.post(state->second.pid, cancel);
+            }
+            done(answer_with(0));
+            return;
+        }
+        case messages::init_dialog:
+            done(answer_with(0));
+            return;
+        default:
+            run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
+                                  std::move(done));
+    }
+}
+
+} // namespace
+
+void run_dialog_procedure(Device& device, WindowHandle handle, std::uint32_t message,
+                          std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
+                          CallCompletion done) {
+    auto state = device.controls.dialogs.find(handle);
+    if (state == device.controls.dialogs.end() || state->second.procedure == 0) {
+        default_dialog_handling(device, handle, message, wparam, lparam, std::move(data),
+                                std::move(done));
+        return;
+    }
+    auto completion = [&device, handle, message, wparam, lparam, data,
+                       done](std::optional<protocol::ProcedureResult> result) {
+        if (!result) {
+            done(std::nullopt); // the program has gone
+            return;
+        }
+        if (result->result == 0) {
+            default_dialog_handling(device, handle, message, wparam, lparam, data, done);
+            return;
+        }
+        if (message == messages::init_dialog) {
+            done(std::move(result));
+            return;
+        }
+        auto current = device.controls.dialogs.find(handle);
+        std::int64_t value =
+            current != device.controls.dialogs.end() ? current->second.message_result : 0;
+        done(answer_with(value, std::move(result->data)));
+    };
+    device.run_procedure(0, state->second.procedure, handle, message, wparam, lparam, data,
+                         std::move(completion));
+}
+
+} // namespace device::server

@@ -1,0 +1,242 @@
+#include "dialogs.h"
+
+#include "builtin_classes.h"
+#include "dialog_units.h"
+#include "message_sequences.h"
+#include "platform_windows.h"
+#include "taskbar_buttons.h"
+#include "window_messages.h"
+#include "window_state_changes.h"
+
+namespace device::server {
+
+namespace {
+
+constexpr std::uint32_t error_cannot_find_class = 1407;
+constexpr std::uint32_t style_center = 0x0800;   // DS_CENTER
+constexpr std::int32_t index_message_result = 0; // DWL_MSGRESULT
+constexpr std::int32_t index_user = 8;           // DWL_USER
+
+// The procedure a control's class runs: the platform's own classes, then the program's.
+const WindowClass* class_of(const Device& device, pid_t caller,
+                            const protocol::ControlTemplate& control) {
+    if (control.class_atom != 0) {
+        auto name = builtin_class_of_atom(control.class_atom);
+        return name ? device.windows.find_class(0, *name) : nullptr;
+    }
+    return device.windows.find_class(caller, control.class_name);
+}
+
+// Where the frame goes: the template's place within the space below the taskbar, or the middle
+// of that space for DS_CENTER. The frame draws no caption and no border: its client area is all
+// of it.
+Rect frame_place(const Display& display, const protocol::DialogTemplate& dialog,
+                 const BaseUnits& units) {
+    Rect place = dialog_rect_to_pixels(units, dialog.x, dialog.y, dialog.width, dialog.height);
+    std::int32_t width = place.right - place.left;
+    std::int32_t height = place.bottom - place.top;
+    if (dialog.style & style_center) {
+        place.left = (display.width - width) / 2;
+        place.top = display.taskbar_height + (display.height - display.taskbar_height - height) / 2;
+    } else {
+        place.top += display.taskbar_height;
+    }
+    return {place.left, place.top, place.left + width, place.top + height};
+}
+
+bool has_ended(const Device& device, WindowHandle dialog) {
+    auto state = device.controls.dialogs.find(dialog);
+    const Window* window = device.windows.find(dialog);
+    return state == device.controls.dialogs.end() || state->second.result.has_value() ||
+           window == nullptr || window->destroying;
+}
+
+void show_dialog(Device& device, WindowHandle dialog, std::function<void()> done) {
+    Window* window = device.windows.find(dialog);
+    window->style |= styles::visible;
+    log_window_shown(device, *window);
+    show_taskbar_button(device, dialog);
+    set_foreground(device, dialog, std::move(done));
+}
+
+} // namespace
+
+Result<WindowHandle> create_dialog(Device& device, pid_t caller,
+                                   const protocol::DialogBoxRequest& request) {
+    const auto& dialog = request.dialog;
+    std::vector<const WindowClass*> classes;
+    for (const auto& control : dialog.controls) {
+        const WindowClass* window_class = class_of(device, caller, control);
+        if (window_class == nullptr) {
+            return Failure{error_cannot_find_class,
+                           "a dialog control has a class the device does not know"};
+        }
+        classes.push_back(window_class);
+    }
+    const Display& display = device.settings().display;
+    BaseUnits units = dialog_base_units(dialog.point_size, display.dpi);
+    WindowHandle owner = top_level_of(device, request.owner);
+
+    Window frame;
+    frame.class_name = u"Dialog";
+    frame.text = dialog.title;
+    frame.style = dialog.style & ~(styles::visible | styles::child);
+    frame.ex_style = dialog.ex_style;
+    frame.owner = owner;
+    frame.owner_pid = caller;
+    frame.procedures = {device.procedures.of_builtin(BuiltinProcedure::Dialog)};
+    frame.rect = frame_place(display, dialog, units);
+    WindowHandle handle = device.windows.create(std::move(frame)).handle;
+
+    for (std::size_t index = 0; index < dialog.controls.size(); ++index) {
+        const auto& control = dialog.controls[index];
+        Window child;
+        child.class_name = classes[index]->name;
+        child.text = control.text;
+        child.style = (control.style | styles::child) & ~styles::popup;
+        child.ex_style = control.ex_style;
+        child.parent = handle;
+        child.control_id = control.id;
+        child.owner_pid = caller;
+        child.procedures = {classes[index]->procedure};
+        child.rect =
+            dialog_rect_to_pixels(units, control.x, control.y, control.width, control.height);
+        device.windows.create(std::move(child));
+    }
+
+    DialogState state;
+    state.procedure = device.procedures.of_process(caller, request.procedure);
+    state.pid = caller;
+    state.owner = owner;
+    state.previous_foreground = device.windows.foreground;
+    const Window* owner_window = device.windows.find(owner);
+    state.disabled_owner = owner_window != nullptr && owner_window->enabled();
+    device.controls.dialogs[handle] = state;
+    if (state.disabled_owner) {
+        set_enabled(device, owner, false, [] {});
+    }
+    return handle;
+}
+
+void start_dialog(Device& device, WindowHandle dialog, std::int64_t init_param,
+                  std::function<void()> done) {
+    const Window* frame = device.windows.find(dialog);
+    if (frame == nullptr) {
+        done();
+        return;
+    }
+    std::vector<SentMessage> creates;
+    for (WindowHandle child : frame->children) {
+        creates.push_back({child, messages::create, 0, 0});
+    }
+    send_in_order(device, std::move(creates), [&device, dialog, init_param, done] {
+        WindowHandle focus = first_tab_stop(device, dialog);
+        device.send_message(
+            dialog, messages::init_dialog, focus, init_param, {},
+            [&device, dialog, focus, done](std::optional<protocol::ProcedureResult> result) {
+                if (has_ended(device, dialog)) {
+                    done(); // EndDialog inside WM_INITDIALOG: it is never shown
+                    return;
+                }
+                // TRUE asks the device to put the focus on the first tab stop.
+                bool set_first_focus = result && result->result != 0 && focus != 0;
+                auto show = [&device, dialog, done] {
+                    if (has_ended(device, dialog)) {
+                        done();
+                        return;
+                    }
+                    show_dialog(device, dialog, done);
+                };
+                if (set_first_focus) {
+                    set_focus(device, focus, show);
+                } else {
+                    show();
+                }
+            });
+    });
+}
+
+bool end_dialog(Device& device, WindowHandle dialog, std::int64_t result) {
+    auto state = device.controls.dialogs.find(dialog);
+    if (state == device.controls.dialogs.end()) {
+        return false;
+    }
+    state->second.result = result;
+    return true;
+}
+
+DialogEnding ending_of(const Device& device, WindowHandle dialog) {
+    DialogEnding ending;
+    ending.dialog = dialog;
+    if (auto state = device.controls.dialogs.find(dialog); state != device.controls.dialogs.end()) {
+        ending.owner = state->second.owner;
+        ending.disabled_owner = state->second.disabled_owner;
+        ending.previous_foreground = state->second.previous_foreground;
+    }
+    return ending;
+}
+
+void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t result,
+                   std::function<void()> done) {
+    Json fields;
+    fields["hwnd"] = ending.dialog;
+    fields["result"] = result;
+    device.log.record("dialog-ended", std::move(fields));
+    WindowHandle dialog = ending.dialog;
+    WindowHandle next_foreground = ending.owner != 0 ? ending.owner : ending.previous_foreground;
+    auto destroy = [&device, dialog, done] {
+        // The windows the dialog owns (its menu bar, its taskbar button, an open popup) go first.
+        for (WindowHandle owned : device.windows.top_level()) {
+            const Window* window = device.windows.find(owned);
+            if (window != nullptr && window->owner == dialog) {
+                device.destroy_window(owned, [] {});
+            }
+        }
+        device.destroy_window(dialog, done);
+    };
+    auto activate = [&device, next_foreground, dialog, destroy] {
+        if (device.windows.foreground == dialog &&
+            device.windows.find(next_foreground) != nullptr) {
+            set_foreground(device, next_foreground, destroy);
+        } else {
+            destroy();
+        }
+    };
+    if (ending.disabled_owner) {
+        set_enabled(device, ending.owner, true, activate);
+    } else {
+        activate();
+    }
+}
+
+WindowHandle first_tab_stop(const Device& device, WindowHandle dialog) {
+    const Window* frame = device.windows.find(dialog);
+    if (frame == nullptr) {
+        return 0;
+    }
+    for (WindowHandle child : frame->children) {
+        const Window* window = device.windows.find(child);
+        if (window != nullptr && window->visible() && window->enabled() &&
+            (window->style & styles::tab_stop) != 0) {
+            return child;
+        }
+    }
+    return 0;
+}
+
+std::int64_t* dialog_window_long(Device& device, WindowHandle window, std::int32_t index) {
+    auto state = device.controls.dialogs.find(window);
+    if (state == device.controls.dialogs.end()) {
+        return nullptr;
+    }
+    switch (index) {
+        case index_message_result:
+            return &state->second.message_result;
+        case index_user:
+            return &state->second.user_data;
+        default:
+            return nullptr;
+    }
+}
+
+} // namespace device::server

@@ -1,0 +1,37 @@
+// Dialogs: the frame (class "Dialog") and its controls made from a template, the start
+// (WM_INITDIALOG, the first focus, showing and activating), EndDialog, and the end, in which the
+// owner is enabled and activated again and the dialog and the windows it owns are destroyed.
+#pragma once
+
+#include "device.h"
+
+#include <functional>
+
+namespace device::server {
+
+// Creates the windows, hidden, and disables the owner; fails when a control's class is unknown.
+Result<WindowHandle> create_dialog(Device& device, pid_t caller,
+                                   const protocol::DialogBoxRequest& request);
+void start_dialog(Device& device, WindowHandle dialog, std::int64_t init_param,
+                  std::function<void()> done);
+// Marks the dialog as ended with `result`; false when `dialog` is no dialog.
+bool end_dialog(Device& device, WindowHandle dialog, std::int64_t result);
+
+// What a dialog's end needs, kept by its modal loop in case the window goes first.
+struct DialogEnding {
+    WindowHandle dialog = 0;
+    WindowHandle owner = 0;
+    bool disabled_owner = false;
+    WindowHandle previous_foreground = 0;
+};
+DialogEnding ending_of(const Device& device, WindowHandle dialog);
+void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t result,
+                   std::function<void()> done);
+
+// The child that gets the focus first: the first visible, enabled one that is a tab stop.
+WindowHandle first_tab_stop(const Device& device, WindowHandle dialog);
+
+// The dialog's own window longs (DWL_MSGRESULT, DWL_USER); null for other windows and indexes.
+std::int64_t* dialog_window_long(Device& device, WindowHandle window, std::int32_t index);
+
+} // namespace device::server

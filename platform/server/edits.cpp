@@ -1,0 +1,165 @@
+// The Edit class: one line of text with a selection and a caret at its end. Typed characters
+// replace the selection; the Back key (a back-space character, or the Back key handed on with
+// SHSendBackToFocusWindow) deletes the selection or the character before the caret. An
+// ES_NUMBER edit refuses what is not a digit, and EM_LIMITTEXT caps what can be typed, not what
+// WM_SETTEXT puts there. Typing that changes the text tells the parent with EN_CHANGE; typing
+// refused by the limit with EN_MAXTEXT. A disabled or read-only edit takes no typing.
+#include "controls.h"
+
+#include "message_sequences.h"
+#include "window_messages.h"
+#include "window_state_changes.h"
+
+#include <algorithm>
+
+namespace device::server {
+
+namespace {
+
+constexpr std::uint32_t largest_limit = 0x7FFFFFFE; // EM_LIMITTEXT with 0
+
+EditState& state_of(Device& device, const Window& edit) {
+    EditState& state = device.controls.edits[edit.handle];
+    state.selection_start = std::min(state.selection_start, edit.text.size());
+    state.selection_end = std::min(state.selection_end, edit.text.size());
+    return state;
+}
+
+void changed(Device& device, WindowHandle handle, CallCompletion done) {
+    notify_parent(device, handle, notifications::edit_change, [done] { done(answer_with(0)); });
+}
+
+void delete_back(Device& device, Window& edit, CallCompletion done) {
+    EditState& state = state_of(device, edit);
+    std::size_t first = std::min(state.selection_start, state.selection_end);
+    std::size_t last = std::max(state.selection_start, state.selection_end);
+    if (first == last) {
+        if (first == 0) {
+            done(answer_with(0));
+            return;
+        }
+        --first;
+    }
+    edit.text.erase(first, last - first);
+    state.selection_start = state.selection_end = first;
+    changed(device, edit.handle, std::move(done));
+}
+
+void type_character(Device& device, Window& edit, char16_t character, CallCompletion done) {
+    if (character == keys::back_space) {
+        delete_back(device, edit, std::move(done));
+        return;
+    }
+    bool digit = character >= u'0' && character <= u'9';
+    if (character < 0x20 || ((edit.style & styles::edit_number) != 0 && !digit)) {
+        done(answer_with(0)); // the device refuses it with a beep
+        return;
+    }
+    EditState& state = state_of(device, edit);
+    std::size_t first = std::min(state.selection_start, state.selection_end);
+    std::size_t last = std::max(state.selection_start, state.selection_end);
+    if (edit.text.size() - (last - first) + 1 > state.limit) {
+        notify_parent(device, edit.handle, notifications::edit_max_text,
+                      [done] { done(answer_with(0)); });
+        return;
+    }
+    edit.text.replace(first, last - first, 1, character);
+    state.selection_start = state.selection_end = first + 1;
+    changed(device, edit.handle, std::move(done));
+}
+
+bool takes_typing(const Window& edit) {
+    return edit.enabled() && (edit.style & styles::edit_read_only) == 0;
+}
+
+} // namespace
+
+void run_edit_procedure(Device& device, WindowHandle handle, std::uint32_t message,
+                        std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
+                        CallCompletion done) {
+    Window* edit = device.windows.find(handle);
+    if (edit == nullptr) {
+        done(std::nullopt);
+        return;
+    }
+    switch (message) {
+        case messages::set_text: {
+            edit->text = data.text.value_or(u"");
+            EditState& state = state_of(device, *edit);
+            state.selection_start = state.selection_end = edit->text.size();
+            done(answer_with(1));
+            return;
+        }
+        case messages::character:
+            if (!takes_typing(*edit)) {
+                done(answer_with(0));
+                return;
+            }
+            type_character(device, *edit, static_cast<char16_t>(wparam), std::move(done));
+            return;
+        case messages::hot_key:
+            if (((static_cast<std::uint64_t>(lparam) >> 16) & 0xFFFF) != keys::escape ||
+                !takes_typing(*edit)) {
+                done(answer_with(0));
+                return;
+            }
+            delete_back(device, *edit, std::move(done));
+            return;
+        case messages::edit_limit_text:
+            state_of(device, *edit).limit =
+                wparam == 0
+                    ? largest_limit
+                    : static_cast<std::uint32_t>(std::min<std::uint64_t>(wparam, largest_limit));
+            done(answer_with(0));
+            return;
+        case messages::edit_get_limit_text:
+            done(answer_with(state_of(device, *edit).limit));
+            return;
+        case messages::edit_set_selection: {
+            EditState& state = state_of(device, *edit);
+            auto start = static_cast<std::int32_t>(wparam);
+            auto end = static_cast<std::int32_t>(lparam);
+            std::size_t length = edit->text.size();
+            if (start < 0) {
+                state.selection_start = state.selection_end; // -1: no selection, the caret stays
+            } else {
+                state.selection_start =
+                    std::min<std::size_t>(static_cast<std::size_t>(start), length);
+                state.selection_end =
+                    end < 0 ? length : std::min<std::size_t>(static_cast<std::size_t>(end), length);
+            }
+            done(answer_with(0));
+            return;
+        }
+        case messages::edit_get_selection: {
+            EditState& state = state_of(device, *edit);
+            std::size_t first = std::min(state.selection_start, state.selection_end);
+            std::size_t last = std::max(state.selection_start, state.selection_end);
+            done(answer_with(
+                pack_words(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last))));
+            return;
+        }
+        case messages::set_focus:
+            notify_parent(device, handle, notifications::edit_set_focus,
+                          [done] { done(answer_with(0)); });
+            return;
+        case messages::kill_focus:
+            notify_parent(device, handle, notifications::edit_kill_focus,
+                          [done] { done(answer_with(0)); });
+            return;
+        case messages::button_down:
+            if (!edit->enabled()) {
+                done(answer_with(0));
+                return;
+            }
+            state_of(device, *edit).selection_start = state_of(device, *edit).selection_end =
+                edit->text.size();
+            set_focus(device, handle, [done] { done(answer_with(0)); });
+            return;
+        default:
+            run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
+                                  std::move(done));
+    }
+}
+
+} // namespace device::server

@@ -1,0 +1,246 @@
+// Dialogs, their controls' state, scroll bars, the shell library's dialog calls and the menu
+// bar, and the device tool's keys.
+#include "handlers.h"
+
+#include "dialogs.h"
+#include "hardware_keys.h"
+#include "menu_bars.h"
+#include "message_sequences.h"
+#include "modal_loop.h"
+#include "scroll_bars.h"
+#include "taskbar_buttons.h"
+#include "window_messages.h"
+#include "window_state_changes.h"
+
+#include "../common/text.h"
+
+#include <memory>
+
+namespace device::server {
+
+namespace {
+
+constexpr std::uint32_t error_invalid_parameter = 87;
+constexpr std::uint32_t error_invalid_window_handle = 1400;
+constexpr std::int32_t vertical_bar = 1; // SB_VERT
+
+constexpr std::uint32_t init_done_button = 0x0001;        // SHIDIF_DONEBUTTON
+constexpr std::uint32_t init_size = 0x0002;               // SHIDIF_SIZEDLG
+constexpr std::uint32_t init_full_screen = 0x0004;        // SHIDIF_SIZEDLGFULLSCREEN
+constexpr std::uint32_t init_full_screen_no_bar = 0x0010; // SHIDIF_FULLSCREENNOMENUBAR
+
+// Answers with `reply` once `done` has been called by the work the handler started.
+template <typename Reply> struct Completion {
+    std::shared_ptr<std::optional<Reply>> slot = std::make_shared<std::optional<Reply>>();
+
+    std::function<void()> when_done(Reply reply) {
+        return [slot = slot, reply] { *slot = reply; };
+    }
+    std::variant<Reply, Pending<Reply>, Refusal> outcome() {
+        if (slot->has_value()) {
+            return **slot;
+        }
+        Pending<Reply> pending;
+        pending.poll = [slot = slot] { return *slot; };
+        return pending;
+    }
+};
+
+} // namespace
+
+Outcome<protocol::DialogBoxRequest> handle(Device& device, Client& client,
+                                           const protocol::DialogBoxRequest& request) {
+    using Reply = protocol::DialogBoxRequest::Reply;
+    if (!is_program(client)) {
+        return Refusal{"only a device program opens dialogs"};
+    }
+    if (request.procedure == 0 || protocol::is_procedure_token(request.procedure)) {
+        return Reply{-1, error_invalid_parameter};
+    }
+    auto dialog = create_dialog(device, client.pid, request);
+    if (!dialog) {
+        return Reply{-1, dialog.failure().code};
+    }
+    return run_modal_loop(device, client, *dialog, request.init_param);
+}
+
+Outcome<protocol::EndDialogRequest> handle(Device& device, Client&,
+                                           const protocol::EndDialogRequest& request) {
+    return protocol::EndDialogRequest::Reply{
+        end_dialog(device, request.dialog, request.result) ? 0 : error_invalid_window_handle};
+}
+
+Outcome<protocol::RelatedWindowRequest> handle(Device& device, Client&,
+                                               const protocol::RelatedWindowRequest& request) {
+    using Reply = protocol::RelatedWindowRequest::Reply;
+    const Window* window = device.windows.find(request.window);
+    switch (request.relation) {
+        case protocol::WindowRelation::Parent:
+            // A child's parent; for a top-level window, its owner.
+            return Reply{window == nullptr     ? 0
+                         : window->parent != 0 ? window->parent
+                                               : window->owner};
+        case protocol::WindowRelation::DialogItem:
+            if (window != nullptr) {
+                for (WindowHandle child : window->children) {
+                    const Window* control = device.windows.find(child);
+                    if (control != nullptr &&
+                        static_cast<std::uint32_t>(control->control_id) == request.id) {
+                        return Reply{child};
+                    }
+                }
+            }
+            return Reply{0};
+        case protocol::WindowRelation::Focus:
+            return Reply{device.windows.focus};
+        case protocol::WindowRelation::Foreground:
+            return Reply{device.windows.foreground};
+        case protocol::WindowRelation::MenuBar:
+            return Reply{find_menu_bar(device, request.window)};
+    }
+    return Refusal{"unknown window relation"};
+}
+
+Outcome<protocol::EnableWindowRequest> handle(Device& device, Client&,
+                                              const protocol::EnableWindowRequest& request) {
+    using Reply = protocol::EnableWindowRequest::Reply;
+    const Window* window = device.windows.find(request.window);
+    if (window == nullptr) {
+        return Reply{false, error_invalid_window_handle};
+    }
+    Completion<Reply> completion;
+    set_enabled(device, request.window, request.enable,
+                completion.when_done(Reply{!window->enabled(), 0}));
+    return completion.outcome();
+}
+
+Outcome<protocol::SetFocusRequest> handle(Device& device, Client&,
+                                          const protocol::SetFocusRequest& request) {
+    using Reply = protocol::SetFocusRequest::Reply;
+    if (request.window != 0 && device.windows.find(request.window) == nullptr) {
+        return Reply{0, error_invalid_window_handle};
+    }
+    Completion<Reply> completion;
+    set_focus(device, request.window, completion.when_done(Reply{device.windows.focus, 0}));
+    return completion.outcome();
+}
+
+Outcome<protocol::SetForegroundRequest> handle(Device& device, Client&,
+                                               const protocol::SetForegroundRequest& request) {
+    using Reply = protocol::SetForegroundRequest::Reply;
+    if (device.windows.find(request.window) == nullptr) {
+        return Reply{error_invalid_window_handle};
+    }
+    Completion<Reply> completion;
+    set_foreground(device, request.window, completion.when_done(Reply{0}));
+    return completion.outcome();
+}
+
+Outcome<protocol::MoveWindowRequest> handle(Device& device, Client&,
+                                            const protocol::MoveWindowRequest& request) {
+    using Reply = protocol::MoveWindowRequest::Reply;
+    if (device.windows.find(request.window) == nullptr) {
+        return Reply{error_invalid_window_handle};
+    }
+    if (request.width < 0 || request.height < 0) {
+        return Reply{error_invalid_parameter};
+    }
+    if (request.to_top) {
+        device.windows.bring_to_top(request.window);
+    }
+    Rect place{request.x, request.y, request.x + request.width, request.y + request.height};
+    Completion<Reply> completion;
+    move_window(device, request.window, place, request.move, request.resize,
+                completion.when_done(Reply{0}));
+    return completion.outcome();
+}
+
+Outcome<protocol::ScrollInfoRequest> handle(Device& device, Client&,
+                                            const protocol::ScrollInfoRequest& request) {
+    using Reply = protocol::ScrollInfoRequest::Reply;
+    if (device.windows.find(request.window) == nullptr) {
+        return Reply{{}, false, error_invalid_window_handle};
+    }
+    if (request.bar != vertical_bar) {
+        return Reply{
+            {}, false, error_invalid_parameter}; // only a window's own vertical bar is kept
+    }
+    ScrollBarState bar;
+    if (auto found = device.controls.scroll_bars.find(request.window);
+        found != device.controls.scroll_bars.end()) {
+        bar = found->second;
+    }
+    if (request.set) {
+        bar = apply_scroll_info(bar, request.info);
+        device.controls.scroll_bars[request.window] = bar;
+    }
+    return Reply{bar.info, bar.visible, 0};
+}
+
+Outcome<protocol::InitDialogRequest> handle(Device& device, Client&,
+                                            const protocol::InitDialogRequest& request) {
+    using Reply = protocol::InitDialogRequest::Reply;
+    Window* window = device.windows.find(request.dialog);
+    auto state = device.controls.dialogs.find(request.dialog);
+    if (window == nullptr || state == device.controls.dialogs.end()) {
+        return Reply{error_invalid_window_handle};
+    }
+    if (request.flags & init_done_button) {
+        state->second.done_button = true;
+        show_taskbar_button(device, request.dialog);
+    }
+    if ((request.flags & (init_size | init_full_screen | init_full_screen_no_bar)) == 0) {
+        return Reply{0};
+    }
+    // The whole space between the taskbar and the menu bar (to the bottom of the screen without
+    // the menu bar). WM_SIZE tells the dialog even when its size stays.
+    const Display& display = device.settings().display;
+    std::int32_t bottom = (request.flags & init_full_screen_no_bar)
+                              ? display.height
+                              : display.height - display.menu_bar_height;
+    Rect old = window->rect;
+    window->rect = {0, display.taskbar_height, display.width, bottom};
+    std::vector<SentMessage> sends;
+    if (old.left != window->rect.left || old.top != window->rect.top) {
+        sends.push_back({request.dialog, messages::move, 0,
+                         pack_words(0, static_cast<std::uint32_t>(display.taskbar_height))});
+    }
+    sends.push_back({request.dialog, messages::size, 0,
+                     pack_words(static_cast<std::uint32_t>(display.width),
+                                static_cast<std::uint32_t>(bottom - display.taskbar_height))});
+    Completion<Reply> completion;
+    send_in_order(device, std::move(sends), completion.when_done(Reply{0}));
+    return completion.outcome();
+}
+
+Outcome<protocol::CreateMenuBarRequest> handle(Device& device, Client& client,
+                                               const protocol::CreateMenuBarRequest& request) {
+    using Reply = protocol::CreateMenuBarRequest::Reply;
+    if (!is_program(client)) {
+        return Refusal{"only a device program makes menu bars"};
+    }
+    auto bar = create_menu_bar(device, client.pid, request);
+    if (!bar) {
+        return Reply{0, bar.failure().code};
+    }
+    return Reply{*bar, 0};
+}
+
+Outcome<protocol::ToolKeyRequest> handle(Device& device, Client& client,
+                                         const protocol::ToolKeyRequest& request) {
+    using Reply = protocol::ToolKeyRequest::Reply;
+    if (!is_tool(client)) {
+        return Refusal{"only the device tool presses keys"};
+    }
+    auto slot = std::make_shared<std::optional<Reply>>();
+    press_key(device, request.key, request.text,
+              [slot](std::string error) { *slot = Reply{std::move(error)}; });
+    if (slot->has_value()) {
+        return **slot;
+    }
+    Pending<Reply> pending;
+    pending.poll = [slot] { return *slot; };
+    return pending;
+}
+
+} // namespace device::server

@@ -1,0 +1,120 @@
+#include "hardware_keys.h"
+
+#include "dialogs.h"
+#include "menu_bars.h"
+#include "message_sequences.h"
+#include "window_messages.h"
+#include "window_state_changes.h"
+
+#include <algorithm>
+
+namespace device::server {
+
+namespace {
+
+bool is_dialog(const Device& device, WindowHandle handle) {
+    const Window* window = device.windows.find(handle);
+    return window != nullptr && window->class_name == u"Dialog";
+}
+
+bool is_push_button(const Window& window) {
+    auto kind = window.style & styles::button_kind_mask;
+    return window.class_name == u"Button" &&
+           (kind == styles::push_button || kind == styles::default_push_button);
+}
+
+// The dialog's tab stops in order, and the next one from the focus in `step`'s direction.
+WindowHandle next_tab_stop(const Device& device, WindowHandle dialog, WindowHandle focus,
+                           int step) {
+    std::vector<WindowHandle> stops;
+    for (WindowHandle child : device.windows.find(dialog)->children) {
+        const Window* window = device.windows.find(child);
+        if (window != nullptr && window->visible() && window->enabled() &&
+            (window->style & styles::tab_stop) != 0) {
+            stops.push_back(child);
+        }
+    }
+    if (stops.empty()) {
+        return 0;
+    }
+    auto place = std::find(stops.begin(), stops.end(), focus);
+    if (place == stops.end()) {
+        return step > 0 ? stops.front() : stops.back();
+    }
+    auto index = static_cast<std::ptrdiff_t>(place - stops.begin()) + step;
+    auto count = static_cast<std::ptrdiff_t>(stops.size());
+    return stops[static_cast<std::size_t>((index % count + count) % count)];
+}
+
+void press_soft(Device& device, std::size_t index, std::function<void(std::string)> done) {
+    WindowHandle bar = find_menu_bar(device, device.windows.foreground);
+    if (bar == 0) {
+        done("the foreground window has no menu bar");
+        return;
+    }
+    if (index >= device.controls.menu_bars.at(bar).soft_keys.size()) {
+        done("the menu bar has no such soft key");
+        return;
+    }
+    press_soft_key(device, bar, index, [done] { done(""); });
+}
+
+void press_navigation(Device& device, std::uint32_t key, std::function<void(std::string)> done) {
+    WindowHandle focus = device.windows.focus;
+    WindowHandle top = focus != 0 ? top_level_of(device, focus) : device.windows.foreground;
+    auto finished = [done] { done(""); };
+    if (is_dialog(device, top)) {
+        if (key == keys::enter) {
+            const Window* focused = device.windows.find(focus);
+            if (focused != nullptr && focused->parent == top && is_push_button(*focused)) {
+                send_in_order(device, {{focus, messages::button_click, 0, 0}}, finished);
+            } else {
+                send_in_order(device, {{top, messages::command, command_ok, 0}}, finished);
+            }
+            return;
+        }
+        WindowHandle next = next_tab_stop(device, top, focus, key == keys::up ? -1 : 1);
+        set_focus(device, next != 0 ? next : focus, finished);
+        return;
+    }
+    WindowHandle target = focus != 0 ? focus : top;
+    if (target == 0) {
+        done("no window has the focus");
+        return;
+    }
+    send_in_order(device,
+                  {{target, messages::key_down, key, 1}, {target, messages::key_up, key, 1}},
+                  finished);
+}
+
+} // namespace
+
+void press_key(Device& device, const std::string& key, const std::u16string& text,
+               std::function<void(std::string)> done) {
+    if (key == "back") {
+        press_back_key(device, [done] { done(""); });
+    } else if (key == "left-soft" || key == "right-soft") {
+        press_soft(device, key == "left-soft" ? 0 : 1, std::move(done));
+    } else if (key == "enter" || key == "up" || key == "down") {
+        press_navigation(device,
+                         key == "enter" ? keys::enter
+                         : key == "up"  ? keys::up
+                                        : keys::down,
+                         std::move(done));
+    } else if (key == "type") {
+        WindowHandle focus = device.windows.focus;
+        if (focus == 0 || device.windows.find(focus) == nullptr) {
+            done("no window has the focus");
+            return;
+        }
+        std::vector<SentMessage> characters;
+        for (char16_t unit : text) {
+            characters.push_back({focus, messages::character, unit, 1});
+        }
+        send_in_order(device, std::move(characters), [done] { done(""); });
+    } else {
+        done("unknown key " + key);
+    }
+}
+
+} // namespace device::server

@@ -1,0 +1,352 @@
+#include "menu_bars.h"
+
+#include "controls.h"
+#include "message_sequences.h"
+#include "platform_windows.h"
+#include "window_messages.h"
+
+#include "../common/text.h"
+
+namespace device::server {
+
+namespace {
+
+constexpr std::uint32_t error_invalid_window_handle = 1400;
+constexpr std::uint32_t bar_hidden = 0x0002;     // SHCMBF_HIDDEN
+constexpr std::uint8_t key_enabled = 0x04;       // TBSTATE_ENABLED
+constexpr std::uint32_t item_grayed = 0x0001;    // MF_GRAYED
+constexpr std::uint32_t item_disabled = 0x0002;  // MF_DISABLED
+constexpr std::uint32_t item_separator = 0x0800; // MF_SEPARATOR
+
+MenuHandle store_menu(Device& device, const std::vector<protocol::MenuItemTemplate>& items) {
+    MenuHandle handle = device.controls.next_menu++;
+    Menu menu;
+    for (const auto& item : items) {
+        MenuItem stored{item.id, item.text, item.flags, std::nullopt};
+        if (!item.items.empty()) {
+            stored.submenu = store_menu(device, item.items);
+        }
+        menu.items.push_back(std::move(stored));
+    }
+    device.controls.menus[handle] = std::move(menu);
+    return handle;
+}
+
+Window platform_window(const std::u16string& class_name, const std::u16string& text, pid_t pid,
+                       BuiltinProcedure procedure, Device& device) {
+    Window window;
+    window.class_name = class_name;
+    window.text = text;
+    window.owner_pid = pid;
+    window.procedures = {device.procedures.of_builtin(procedure)};
+    return window;
+}
+
+bool is_selectable(const MenuItem& item) {
+    // Items that open a popup of their own are shown but cannot be chosen here.
+    return (item.flags & (item_grayed | item_disabled | item_separator)) == 0 &&
+           !(item.id == 0 && item.text.empty()) && !item.submenu;
+}
+
+Json items_json(const Menu& menu) {
+    Json items = Json::array();
+    for (const auto& item : menu.items) {
+        items.push_back(
+            {{"id", item.id}, {"text", to_utf8(item.text)}, {"enabled", is_selectable(item)}});
+    }
+    return items;
+}
+
+void open_popup(Device& device, WindowHandle bar, std::size_t index) {
+    MenuBarState& state = device.controls.menu_bars.at(bar);
+    const SoftKey& key = state.soft_keys[index];
+    const Window* bar_window = device.windows.find(bar);
+    const Window* key_window = device.windows.find(key.window);
+    auto menu = device.controls.menus.find(*key.popup);
+    if (bar_window == nullptr || key_window == nullptr || menu == device.controls.menus.end()) {
+        return;
+    }
+    const Display& display = device.settings().display;
+    std::int32_t item_height = display.menu_bar_height;
+    auto count = static_cast<std::int32_t>(menu->second.items.size());
+    std::int32_t width = display.width / 2;
+    std::int32_t left = key_window->rect.left + width > display.width ? display.width - width
+                                                                      : key_window->rect.left;
+    std::int32_t bottom = bar_window->rect.top;
+
+    Window popup = platform_window(u"MenuPopup", key.label, bar_window->owner_pid,
+                                   BuiltinProcedure::MenuPopup, device);
+    popup.style = styles::popup | styles::visible;
+    popup.ex_style = styles::ex_topmost;
+    popup.owner = state.owner;
+    popup.rect = {left, bottom - count * item_height, left + width, bottom};
+    WindowHandle handle = create_platform_window(device, std::move(popup));
+    for (std::int32_t row = 0; row < count; ++row) {
+        const MenuItem& item = menu->second.items[static_cast<std::size_t>(row)];
+        Window child = platform_window(u"MenuItem", item.text, bar_window->owner_pid,
+                                       BuiltinProcedure::MenuPopup, device);
+        child.style =
+            styles::child | styles::visible | (is_selectable(item) ? 0u : styles::disabled);
+        child.parent = handle;
+        child.control_id = item.id;
+        child.rect = {0, row * item_height, width, (row + 1) * item_height};
+        device.windows.create(std::move(child));
+    }
+    device.controls.popups[handle] = PopupState{bar, state.owner, *key.popup};
+    state.open_popup = handle;
+
+    Json fields;
+    fields["hwnd"] = handle;
+    fields["owner"] = state.owner;
+    fields["text"] = to_utf8(key.label);
+    fields["items"] = items_json(menu->second);
+    device.log.record("menu-opened", std::move(fields));
+}
+
+void close_popup(Device& device, WindowHandle popup, std::optional<std::uint32_t> command) {
+    auto state = device.controls.popups.find(popup);
+    if (state == device.controls.popups.end()) {
+        return;
+    }
+    if (auto bar = device.controls.menu_bars.find(state->second.bar);
+        bar != device.controls.menu_bars.end()) {
+        bar->second.open_popup = 0;
+    }
+    Json fields;
+    fields["hwnd"] = popup;
+    fields["command"] = command ? Json(*command) : Json(nullptr);
+    device.log.record("menu-closed", std::move(fields));
+    device.destroy_window(popup, [] {});
+}
+
+std::optional<std::size_t> key_index_of(const MenuBarState& state, WindowHandle key_window) {
+    for (std::size_t index = 0; index < state.soft_keys.size(); ++index) {
+        if (state.soft_keys[index].window == key_window) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+// The stylus-down marks a control as pressed; the stylus-up on it then acts.
+bool take_press(Device& device, WindowHandle handle, std::uint32_t message) {
+    auto& pressed = device.controls.buttons[handle].pressed;
+    if (message == messages::button_down) {
+        pressed = true;
+        return false;
+    }
+    bool was_pressed = pressed;
+    pressed = false;
+    return was_pressed;
+}
+
+} // namespace
+
+Result<WindowHandle> create_menu_bar(Device& device, pid_t caller,
+                                     const protocol::CreateMenuBarRequest& request) {
+    const Window* owner = device.windows.find(request.owner);
+    if (owner == nullptr) {
+        return Failure{error_invalid_window_handle, "the menu bar's owner is no window"};
+    }
+    const Display& display = device.settings().display;
+    MenuBarState state;
+    state.owner = request.owner;
+    MenuHandle menu = store_menu(device, request.menu);
+    state.menu = menu;
+
+    Window bar = platform_window(u"menu_worker", u"", caller, BuiltinProcedure::MenuBar, device);
+    bar.style = styles::popup | ((request.flags & bar_hidden) != 0 ? 0u : styles::visible);
+    bar.ex_style = styles::ex_topmost;
+    bar.owner = request.owner;
+    bar.rect = {0, display.height - display.menu_bar_height, display.width, display.height};
+    WindowHandle handle = create_platform_window(device, std::move(bar));
+
+    auto count = static_cast<std::int32_t>(request.soft_keys.size());
+    const auto& top_items = device.controls.menus.at(menu).items;
+    for (std::int32_t index = 0; index < count; ++index) {
+        const auto& key = request.soft_keys[static_cast<std::size_t>(index)];
+        Window button =
+            platform_window(u"SoftKey", key.label, caller, BuiltinProcedure::SoftKey, device);
+        button.style = styles::child | styles::visible |
+                       ((key.state & key_enabled) != 0 ? 0u : styles::disabled);
+        button.parent = handle;
+        button.control_id = key.command;
+        button.rect = {index * display.width / count, 0, (index + 1) * display.width / count,
+                       display.menu_bar_height};
+        SoftKey stored{key.label, key.command,  key.state,
+                       key.style, std::nullopt, key.popup_index.value_or(0),
+                       0};
+        if (key.popup_index && *key.popup_index < top_items.size()) {
+            stored.popup = top_items[*key.popup_index].submenu;
+        }
+        stored.window = device.windows.create(std::move(button)).handle;
+        state.soft_keys.push_back(std::move(stored));
+    }
+    device.controls.menu_bars[handle] = std::move(state);
+    return handle;
+}
+
+WindowHandle find_menu_bar(const Device& device, WindowHandle owner) {
+    WindowHandle found = 0;
+    for (const auto& [bar, state] : device.controls.menu_bars) {
+        const Window* window = device.windows.find(bar);
+        if (state.owner == owner && window != nullptr && !window->destroying) {
+            found = bar; // handles grow: the last one is the newest
+        }
+    }
+    return found;
+}
+
+bool close_open_popup(Device& device, WindowHandle bar) {
+    auto state = device.controls.menu_bars.find(bar);
+    if (state == device.controls.menu_bars.end() || state->second.open_popup == 0) {
+        return false;
+    }
+    close_popup(device, state->second.open_popup, std::nullopt);
+    return true;
+}
+
+void press_soft_key(Device& device, WindowHandle bar, std::size_t index,
+                    std::function<void()> done) {
+    auto state = device.controls.menu_bars.find(bar);
+    if (state == device.controls.menu_bars.end() || index >= state->second.soft_keys.size()) {
+        done();
+        return;
+    }
+    WindowHandle previous_popup = state->second.open_popup;
+    bool had_this_popup =
+        previous_popup != 0 && device.controls.popups.count(previous_popup) != 0 &&
+        device.controls.popups.at(previous_popup).menu == state->second.soft_keys[index].popup;
+    close_open_popup(device, bar);
+    const SoftKey& key = state->second.soft_keys[index];
+    const Window* key_window = device.windows.find(key.window);
+    if (had_this_popup || key_window == nullptr || !key_window->enabled()) {
+        done(); // a second press of a popup's key closes it
+        return;
+    }
+    WindowHandle owner = state->second.owner;
+    if (!key.popup) {
+        send_in_order(device, {{owner, messages::command, key.command, 0}}, std::move(done));
+        return;
+    }
+    auto popup = static_cast<std::int64_t>(*key.popup);
+    send_in_order(
+        device,
+        {{owner, messages::init_menu_popup, static_cast<std::uint64_t>(popup), key.popup_index}},
+        [&device, bar, index, done] {
+            if (device.controls.menu_bars.count(bar) != 0) {
+                open_popup(device, bar, index);
+            }
+            done();
+        });
+}
+
+void press_back_key(Device& device, std::function<void()> done) {
+    WindowHandle foreground = device.windows.foreground;
+    WindowHandle bar = find_menu_bar(device, foreground);
+    if (bar != 0 && close_open_popup(device, bar)) {
+        done();
+        return;
+    }
+    std::uint32_t flags = bar != 0 ? device.controls.menu_bars.at(bar).back_key_flags : 0;
+    std::vector<SentMessage> sends;
+    if (flags & keys::menu_bar_notify) {
+        sends.push_back({device.controls.menu_bars.at(bar).owner, messages::hot_key, 0,
+                         pack_words(0, keys::escape)});
+    }
+    const Window* window = device.windows.find(foreground);
+    if ((flags & keys::menu_bar_no_default) == 0 && window != nullptr &&
+        window->class_name == u"Dialog") {
+        sends.push_back({foreground, messages::close, 0, 0});
+    }
+    send_in_order(device, std::move(sends), std::move(done));
+}
+
+void run_menu_bar_procedure(Device& device, WindowHandle handle, std::uint32_t message,
+                            std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
+                            CallCompletion done) {
+    auto state = device.controls.menu_bars.find(handle);
+    if (state == device.controls.menu_bars.end()) {
+        run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
+                              std::move(done));
+        return;
+    }
+    switch (message) {
+        case messages::menu_bar_override_key: {
+            if (wparam != keys::escape) {
+                done(answer_with(0)); // only the Back key can be taken over here
+                return;
+            }
+            auto mask = static_cast<std::uint32_t>(lparam) & 0xFFFF;
+            auto values = (static_cast<std::uint32_t>(lparam) >> 16) & 0xFFFF;
+            auto& flags = state->second.back_key_flags;
+            flags = (flags & ~mask) | (values & mask);
+            done(answer_with(1));
+            return;
+        }
+        case messages::menu_bar_get_submenu:
+            for (const auto& key : state->second.soft_keys) {
+                if (key.command == static_cast<std::uint32_t>(lparam) && key.popup) {
+                    done(answer_with(static_cast<std::int64_t>(*key.popup)));
+                    return;
+                }
+            }
+            done(answer_with(0));
+            return;
+        case messages::menu_bar_get_menu:
+            done(answer_with(state->second.menu ? static_cast<std::int64_t>(*state->second.menu)
+                                                : 0));
+            return;
+        default:
+            run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
+                                  std::move(done));
+    }
+}
+
+void run_soft_key_procedure(Device& device, WindowHandle handle, std::uint32_t message,
+                            std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
+                            CallCompletion done) {
+    const Window* key = device.windows.find(handle);
+    if (key == nullptr || (message != messages::button_down && message != messages::button_up)) {
+        run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
+                              std::move(done));
+        return;
+    }
+    auto bar = device.controls.menu_bars.find(key->parent);
+    if (!take_press(device, handle, message) || !key->enabled() ||
+        bar == device.controls.menu_bars.end()) {
+        done(answer_with(0));
+        return;
+    }
+    auto index = key_index_of(bar->second, handle);
+    if (!index) {
+        done(answer_with(0));
+        return;
+    }
+    press_soft_key(device, key->parent, *index, [done] { done(answer_with(0)); });
+}
+
+// Both the popup and its items run this: a tap on an item chooses it.
+void run_menu_item_procedure(Device& device, WindowHandle handle, std::uint32_t message,
+                             std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
+                             CallCompletion done) {
+    const Window* item = device.windows.find(handle);
+    if (item == nullptr || (message != messages::button_down && message != messages::button_up)) {
+        run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
+                              std::move(done));
+        return;
+    }
+    auto popup = device.controls.popups.find(item->parent);
+    if (!take_press(device, handle, message) || !item->enabled() ||
+        popup == device.controls.popups.end()) {
+        done(answer_with(0));
+        return;
+    }
+    WindowHandle owner = popup->second.owner;
+    auto command = static_cast<std::uint32_t>(item->control_id);
+    close_popup(device, item->parent, command);
+    send_in_order(device, {{owner, messages::command, command, 0}},
+                  [done] { done(answer_with(0)); });
+}
+
+} // namespace device::server

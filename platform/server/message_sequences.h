@@ -1,0 +1,25 @@
+// Sending messages from the server one after another: each is sent when the one before it has
+// been answered, as a thread of the device would send them.
+#pragma once
+
+#include "device.h"
+
+#include <functional>
+#include <vector>
+
+namespace device::server {
+
+struct SentMessage {
+    WindowHandle window = 0;
+    std::uint32_t message = 0;
+    std::uint64_t wparam = 0;
+    std::int64_t lparam = 0;
+};
+
+void send_in_order(Device& device, std::vector<SentMessage> sends, std::function<void()> done);
+
+// Sends WM_COMMAND with a control's notification code to the control's parent.
+void notify_parent(Device& device, WindowHandle control, std::uint32_t code,
+                   std::function<void()> done);
+
+} // namespace device::server

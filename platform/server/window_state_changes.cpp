@@ -1,0 +1,97 @@
+#include "window_state_changes.h"
+
+#include "message_sequences.h"
+#include "window_messages.h"
+
+namespace device::server {
+
+namespace {
+constexpr std::uint64_t activated = 1; // WA_ACTIVE
+constexpr std::uint64_t deactivated = 0;
+} // namespace
+
+WindowHandle top_level_of(const Device& device, WindowHandle window) {
+    const Window* found = device.windows.find(window);
+    while (found != nullptr && found->parent != 0) {
+        found = device.windows.find(found->parent);
+    }
+    return found != nullptr ? found->handle : 0;
+}
+
+void set_focus(Device& device, WindowHandle target, std::function<void()> done) {
+    WindowHandle previous = device.windows.focus;
+    if (target == previous) {
+        done();
+        return;
+    }
+    device.windows.focus = target;
+    std::vector<SentMessage> sends;
+    if (previous != 0 && device.windows.find(previous) != nullptr) {
+        sends.push_back({previous, messages::kill_focus, target, 0});
+    }
+    if (target != 0) {
+        sends.push_back({target, messages::set_focus, previous, 0});
+    }
+    send_in_order(device, std::move(sends), std::move(done));
+}
+
+void set_foreground(Device& device, WindowHandle target, std::function<void()> done) {
+    target = top_level_of(device, target);
+    WindowHandle previous = device.windows.foreground;
+    if (target == 0 || target == previous) {
+        done();
+        return;
+    }
+    device.windows.foreground = target;
+    device.windows.bring_to_top(target);
+    std::vector<SentMessage> sends;
+    if (previous != 0 && device.windows.find(previous) != nullptr) {
+        sends.push_back(
+            {previous, messages::activate, deactivated, static_cast<std::int64_t>(target)});
+    }
+    sends.push_back({target, messages::activate, activated, static_cast<std::int64_t>(previous)});
+    send_in_order(device, std::move(sends), std::move(done));
+}
+
+void set_enabled(Device& device, WindowHandle handle, bool enable, std::function<void()> done) {
+    Window* window = device.windows.find(handle);
+    if (window == nullptr || window->enabled() == enable) {
+        done();
+        return;
+    }
+    if (enable) {
+        window->style &= ~styles::disabled;
+    } else {
+        window->style |= styles::disabled;
+    }
+    send_in_order(device, {{handle, messages::enable, enable ? 1u : 0u, 0}}, std::move(done));
+}
+
+void move_window(Device& device, WindowHandle handle, Rect place, bool move, bool resize,
+                 std::function<void()> done) {
+    Window* window = device.windows.find(handle);
+    if (window == nullptr) {
+        done();
+        return;
+    }
+    Rect old = window->rect;
+    std::int32_t width = resize ? place.right - place.left : old.right - old.left;
+    std::int32_t height = resize ? place.bottom - place.top : old.bottom - old.top;
+    std::int32_t left = move ? place.left : old.left;
+    std::int32_t top = move ? place.top : old.top;
+    window->rect = {left, top, left + width, top + height};
+    std::vector<SentMessage> sends;
+    if (left != old.left || top != old.top) {
+        sends.push_back(
+            {handle, messages::move, 0,
+             pack_words(static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top))});
+    }
+    if (width != old.right - old.left || height != old.bottom - old.top) {
+        sends.push_back(
+            {handle, messages::size, 0,
+             pack_words(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height))});
+    }
+    send_in_order(device, std::move(sends), std::move(done));
+}
+
+} // namespace device::server

@@ -1,0 +1,16 @@
+// The device tool's commands for dialogs and controls: keys, typing, tapping a control by its
+// id and closing a window by its text. Exit codes as in commands.h.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace devsim {
+
+int press_key(const std::filesystem::path& root, const std::string& key);
+int type_text(const std::filesystem::path& root, const std::string& text);
+int click_control(const std::filesystem::path& root, const std::string& window_text,
+                  const std::string& control_id);
+int close_window(const std::filesystem::path& root, const std::string& window_text);
+
+} // namespace devsim

@@ -19,12 +19,6 @@ constexpr std::uint32_t message_destroy = 0x0002;
 constexpr std::uint32_t error_file_not_found = 2;
 constexpr std::uint32_t error_no_association = 1155;
 
-std::string hex(std::uint64_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
 } // namespace
 
 Device::Device(DeviceSettings settings) : log(Clock::now()), settings_(std::move(settings)), started_(Clock::now()) {
@@ -327,7 +321,7 @@ Json Device::window_json(const Window& window) const {
     json["class"] = to_utf8(window.class_name);
     json["text"] = to_utf8(window.text);
     json["id"] = window.control_id;
-    json["style"] = hex(window.style);
+    json["style"] = window.style;
     Rect rect = windows.screen_rect(window);
     json["rect"] = Json::array({rect.left, rect.top, rect.right, rect.bottom});
     json["enabled"] = window.enabled();

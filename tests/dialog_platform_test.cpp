@@ -179,6 +179,20 @@ TEST_F(DialogTest, DisabledControlIgnoresTheStylus) {
     EXPECT_EQ(control(id_disabled)["checked"], 0);
 }
 
+TEST_F(DialogTest, ArrowKeysMoveTheFocusFromTabStopToTabStop) {
+    open("controls");
+    EXPECT_EQ(control(id_check)["focused"], true); // WM_INITDIALOG returned TRUE
+    struct Step {
+        const char* key;
+        int focused;
+    } steps[] = {
+        {"down", id_radio_a}, {"down", id_radio_c}, {"down", id_number}, {"up", id_radio_c}};
+    for (const auto& step : steps) {
+        devsim_ok({"key", step.key});
+        EXPECT_EQ(control(step.focused)["focused"], true) << step.key << " to " << step.focused;
+    }
+}
+
 TEST_F(DialogTest, NumberEditTakesOnlyDigits) {
     open("controls");
     click_and_wait(id_number);

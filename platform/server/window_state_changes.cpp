@@ -8,6 +8,16 @@ namespace device::server {
 namespace {
 constexpr std::uint64_t activated = 1; // WA_ACTIVE
 constexpr std::uint64_t deactivated = 0;
+bool is_within(const Device& device, WindowHandle window, WindowHandle ancestor) {
+    for (const Window* found = device.windows.find(window); found != nullptr;
+         found = device.windows.find(found->parent)) {
+        if (found->handle == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 WindowHandle top_level_of(const Device& device, WindowHandle window) {
@@ -64,7 +74,15 @@ void set_enabled(Device& device, WindowHandle handle, bool enable, std::function
     } else {
         window->style |= styles::disabled;
     }
-    send_in_order(device, {{handle, messages::enable, enable ? 1u : 0u, 0}}, std::move(done));
+    auto announce = [&device, handle, enable, done] {
+        send_in_order(device, {{handle, messages::enable, enable ? 1u : 0u, 0}}, done);
+    };
+    // A window that is disabled while it or one of its children has the focus loses it.
+    if (!enable && is_within(device, device.windows.focus, handle)) {
+        set_focus(device, 0, announce);
+    } else {
+        announce();
+    }
 }
 
 void move_window(Device& device, WindowHandle handle, Rect place, bool move, bool resize,

@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace tapdock::testing {
 namespace {
@@ -217,28 +215,17 @@ std::vector<std::uint16_t> words_of(std::span<const std::byte> bytes) {
     return words;
 }
 
-std::optional<std::vector<std::byte>> read_file(const std::filesystem::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
-        return std::nullopt;
-    }
-    std::vector<char> text((std::istreambuf_iterator<char>(stream)),
-                           std::istreambuf_iterator<char>());
-    std::vector<std::byte> bytes(text.size());
-    std::memcpy(bytes.data(), text.data(), text.size());
-    return bytes;
-}
-
 class SettingsResources : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        program_bytes_ = read_file(build_folder() / "settings" / "tapdock_settings.res");
+        program_bytes_ = device_program_resources(package_folder() / "TapdockSettings.exe");
         if (program_bytes_) {
             entries_ = device::parse_resource_file(*program_bytes_);
         }
     }
     void SetUp() override {
-        ASSERT_TRUE(program_bytes_) << "no compiled resources in " << build_folder() / "settings";
+        ASSERT_TRUE(program_bytes_)
+            << "no resources in " << package_folder() / "TapdockSettings.exe";
         ASSERT_TRUE(entries_) << "the program's resources are not a well-formed resource file";
     }
     static std::span<const std::byte> data(std::uint16_t type, std::uint16_t name) {

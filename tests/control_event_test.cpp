@@ -23,13 +23,12 @@ class ControlEvent : public DeviceTest {
         }
         return pids;
     }
-    // A launcher that loses the race for the event ends by itself; wait for every launcher but
-    // one to be gone.
+    // A launcher that loses the race for the event ends by itself: wait for the ends until at
+    // most one launcher runs.
     void wait_for_launchers_to_settle() const {
-        for (const auto& entry : query("ps")) {
-            if (entry["path"] == launcher_path && entry["state"] == "running" && running_launchers().size() > 1) {
-                wait_exit(entry["pid"].get<int>(), 2);
-            }
+        std::uint64_t after = 0;
+        for (int round = 0; round < 4 && running_launchers().size() > 1; ++round) {
+            after = wait_log("process-end", "path=" + std::string(launcher_path), after, 5)["seq"].get<std::uint64_t>();
         }
     }
 };

@@ -65,10 +65,7 @@ TEST_F(ControlEvent, TwoSimultaneousSpawnsLeaveExactlyOneLauncher) {
     int first = run(probe_path, "spawn-after Go");
     int second = run(probe_path, "spawn-after Go");
     // Both probes hold the "Go" event before it is set.
-    for (int attempt = 0; attempt < 100 && named_event("Go").value_or(Json{{"handles", 0}})["handles"] != 2; ++attempt) {
-        wait_log("*", "", last_sequence(), 0.05);
-    }
-    ASSERT_EQ((*named_event("Go"))["handles"], 2);
+    wait_object("Go", "handles=2");
     devsim_ok({"signal", "Go"});
     EXPECT_EQ(wait_exit(first), 0);
     EXPECT_EQ(wait_exit(second), 0);

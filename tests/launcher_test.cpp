@@ -82,10 +82,7 @@ TEST_F(Launcher, WithoutTaskbarStaysResidentAndStillStops) {
     EXPECT_EQ(wait_exit(shell), 0);
     ASSERT_FALSE(top_level_window("HHTaskBar"));
     int launcher = run(launcher_path);
-    for (int look = 0; look < 50 && !named_event("Tapdock"); ++look) {
-        wait_log("*", "", last_sequence(), 0.02);
-    }
-    ASSERT_TRUE(named_event("Tapdock"));
+    wait_object("Tapdock");
     EXPECT_EQ(process(launcher)["state"], "running");
     for (const auto& entry : log()) {
         EXPECT_NE(entry["event"], "wndproc-set");

@@ -80,19 +80,9 @@ class SettingsProgram : public DeviceTest {
     }
     bool checked(const Json& dialog, int id) const { return control(dialog, id)["checked"] == 1; }
 
-    // The group box lies over the lower part of its check box, so the tap goes to the check
-    // box's top row, above the frame line.
-    void tap_check_box(int id) const {
-        Json rect = control(id)["rect"];
-        int x = (rect[0].get<int>() + rect[2].get<int>()) / 2;
-        devsim_ok({"tap", std::to_string(x), std::to_string(rect[1].get<int>())});
-    }
-    // A button inside a group is pressed by its own click (BM_CLICK): the platform hit-tests
-    // the group box in front of the controls that it frames, so a tap would go to the frame.
-    void press_button(int id) const {
-        devsim_ok(
-            {"send", std::to_string(control(id)["hwnd"].get<std::uint64_t>()), "0xF5", "0", "0"});
-    }
+    // A tap on the middle of a control; the group box around it lets the tap through.
+    void tap_check_box(int id) const { devsim_ok({"click", "Tapdock", std::to_string(id)}); }
+    void press_button(int id) const { devsim_ok({"click", "Tapdock", std::to_string(id)}); }
     void type_into(int id, const std::string& text) const {
         devsim_ok({"click", "Tapdock", std::to_string(id)});
         EXPECT_EQ(control(id)["focused"], true) << "control " << id;
@@ -370,6 +360,26 @@ TEST_F(SettingsProgram, ClosingEndsWithZeroAndLeavesARunningLauncherRunning) {
     devsim_ok({"close", "Tapdock"});
     EXPECT_EQ(wait_exit(pid), 0);
     EXPECT_FALSE(top_level_window("Dialog"));
+    EXPECT_EQ(process(launcher)["state"], "running");
+    EXPECT_EQ((*named_event("Tapdock"))["signaled"], false);
+    EXPECT_TRUE(launchers_started_after(before).empty());
+    EXPECT_EQ(settings_file_contents(), contents);
+}
+
+TEST_F(SettingsProgram, FailedInitialisationEndsWithMinusOneAndTouchesNothing) {
+    write_device_file(settings_file, "1\n0\n0\n0\n54\n25\n\n\n\n");
+    const std::string contents = settings_file_contents();
+    int launcher = run_launcher();
+    devsim_ok({"fault", "menu-bar"});
+    std::uint64_t before = last_sequence();
+    int pid = run(settings_program);
+    EXPECT_EQ(wait_exit(pid), -1);
+    EXPECT_FALSE(wait_log("fault", "pid=" + std::to_string(pid), before).is_null());
+    for (const auto& entry : log()) {
+        if (entry["seq"].get<std::uint64_t>() > before) {
+            EXPECT_NE(entry["event"], "window-shown") << "the dialog never showed";
+        }
+    }
     EXPECT_EQ(process(launcher)["state"], "running");
     EXPECT_EQ((*named_event("Tapdock"))["signaled"], false);
     EXPECT_TRUE(launchers_started_after(before).empty());

@@ -394,13 +394,13 @@ struct SignalEventRequest {
     };
 };
 
-enum class WaitTarget : std::uint8_t { ProcessExit = 1, Window = 2, LogEvent = 3 };
+enum class WaitTarget : std::uint8_t { ProcessExit = 1, Window = 2, LogEvent = 3, NamedObject = 4 };
 
 struct WaitForRequest {
     WaitTarget target = WaitTarget::ProcessExit;
     std::int32_t pid = 0;         // ProcessExit
-    std::string pattern;          // Window: class or text; LogEvent: event name
-    std::string field_filter;     // LogEvent: "key=value" that the event must carry, or empty
+    std::string pattern;          // Window: class or text; LogEvent: event name; NamedObject: name
+    std::string field_filter;     // LogEvent, NamedObject: "key=value" it must carry, or empty
     std::uint64_t after_sequence = 0;
     std::uint32_t timeout_ms = 0;
     DEVICE_FIELDS(target, pid, pattern, field_filter, after_sequence, timeout_ms)
@@ -463,6 +463,18 @@ struct ToolStartRequest {
         std::int32_t pid = 0;
         std::string error;
         DEVICE_FIELDS(pid, error)
+    };
+};
+
+// Makes the device fail on purpose, as a device short of resources would: the next `count`
+// menu bars ("menu-bar") cannot be made.
+struct ToolFaultRequest {
+    std::string what;
+    std::uint32_t count = 1;
+    DEVICE_FIELDS(what, count)
+    struct Reply {
+        std::string error;
+        DEVICE_FIELDS(error)
     };
 };
 
@@ -718,6 +730,7 @@ struct ProcedureResult {
     X(ToolSend)                                                                                    \
     X(ShellCommand)                                                                                \
     X(ToolStart)                                                                                   \
+    X(ToolFault)                                                                                   \
     X(Shutdown)                                                                                    \
     X(DialogBox)                                                                                   \
     X(EndDialog)                                                                                   \

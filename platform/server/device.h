@@ -105,6 +105,8 @@ class Device {
     std::map<WindowHandle, MessageBoxState> message_boxes;
     ControlStates controls; // dialogs, built-in controls, scroll bars and menu bars
     bool shutting_down = false;
+    // Failures the device tool asked for: how many more menu bars fail to be made.
+    std::uint32_t failing_menu_bars = 0;
 
   private:
     void deliver_call(pid_t target, protocol::ProcedureCall call, CallCompletion done);

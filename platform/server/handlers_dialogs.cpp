@@ -219,6 +219,14 @@ Outcome<protocol::CreateMenuBarRequest> handle(Device& device, Client& client,
     if (!is_program(client)) {
         return Refusal{"only a device program makes menu bars"};
     }
+    if (device.failing_menu_bars > 0) {
+        --device.failing_menu_bars;
+        Json fields;
+        fields["what"] = "menu-bar";
+        fields["pid"] = client.pid;
+        device.log.record("fault", std::move(fields));
+        return Reply{0, 8}; // ERROR_NOT_ENOUGH_MEMORY
+    }
     auto bar = create_menu_bar(device, client.pid, request);
     if (!bar) {
         return Reply{0, bar.failure().code};

@@ -40,13 +40,14 @@ Json status_json(Device& device) {
     return json;
 }
 
+Json event_json(const Event& event) {
+    return {{"type", "event"}, {"name", to_utf8(event.name.value_or(u""))}, {"handles", event.handle_count}, {"signaled", event.signaled}};
+}
+
 Json objects_json(Device& device) {
     Json list = Json::array();
     for (const auto& event : device.objects.named_events()) {
-        list.push_back({{"type", "event"},
-                        {"name", to_utf8(*event->name)},
-                        {"handles", event->handle_count},
-                        {"signaled", event->signaled}});
+        list.push_back(event_json(*event));
     }
     return list;
 }
@@ -179,6 +180,22 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client& client, const p
             };
             break;
         }
+        case protocol::WaitTarget::NamedObject: {
+            std::u16string name = to_utf16(request.pattern);
+            std::string filter = request.field_filter;
+            check = [&device, name, filter]() -> std::optional<Reply> {
+                auto event = device.objects.find_named(name);
+                if (event == nullptr) {
+                    return std::nullopt;
+                }
+                Json object = event_json(*event);
+                if (!matches_field(object, filter)) {
+                    return std::nullopt;
+                }
+                return Reply{true, object.dump(), ""};
+            };
+            break;
+        }
         default:
             return Refusal{"unknown wait"};
     }
@@ -265,6 +282,17 @@ Outcome<protocol::ToolStartRequest> handle(Device& device, Client& client, const
         return protocol::ToolStartRequest::Reply{0, started.failure().message};
     }
     return protocol::ToolStartRequest::Reply{*started, ""};
+}
+
+Outcome<protocol::ToolFaultRequest> handle(Device& device, Client& client, const protocol::ToolFaultRequest& request) {
+    if (!is_tool(client)) {
+        return Refusal{"only the device tool makes the device fail"};
+    }
+    if (request.what != "menu-bar") {
+        return protocol::ToolFaultRequest::Reply{"unknown fault " + request.what + " (known: menu-bar)"};
+    }
+    device.failing_menu_bars = request.count;
+    return protocol::ToolFaultRequest::Reply{""};
 }
 
 Outcome<protocol::ShutdownRequest> handle(Device& device, Client& client, const protocol::ShutdownRequest&) {

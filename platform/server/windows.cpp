@@ -18,6 +18,12 @@ std::u16string folded(const std::u16string& name) {
 
 constexpr std::uint32_t topmost_style = 0x00000008u;
 
+// A group box only frames the controls inside it: taps go through it to them, as on the device.
+bool lets_taps_through(const Window& window) {
+    constexpr std::uint32_t group_box_style = 0x7;
+    return equal_ignoring_case(window.class_name, u"Button") && (window.style & 0xF) == group_box_style;
+}
+
 bool contains(const Rect& rect, std::int32_t x, std::int32_t y) {
     return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
 }
@@ -184,7 +190,7 @@ Rect WindowTree::screen_rect(const Window& window) const {
 WindowHandle WindowTree::hit_test_children(const Window& window, std::int32_t x, std::int32_t y) const {
     for (auto child = window.children.rbegin(); child != window.children.rend(); ++child) {
         const Window* candidate = find(*child);
-        if (candidate == nullptr || !candidate->visible() || candidate->destroying) {
+        if (candidate == nullptr || !candidate->visible() || candidate->destroying || lets_taps_through(*candidate)) {
             continue;
         }
         if (contains(screen_rect(*candidate), x, y)) {

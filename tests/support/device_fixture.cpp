@@ -206,6 +206,16 @@ void DeviceTest::wait_window(const std::string& class_or_text, double seconds) c
     devsim_ok({"wait", "window", class_or_text, "--timeout", std::to_string(seconds)});
 }
 
+Json DeviceTest::wait_object(const std::string& name, const std::string& field, double seconds) const {
+    std::vector<std::string> arguments = {"wait", "object", name, "--timeout", std::to_string(seconds)};
+    if (!field.empty()) {
+        arguments.push_back("--field");
+        arguments.push_back(field);
+    }
+    auto out = devsim_ok(arguments);
+    return out.empty() ? Json() : Json::parse(out);
+}
+
 Json DeviceTest::process(int pid) const {
     for (const auto& entry : query("ps")) {
         if (entry["pid"] == pid) {

@@ -67,6 +67,8 @@ class DeviceTest : public ::testing::Test {
     int wait_exit(int pid, double seconds = 10) const;
     Json wait_log(const std::string& event, const std::string& field = "", std::uint64_t after = 0, double seconds = 10) const;
     void wait_window(const std::string& class_or_text, double seconds = 10) const;
+    // Waits until a named object exists (and carries the field, such as "handles=2").
+    Json wait_object(const std::string& name, const std::string& field = "", double seconds = 10) const;
     std::uint64_t last_sequence() const;
 
     Json process(int pid) const;

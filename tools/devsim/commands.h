@@ -43,6 +43,7 @@ int send_message(const std::filesystem::path& root, const std::string& window, c
                  const std::string& wparam, const std::string& lparam);
 int shell_command(const std::filesystem::path& root, const std::string& command);
 int answer(const std::filesystem::path& root, const std::string& answer);
+int inject_fault(const std::filesystem::path& root, const std::string& what, unsigned count);
 
 // A connection, or a message on stderr and nothing.
 std::optional<DeviceConnection> connect_or_report(const std::filesystem::path& root);

@@ -130,4 +130,8 @@ int answer(const std::filesystem::path& root, const std::string& answer) {
     return ask_device(root, protocol::AnswerRequest{code}) ? 0 : 1;
 }
 
+int inject_fault(const std::filesystem::path& root, const std::string& what, unsigned count) {
+    return ask_device(root, protocol::ToolFaultRequest{what, count}) ? 0 : 1;
+}
+
 } // namespace devsim

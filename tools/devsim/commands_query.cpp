@@ -143,6 +143,10 @@ int wait_for(const std::filesystem::path& root, const WaitOptions& options) {
     } else if (options.target == "window") {
         wait.target = device::protocol::WaitTarget::Window;
         wait.pattern = options.subject;
+    } else if (options.target == "object") {
+        wait.target = device::protocol::WaitTarget::NamedObject;
+        wait.pattern = options.subject;
+        wait.field_filter = options.field;
     } else {
         wait.target = device::protocol::WaitTarget::LogEvent;
         wait.pattern = options.subject;

@@ -86,11 +86,12 @@ int main(int argc, char** argv) {
     signal->callback([&] { result = devsim::signal_event(root(), event_name); });
 
     devsim::WaitOptions wait_options;
-    auto* wait = app.add_subcommand("wait", "block until a process ends (exit PID), a window shows (window CLASS-OR-TEXT) or an event is logged (log EVENT)");
-    wait->add_option("WHAT", wait_options.target)->required()->check(CLI::IsMember({"exit", "window", "log"}));
+    auto* wait = app.add_subcommand("wait", "block until a process ends (exit PID), a window shows (window CLASS-OR-TEXT), "
+                                            "an event is logged (log EVENT) or a named object exists (object NAME)");
+    wait->add_option("WHAT", wait_options.target)->required()->check(CLI::IsMember({"exit", "window", "log", "object"}));
     wait->add_option("SUBJECT", wait_options.subject)->required();
     wait->add_option("--timeout", wait_options.timeout_seconds, "seconds (default 10)");
-    wait->add_option("--field", wait_options.field, "log: KEY=VALUE the event must carry");
+    wait->add_option("--field", wait_options.field, "log, object: KEY=VALUE the event or object must carry");
     wait->add_option("--after", wait_options.after, "log: only events after this sequence number");
     wait->callback([&] { result = devsim::wait_for(root(), wait_options); });
 
@@ -123,6 +124,13 @@ int main(int argc, char** argv) {
     auto* shell = app.add_subcommand("shell", "stop or start the shell, or make it re-create its taskbar");
     shell->add_option("COMMAND", shell_action)->required()->check(CLI::IsMember({"stop", "start", "restart-taskbar"}));
     shell->callback([&] { result = devsim::shell_command(root(), shell_action); });
+
+    std::string fault;
+    unsigned fault_count = 1;
+    auto* fail = app.add_subcommand("fault", "make the device fail on purpose: the next menu bars cannot be made (menu-bar)");
+    fail->add_option("WHAT", fault)->required()->check(CLI::IsMember({"menu-bar"}));
+    fail->add_option("--count", fault_count, "how many times (default 1; 0 ends it)");
+    fail->callback([&] { result = devsim::inject_fault(root(), fault, fault_count); });
 
     std::string reply;
     auto* answer = app.add_subcommand("answer", "answer the open message box");

@@ -65,43 +65,30 @@ bool read_control_names(ByteReader& reader, protocol::ControlTemplate& control) 
     return reader.skip(*extra);
 }
 
-std::optional<protocol::ControlTemplate> read_plain_control(ByteReader& reader) {
-    protocol::ControlTemplate control;
-    auto style = reader.number<std::uint32_t>();
-    auto ex_style = reader.number<std::uint32_t>();
+// A control of either form: the extended form has a help context first, its extended style
+// before its style, and a 32-bit id.
+std::optional<protocol::ControlTemplate> read_control(ByteReader& reader, bool extended) {
+    if (extended) {
+        reader.skip(4); // help context
+    }
+    auto first_style = reader.number<std::uint32_t>();
+    auto second_style = reader.number<std::uint32_t>();
     auto x = reader.number<std::int16_t>();
     auto y = reader.number<std::int16_t>();
     auto width = reader.number<std::int16_t>();
     auto height = reader.number<std::int16_t>();
-    auto id = reader.number<std::uint16_t>();
-    if (reader.failed()) {
+    std::optional<std::uint32_t> id;
+    if (extended) {
+        id = reader.number<std::uint32_t>();
+    } else if (auto short_id = reader.number<std::uint16_t>()) {
+        id = *short_id;
+    }
+    if (reader.failed() || !id) {
         return std::nullopt;
     }
-    control.style = *style;
-    control.ex_style = *ex_style;
-    control.x = *x, control.y = *y, control.width = *width, control.height = *height;
-    control.id = *id;
-    if (!read_control_names(reader, control)) {
-        return std::nullopt;
-    }
-    return control;
-}
-
-std::optional<protocol::ControlTemplate> read_extended_control(ByteReader& reader) {
     protocol::ControlTemplate control;
-    reader.skip(4); // help context
-    auto ex_style = reader.number<std::uint32_t>();
-    auto style = reader.number<std::uint32_t>();
-    auto x = reader.number<std::int16_t>();
-    auto y = reader.number<std::int16_t>();
-    auto width = reader.number<std::int16_t>();
-    auto height = reader.number<std::int16_t>();
-    auto id = reader.number<std::uint32_t>();
-    if (reader.failed()) {
-        return std::nullopt;
-    }
-    control.style = *style;
-    control.ex_style = *ex_style;
+    control.style = extended ? *second_style : *first_style;
+    control.ex_style = extended ? *first_style : *second_style;
     control.x = *x, control.y = *y, control.width = *width, control.height = *height;
     control.id = *id;
     if (!read_control_names(reader, control)) {
@@ -155,7 +142,7 @@ std::optional<protocol::DialogTemplate> parse_dialog_template(std::span<const st
         if (!reader.align(4)) {
             return std::nullopt;
         }
-        auto control = extended ? read_extended_control(reader) : read_plain_control(reader);
+        auto control = read_control(reader, extended);
         if (!control) {
             return std::nullopt;
         }

@@ -50,15 +50,11 @@ std::optional<DeviceConnection> connect_or_report(const std::filesystem::path& r
 int report_lost();
 void report(const std::string& message);
 
-// Connects and sends one request. Gives its reply, or reports on stderr and gives nothing when
-// the device is not there, the connection is lost, or the reply carries an error text.
+// Sends one request. Gives its reply, or reports on stderr and gives nothing when the connection
+// is lost or the reply carries an error text.
 template <typename Request>
-std::optional<typename Request::Reply> ask_device(const std::filesystem::path& root, const Request& request) {
-    auto connection = connect_or_report(root);
-    if (!connection) {
-        return std::nullopt;
-    }
-    auto reply = connection->transact(request);
+std::optional<typename Request::Reply> ask_on(DeviceConnection& connection, const Request& request) {
+    auto reply = connection.transact(request);
     if (!reply) {
         report_lost();
         return std::nullopt;
@@ -71,5 +67,20 @@ std::optional<typename Request::Reply> ask_device(const std::filesystem::path& r
     }
     return reply;
 }
+
+// The same on a new connection to the device at `root`.
+template <typename Request>
+std::optional<typename Request::Reply> ask_device(const std::filesystem::path& root, const Request& request) {
+    auto connection = connect_or_report(root);
+    if (!connection) {
+        return std::nullopt;
+    }
+    return ask_on(*connection, request);
+}
+
+// A number in decimal or 0x hexadecimal, the whole text of it.
+std::optional<long long> parse_number(const std::string& text);
+// One stylus action; 0, or the exit code of its failure.
+int stylus_action(DeviceConnection& connection, device::protocol::StylusAction action, int x, int y);
 
 } // namespace devsim

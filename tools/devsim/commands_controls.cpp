@@ -19,21 +19,8 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::uint32_t message_close = 0x0010;
 
-int key_request(const std::filesystem::path& root, const std::string& key,
-                const std::string& text) {
-    auto connection = connect_or_report(root);
-    if (!connection) {
-        return 1;
-    }
-    auto reply = connection->transact(protocol::ToolKeyRequest{key, device::to_utf16(text)});
-    if (!reply) {
-        return report_lost();
-    }
-    if (!reply->error.empty()) {
-        std::cerr << "devsim: " << reply->error << "\n";
-        return 1;
-    }
-    return 0;
+int key_request(const std::filesystem::path& root, const std::string& key, const std::string& text) {
+    return ask_device(root, protocol::ToolKeyRequest{key, device::to_utf16(text)}) ? 0 : 1;
 }
 
 // The device's top-level windows, topmost first.
@@ -66,29 +53,28 @@ const Json* descendant_with_id(const Json& window, long long id) {
     return nullptr;
 }
 
+// A control's number: a 32-bit number.
 std::optional<long long> parse_id(const std::string& text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    errno = 0;
-    long long value = std::strtoll(text.c_str(), &end, 0);
-    if (*end != '\0' || errno == ERANGE || value < 0 || value > 0xFFFFFFFFll) {
+    auto value = parse_number(text);
+    if (!value || *value < 0 || *value > 0xFFFFFFFFll) {
         return std::nullopt;
     }
     return value;
 }
 
-int stylus_at(DeviceConnection& connection, protocol::StylusAction action, int x, int y) {
-    auto reply = connection.transact(protocol::StylusRequest{action, x, y});
-    if (!reply) {
-        return report_lost();
+// The top-level window with this text, or a message and nothing.
+std::optional<Json> top_level_or_report(DeviceConnection& connection, const std::string& text) {
+    auto windows = windows_of(connection);
+    if (!windows) {
+        report_lost();
+        return std::nullopt;
     }
-    if (!reply->error.empty()) {
-        std::cerr << "devsim: " << reply->error << "\n";
-        return 1;
+    const Json* window = top_level_with_text(*windows, text);
+    if (window == nullptr) {
+        report("no top-level window with the text \"" + text + "\"");
+        return std::nullopt;
     }
-    return 0;
+    return *window;
 }
 
 } // namespace
@@ -117,13 +103,8 @@ int click_control(const std::filesystem::path& root, const std::string& window_t
     if (!connection) {
         return 1;
     }
-    auto windows = windows_of(*connection);
-    if (!windows) {
-        return report_lost();
-    }
-    const Json* window = top_level_with_text(*windows, window_text);
-    if (window == nullptr) {
-        std::cerr << "devsim: no top-level window with the text \"" << window_text << "\"\n";
+    auto window = top_level_or_report(*connection, window_text);
+    if (!window) {
         return 1;
     }
     const Json* control = descendant_with_id(*window, *id);
@@ -139,10 +120,10 @@ int click_control(const std::filesystem::path& root, const std::string& window_t
     const Json& rect = (*control)["rect"];
     int x = (rect[0].get<int>() + rect[2].get<int>()) / 2;
     int y = (rect[1].get<int>() + rect[3].get<int>()) / 2;
-    if (int failed = stylus_at(*connection, protocol::StylusAction::Down, x, y)) {
+    if (int failed = stylus_action(*connection, protocol::StylusAction::Down, x, y)) {
         return failed;
     }
-    return stylus_at(*connection, protocol::StylusAction::Up, x, y);
+    return stylus_action(*connection, protocol::StylusAction::Up, x, y);
 }
 
 int close_window(const std::filesystem::path& root, const std::string& window_text) {
@@ -150,25 +131,11 @@ int close_window(const std::filesystem::path& root, const std::string& window_te
     if (!connection) {
         return 1;
     }
-    auto windows = windows_of(*connection);
-    if (!windows) {
-        return report_lost();
-    }
-    const Json* window = top_level_with_text(*windows, window_text);
-    if (window == nullptr) {
-        std::cerr << "devsim: no top-level window with the text \"" << window_text << "\"\n";
+    auto window = top_level_or_report(*connection, window_text);
+    if (!window) {
         return 1;
     }
-    protocol::ToolSendRequest request{(*window)["hwnd"].get<std::uint64_t>(), message_close, 0, 0};
-    auto reply = connection->transact(request);
-    if (!reply) {
-        return report_lost();
-    }
-    if (!reply->error.empty()) {
-        std::cerr << "devsim: " << reply->error << "\n";
-        return 1;
-    }
-    return 0;
+    return ask_on(*connection, protocol::ToolSendRequest{(*window)["hwnd"].get<std::uint64_t>(), message_close, 0, 0}) ? 0 : 1;
 }
 
 } // namespace devsim

@@ -14,6 +14,8 @@ namespace {
 
 namespace protocol = device::protocol;
 
+} // namespace
+
 std::optional<long long> parse_number(const std::string& text) {
     if (text.empty()) {
         return std::nullopt;
@@ -28,18 +30,8 @@ std::optional<long long> parse_number(const std::string& text) {
 }
 
 int stylus_action(DeviceConnection& connection, protocol::StylusAction action, int x, int y) {
-    auto reply = connection.transact(protocol::StylusRequest{action, x, y});
-    if (!reply) {
-        return report_lost();
-    }
-    if (!reply->error.empty()) {
-        report(reply->error);
-        return 1;
-    }
-    return 0;
+    return ask_on(connection, protocol::StylusRequest{action, x, y}) ? 0 : 1;
 }
-
-} // namespace
 
 int run_program(const std::filesystem::path& root, const std::string& path, const std::optional<std::string>& parameters) {
     protocol::ToolStartRequest request;

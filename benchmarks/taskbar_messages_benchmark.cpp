@@ -2,8 +2,8 @@
 // procedure, and with the launcher's hook in front of it; beside them, in the same run, a bare
 // round trip over a Unix socket pair, the unit every cross-process message is paid in.
 //
-// A device program: run it on a device with Tapdock.exe beside it (benchmarks/run-taskbar-benchmark).
-// Its command line holds Google Benchmark's options.
+// A device program: run it on a device with Tapdock.exe beside it
+// (benchmarks/run-taskbar-benchmark). Its command line holds Google Benchmark's options.
 #include "control_event.h"
 
 #include <benchmark/benchmark.h>

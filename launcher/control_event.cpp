@@ -4,7 +4,9 @@
 
 #include <string.h>
 
-HANDLE CreateLauncherEvent(void) { return CreateEventW(NULL, FALSE, FALSE, LAUNCHER_EVENT_NAME); }
+HANDLE CreateLauncherEvent(void) {
+    return CreateEventW(NULL, FALSE, FALSE, LAUNCHER_EVENT_NAME);
+}
 
 BOOL IsLauncherRunning(void) {
     HANDLE Event = CreateLauncherEvent();

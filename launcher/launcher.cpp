@@ -38,7 +38,8 @@ static BOOL TakeLauncherEvent(void) {
 static void RunUntilStopped(void) {
     MSG Message;
     for (;;) {
-        DWORD Woken = MsgWaitForMultipleObjectsEx(1, &LauncherEvent, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        DWORD Woken = MsgWaitForMultipleObjectsEx(1, &LauncherEvent, INFINITE, QS_ALLINPUT,
+                                                  MWMO_INPUTAVAILABLE);
         if (Woken == WAIT_OBJECT_0) {
             SetWindowLongW(TaskbarWindow, GWL_WNDPROC, (LONG)OriginalTaskbarProc);
             PostQuitMessage(0);
@@ -51,7 +52,8 @@ static void RunUntilStopped(void) {
     }
 }
 
-int WINAPI WinMain(HINSTANCE Instance, HINSTANCE PreviousInstance, LPWSTR CommandLine, int ShowCommand) {
+int WINAPI WinMain(HINSTANCE Instance, HINSTANCE PreviousInstance, LPWSTR CommandLine,
+                   int ShowCommand) {
     (void)Instance;
     (void)PreviousInstance;
     (void)CommandLine;
@@ -65,7 +67,8 @@ int WINAPI WinMain(HINSTANCE Instance, HINSTANCE PreviousInstance, LPWSTR Comman
     // The hook may run before SetWindowLongW returns; until then it passes messages to the
     // procedure it is replacing, which is this one.
     PreviousTaskbarProc = OriginalTaskbarProc;
-    PreviousTaskbarProc = (WNDPROC)SetWindowLongW(TaskbarWindow, GWL_WNDPROC, (LONG)TaskbarHookProc);
+    PreviousTaskbarProc =
+        (WNDPROC)SetWindowLongW(TaskbarWindow, GWL_WNDPROC, (LONG)TaskbarHookProc);
     RunUntilStopped();
     return 0;
 }

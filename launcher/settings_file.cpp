@@ -14,7 +14,9 @@ LPWSTR TrimLineEnd(LPWSTR Text) {
     return Text;
 }
 
-BOOL IsFlagLineOn(LPCWSTR Line) { return Line[0] == TEXT('1'); }
+BOOL IsFlagLineOn(LPCWSTR Line) {
+    return Line[0] == TEXT('1');
+}
 
 // A line longer than the buffer arrives in pieces. The first piece is the line's value; the
 // rest, up to its line feed, is read and dropped, so that every later line keeps its number.
@@ -32,7 +34,8 @@ static void SkipRestOfLine(FILE* File, LPCWSTR FirstPiece, int LineBufferSize) {
     }
 }
 
-void ReadSettingsFile(LPCWSTR Path, LPWSTR LineBuffer, int LineBufferSize, SETTINGS_LINE_PROC ApplyLine) {
+void ReadSettingsFile(LPCWSTR Path, LPWSTR LineBuffer, int LineBufferSize,
+                      SETTINGS_LINE_PROC ApplyLine) {
     FILE* File = _wfopen(Path, TEXT("r"));
     if (File == NULL) {
         return;

@@ -37,7 +37,8 @@ BOOL IsFlagLineOn(LPCWSTR Line);
 
 // Reads the file at Path line by line into LineBuffer (LineBufferSize characters with the
 // terminator) and hands each line to ApplyLine. A missing file changes nothing.
-void ReadSettingsFile(LPCWSTR Path, LPWSTR LineBuffer, int LineBufferSize, SETTINGS_LINE_PROC ApplyLine);
+void ReadSettingsFile(LPCWSTR Path, LPWSTR LineBuffer, int LineBufferSize,
+                      SETTINGS_LINE_PROC ApplyLine);
 
 // The running program's own folder with FileName in place of the program's name, in Path
 // (PathSize characters; the module path is read with at most MODULE_PATH_SIZE). Empty when

@@ -35,8 +35,12 @@ class SettingsReading : public ::testing::Test {
         fs::remove(settings_file());
         SettingsRecord = BuiltInDefaults;
     }
-    static fs::path settings_file() { return folder_->path() / "fs" / "Program Files" / "Tapdock" / "settings.ini"; }
-    static void write_settings(const std::string& contents) { std::ofstream(settings_file(), std::ios::binary) << contents; }
+    static fs::path settings_file() {
+        return folder_->path() / "fs" / "Program Files" / "Tapdock" / "settings.ini";
+    }
+    static void write_settings(const std::string& contents) {
+        std::ofstream(settings_file(), std::ios::binary) << contents;
+    }
     static std::u16string text(const WCHAR* field) { return std::u16string(field); }
 
     static TemporaryFolder* folder_;
@@ -48,9 +52,16 @@ TEST(TrimLineEnd, RemovesOnlyTrailingSpacesAndLineEnds) {
     struct Case {
         std::u16string input, expected;
     } cases[] = {
-        {u"", u""},          {u"   ", u""},           {u"\r\n", u""},          {u" \r \n ", u""},
-        {u"abc  \r\n", u"abc"}, {u"  a b  ", u"  a b"}, {u"tab\t", u"tab\t"},     {u"tab\t \n", u"tab\t"},
-        {u"x\ty", u"x\ty"},  {u"\nkeep", u"\nkeep"},
+        {u"", u""},
+        {u"   ", u""},
+        {u"\r\n", u""},
+        {u" \r \n ", u""},
+        {u"abc  \r\n", u"abc"},
+        {u"  a b  ", u"  a b"},
+        {u"tab\t", u"tab\t"},
+        {u"tab\t \n", u"tab\t"},
+        {u"x\ty", u"x\ty"},
+        {u"\nkeep", u"\nkeep"},
     };
     for (const auto& entry : cases) {
         std::u16string buffer = entry.input;
@@ -68,7 +79,8 @@ TEST_F(SettingsReading, NoFileKeepsTheBuiltInDefaults) {
     EXPECT_EQ(SettingsRecord.AreaY, 0);
     EXPECT_EQ(SettingsRecord.AreaWidth, 54);
     EXPECT_EQ(SettingsRecord.AreaHeight, 25);
-    for (const WCHAR* field : {SettingsRecord.HoldPath, SettingsRecord.HoldParameters, SettingsRecord.TapPath, SettingsRecord.TapParameters}) {
+    for (const WCHAR* field : {SettingsRecord.HoldPath, SettingsRecord.HoldParameters,
+                               SettingsRecord.TapPath, SettingsRecord.TapParameters}) {
         EXPECT_EQ(text(field), u"");
     }
 }
@@ -77,7 +89,8 @@ TEST_F(SettingsReading, DefaultFileOfTheInstallerReadsAsWritten) {
     for (const char* line_end : {"\n", "\r\n"}) {
         SettingsRecord = BuiltInDefaults;
         std::string file;
-        for (const char* line : {"1", "0", "0", "0", "108", "51", "\\windows\\tmail.exe", "-service \"SMS\" -to \"\" -body \"\"", ""}) {
+        for (const char* line : {"1", "0", "0", "0", "108", "51", "\\windows\\tmail.exe",
+                                 "-service \"SMS\" -to \"\" -body \"\"", ""}) {
             file += std::string(line) + line_end;
         }
         write_settings(file);
@@ -97,8 +110,8 @@ TEST_F(SettingsReading, FlagLinesAreOnOnlyWhenTheyStartWithOne) {
     struct Case {
         std::string line;
         bool on;
-    } cases[] = {{"1", true}, {"1 ", true}, {"10", true}, {"1abc", true}, {" 1", false},
-                 {"0", false}, {"x", false}, {"", false}, {"\t1", false}};
+    } cases[] = {{"1", true},  {"1 ", true}, {"10", true}, {"1abc", true}, {" 1", false},
+                 {"0", false}, {"x", false}, {"", false},  {"\t1", false}};
     for (const auto& entry : cases) {
         SettingsRecord = BuiltInDefaults;
         write_settings(entry.line + "\n" + entry.line + "\n");
@@ -113,14 +126,25 @@ TEST_F(SettingsReading, NumberLinesReadTheirLeadingDigits) {
         std::string line;
         INT value;
     } cases[] = {
-        {"54", 54},    {"  54  ", 54},       {"54abc", 54}, {"-5", -5}, {"+7", 7}, {"abc", 0}, {"", 0}, {"\t 12", 12},
+        {"54", 54},
+        {"  54  ", 54},
+        {"54abc", 54},
+        {"-5", -5},
+        {"+7", 7},
+        {"abc", 0},
+        {"", 0},
+        {"\t 12", 12},
         // Beyond 32 bits the value stops at the end of the range.
-        {"2147483647", INT_MAX}, {"2147483648", INT_MAX}, {"99999999999999999999", INT_MAX},
-        {"-2147483648", INT_MIN}, {"-99999999999999999999", INT_MIN},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"99999999999999999999", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-99999999999999999999", INT_MIN},
     };
     for (const auto& entry : cases) {
         SettingsRecord = BuiltInDefaults;
-        write_settings("1\n0\n" + entry.line + "\n" + entry.line + "\n" + entry.line + "\n" + entry.line + "\n");
+        write_settings("1\n0\n" + entry.line + "\n" + entry.line + "\n" + entry.line + "\n" +
+                       entry.line + "\n");
         LoadSettings();
         EXPECT_EQ(SettingsRecord.AreaX, entry.value) << "\"" << entry.line << "\"";
         EXPECT_EQ(SettingsRecord.AreaY, entry.value) << "\"" << entry.line << "\"";
@@ -156,11 +180,13 @@ TEST_F(SettingsReading, OverlongLineIsCutAndLaterLinesKeepTheirFields) {
     for (const auto& entry : cases) {
         SettingsRecord = BuiltInDefaults;
         std::string path(entry.length, 'p');
-        write_settings("1\n1\n0\n0\n54\n25\n" + path + "\nhold parameters\n" + path + path + "\ntap parameters\n");
+        write_settings("1\n1\n0\n0\n54\n25\n" + path + "\nhold parameters\n" + path + path +
+                       "\ntap parameters\n");
         LoadSettings();
         EXPECT_EQ(text(SettingsRecord.HoldPath), std::u16string(entry.kept, u'p')) << entry.length;
         EXPECT_EQ(text(SettingsRecord.HoldParameters), u"hold parameters") << entry.length;
-        EXPECT_EQ(text(SettingsRecord.TapPath).size(), std::min<std::size_t>(2 * entry.length, 259)) << entry.length;
+        EXPECT_EQ(text(SettingsRecord.TapPath).size(), std::min<std::size_t>(2 * entry.length, 259))
+            << entry.length;
         EXPECT_EQ(text(SettingsRecord.TapParameters), u"tap parameters") << entry.length;
     }
 }

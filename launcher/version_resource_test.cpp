@@ -23,7 +23,9 @@ std::uint16_t word_at(std::span<const std::byte> bytes, std::size_t offset) {
     return word;
 }
 
-std::size_t aligned(std::size_t offset) { return (offset + 3) & ~std::size_t{3}; }
+std::size_t aligned(std::size_t offset) {
+    return (offset + 3) & ~std::size_t{3};
+}
 
 // Blocks are: length, value length, type (1 text, 0 binary), key, padding, value, padding,
 // children, all within the length.
@@ -111,9 +113,12 @@ TEST(VersionResource, TapdockCarriesItsVersionAndNothingElse) {
         values[string.key] = text_of(string.value);
     }
     const std::map<std::u16string, std::u16string> expected = {
-        {u"FileDescription", u"Tap-and-Hold Start button"}, {u"FileVersion", u"2, 5, 0, 0"},
-        {u"InternalName", u"Tapdock"},                      {u"OriginalFilename", u"Tapdock.exe"},
-        {u"ProductName", u"Tapdock"},                       {u"ProductVersion", u"2, 5, 0, 0"},
+        {u"FileDescription", u"Tap-and-Hold Start button"},
+        {u"FileVersion", u"2, 5, 0, 0"},
+        {u"InternalName", u"Tapdock"},
+        {u"OriginalFilename", u"Tapdock.exe"},
+        {u"ProductName", u"Tapdock"},
+        {u"ProductVersion", u"2, 5, 0, 0"},
     };
     for (const auto& [key, value] : expected) {
         EXPECT_EQ(values[key], value) << std::string(key.begin(), key.end());

@@ -28,7 +28,8 @@ class ControlEvent : public DeviceTest {
     void wait_for_launchers_to_settle() const {
         std::uint64_t after = 0;
         for (int round = 0; round < 4 && running_launchers().size() > 1; ++round) {
-            after = wait_log("process-end", "path=" + std::string(launcher_path), after, 5)["seq"].get<std::uint64_t>();
+            after = wait_log("process-end", "path=" + std::string(launcher_path), after, 5)["seq"]
+                        .get<std::uint64_t>();
         }
     }
 };
@@ -91,7 +92,8 @@ TEST_F(ControlEvent, StopRequestSetBeforeTheFirstWaitEndsTheLauncherAtOnce) {
     EXPECT_EQ(wait_exit(launcher), 0);
     EXPECT_EQ(wait_exit(starter), 0);
     for (const auto& entry : log()) {
-        EXPECT_FALSE(entry["event"] == "wndproc-set" && entry["by_pid"] == launcher) << "the launcher never hooked the taskbar";
+        EXPECT_FALSE(entry["event"] == "wndproc-set" && entry["by_pid"] == launcher)
+            << "the launcher never hooked the taskbar";
     }
     EXPECT_EQ(taskbar_procedure_owner(), shell_pid());
 }

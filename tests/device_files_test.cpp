@@ -24,7 +24,8 @@ class DeviceFiles : public ::testing::Test {
         std::ofstream(file_system_ / "Windows" / "tmail.exe") << "inside";
         std::ofstream(folder_->path() / "outside" / "secret.txt") << "outside";
         fs::create_directory_symlink(folder_->path() / "outside", file_system_ / "escape");
-        fs::create_symlink(folder_->path() / "outside" / "secret.txt", file_system_ / "Windows" / "link.txt");
+        fs::create_symlink(folder_->path() / "outside" / "secret.txt",
+                           file_system_ / "Windows" / "link.txt");
         device::protocol::HelloRequest::Reply session;
         session.module_path = u"\\Windows\\test.exe";
         session.root = (folder_->path() / "device").string();
@@ -32,7 +33,8 @@ class DeviceFiles : public ::testing::Test {
     }
     std::string outside_contents() const {
         std::ifstream file(folder_->path() / "outside" / "secret.txt");
-        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        return std::string((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     }
     std::optional<TemporaryFolder> folder_;
     fs::path file_system_;
@@ -57,12 +59,9 @@ TEST_F(DeviceFiles, NoPathReachesOutsideTheDevice) {
     std::string outside = (folder_->path() / "outside" / "secret.txt").string();
     std::u16string host_path(outside.begin(), outside.end());
     const std::u16string paths[] = {
-        u"\\..\\outside\\secret.txt",
-        u"\\Windows\\..\\..\\outside\\secret.txt",
-        u"..\\outside\\secret.txt",
-        u"\\escape\\secret.txt",
-        u"\\Windows\\link.txt",
-        host_path,
+        u"\\..\\outside\\secret.txt", u"\\Windows\\..\\..\\outside\\secret.txt",
+        u"..\\outside\\secret.txt",   u"\\escape\\secret.txt",
+        u"\\Windows\\link.txt",       host_path,
         u"C:\\outside\\secret.txt",
     };
     for (const auto& path : paths) {

@@ -116,14 +116,16 @@ TEST_F(DeviceLifecycle, MalformedFramesEndOnlyThatConnection) {
     int run_folder = open((root_ / "run").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(run_folder, 0);
     std::string path = "/proc/self/fd/" + std::to_string(run_folder) + "/server.sock";
-    for (std::string garbage : {std::string("\xff\xff\xff\xff\x01\x00\x00\x00", 8), std::string("\x04\x00\x00\x00\x01\x00\x63\x00zzzz", 12),
-                                std::string(64, '\x01')}) {
+    for (std::string garbage :
+         {std::string("\xff\xff\xff\xff\x01\x00\x00\x00", 8),
+          std::string("\x04\x00\x00\x00\x01\x00\x63\x00zzzz", 12), std::string(64, '\x01')}) {
         int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
         ASSERT_EQ(connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ASSERT_EQ(write(connection, garbage.data(), garbage.size()), static_cast<ssize_t>(garbage.size()));
+        ASSERT_EQ(write(connection, garbage.data(), garbage.size()),
+                  static_cast<ssize_t>(garbage.size()));
         char byte;
         EXPECT_LE(read(connection, &byte, 1), 0); // the server closes it
         close(connection);

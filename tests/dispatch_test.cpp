@@ -7,7 +7,8 @@ namespace {
 
 const std::string settings_path = "\\Program Files\\Tapdock\\settings.ini";
 const std::string default_parameters = "-service \"SMS\" -to \"\" -body \"\"";
-const std::string default_settings = "1\n0\n0\n0\n54\n25\n\\windows\\tmail.exe\n" + default_parameters + "\n\n";
+const std::string default_settings =
+    "1\n0\n0\n0\n54\n25\n\\windows\\tmail.exe\n" + default_parameters + "\n\n";
 
 enum class Gesture { Tap, Hold };
 enum class Outcome { HoldAction, TapAction, HoldWarning, TapWarning, PassedOn };
@@ -35,17 +36,18 @@ struct Settings {
     std::string hold_path = "\\windows\\tmail.exe", hold_parameters = "-service HOLD";
     std::string tap_path = "\\windows\\tmail.exe", tap_parameters = "-service TAP";
     std::string text() const {
-        return std::string(hold ? "1" : "0") + "\n" + (tap ? "1" : "0") + "\n" + x + "\n" + y + "\n" + width + "\n" + height + "\n" +
-               hold_path + "\n" + hold_parameters + "\n" + tap_path + "\n" + tap_parameters + "\n";
+        return std::string(hold ? "1" : "0") + "\n" + (tap ? "1" : "0") + "\n" + x + "\n" + y +
+               "\n" + width + "\n" + height + "\n" + hold_path + "\n" + hold_parameters + "\n" +
+               tap_path + "\n" + tap_parameters + "\n";
     }
 };
 
 // What happened after one stylus gesture, read from the event log.
 struct Observed {
-    std::vector<Json> launches;       // process-start of programs the launcher started
-    std::vector<Json> warnings;       // message-box
-    std::vector<Json> taskbar_downs;  // stylus-downs the taskbar's own procedure received
-    std::vector<Json> gestures;       // gesture tests the launcher made
+    std::vector<Json> launches;      // process-start of programs the launcher started
+    std::vector<Json> warnings;      // message-box
+    std::vector<Json> taskbar_downs; // stylus-downs the taskbar's own procedure received
+    std::vector<Json> gestures;      // gesture tests the launcher made
     bool start_menu = false;
 };
 
@@ -92,7 +94,8 @@ class Dispatch : public DeviceTest {
                 break;
         }
         devsim_ok({"send", std::to_string(taskbar()), "0x8123", "0", "0"});
-        std::uint64_t last = wait_log("taskbar-message", "msg=33059", after)["seq"].get<std::uint64_t>();
+        std::uint64_t last =
+            wait_log("taskbar-message", "msg=33059", after)["seq"].get<std::uint64_t>();
         Observed observed;
         for (const auto& entry : log()) {
             auto sequence = entry["seq"].get<std::uint64_t>();
@@ -117,13 +120,15 @@ class Dispatch : public DeviceTest {
         }
         return observed;
     }
-    void expect_outcome(const Observed& observed, Outcome expected, const std::string& context) const {
+    void expect_outcome(const Observed& observed, Outcome expected,
+                        const std::string& context) const {
         SCOPED_TRACE(context + ", expected " + name_of(expected));
         switch (expected) {
             case Outcome::HoldAction:
             case Outcome::TapAction:
                 ASSERT_EQ(observed.launches.size(), 1u);
-                EXPECT_EQ(observed.launches[0]["cmdline"], expected == Outcome::HoldAction ? "-service HOLD" : "-service TAP");
+                EXPECT_EQ(observed.launches[0]["cmdline"],
+                          expected == Outcome::HoldAction ? "-service HOLD" : "-service TAP");
                 EXPECT_TRUE(observed.warnings.empty());
                 EXPECT_TRUE(observed.taskbar_downs.empty());
                 break;
@@ -131,8 +136,10 @@ class Dispatch : public DeviceTest {
             case Outcome::TapWarning:
                 EXPECT_TRUE(observed.launches.empty());
                 ASSERT_EQ(observed.warnings.size(), 1u);
-                EXPECT_EQ(observed.warnings[0]["text"], expected == Outcome::HoldWarning ? "You must specify path for tap-and-hold!"
-                                                                                          : "You must specify path for tap!");
+                EXPECT_EQ(observed.warnings[0]["text"],
+                          expected == Outcome::HoldWarning
+                              ? "You must specify path for tap-and-hold!"
+                              : "You must specify path for tap!");
                 EXPECT_TRUE(observed.taskbar_downs.empty());
                 break;
             case Outcome::PassedOn:
@@ -194,10 +201,14 @@ TEST_F(Dispatch, OutcomeFollowsTheSwitchesAndTheGesture) {
         bool tap_enabled;
         Outcome outcome;
     } cases[] = {
-        {true, Gesture::Hold, true, Outcome::HoldAction},  {true, Gesture::Hold, false, Outcome::HoldAction},
-        {true, Gesture::Tap, true, Outcome::TapAction},    {true, Gesture::Tap, false, Outcome::PassedOn},
-        {false, Gesture::Hold, true, Outcome::TapAction},  {false, Gesture::Tap, true, Outcome::TapAction},
-        {false, Gesture::Hold, false, Outcome::PassedOn},  {false, Gesture::Tap, false, Outcome::PassedOn},
+        {true, Gesture::Hold, true, Outcome::HoldAction},
+        {true, Gesture::Hold, false, Outcome::HoldAction},
+        {true, Gesture::Tap, true, Outcome::TapAction},
+        {true, Gesture::Tap, false, Outcome::PassedOn},
+        {false, Gesture::Hold, true, Outcome::TapAction},
+        {false, Gesture::Tap, true, Outcome::TapAction},
+        {false, Gesture::Hold, false, Outcome::PassedOn},
+        {false, Gesture::Tap, false, Outcome::PassedOn},
     };
     for (const auto& entry : cases) {
         Settings settings;
@@ -207,7 +218,8 @@ TEST_F(Dispatch, OutcomeFollowsTheSwitchesAndTheGesture) {
         std::uint64_t before = last_sequence();
         perform(entry.gesture, 10, 10);
         std::string context = std::string("hold ") + (entry.hold_enabled ? "on" : "off") + ", " +
-                              (entry.gesture == Gesture::Hold ? "held" : "tapped") + ", tap " + (entry.tap_enabled ? "on" : "off");
+                              (entry.gesture == Gesture::Hold ? "held" : "tapped") + ", tap " +
+                              (entry.tap_enabled ? "on" : "off");
         Observed observed = observe(before, entry.outcome);
         expect_outcome(observed, entry.outcome, context);
         // The gesture test is made exactly when tap-and-hold is switched on.
@@ -247,7 +259,7 @@ TEST_F(Dispatch, HotRectangleEdges) {
         {"10", "5", "20", "10", 9, 5, false},
         {"10", "5", "20", "10", 29, 14, true},
         {"10", "5", "20", "10", 30, 14, false},
-        {"0", "0", "0", "25", 0, 0, false},    // no width: nothing is inside
+        {"0", "0", "0", "25", 0, 0, false}, // no width: nothing is inside
         {"0", "0", "54", "0", 0, 0, false},
         {"0", "0", "-54", "25", 0, 0, false},
         {"20", "20", "-10", "-10", 15, 15, false},
@@ -270,8 +282,9 @@ TEST_F(Dispatch, HotRectangleEdges) {
         perform(Gesture::Tap, entry.stylus_x, entry.stylus_y);
         Outcome expected = entry.inside ? Outcome::TapAction : Outcome::PassedOn;
         expect_outcome(observe(before, expected), expected,
-                       "rectangle " + entry.x + "," + entry.y + " " + entry.width + "x" + entry.height + ", stylus " +
-                           std::to_string(entry.stylus_x) + "," + std::to_string(entry.stylus_y));
+                       "rectangle " + entry.x + "," + entry.y + " " + entry.width + "x" +
+                           entry.height + ", stylus " + std::to_string(entry.stylus_x) + "," +
+                           std::to_string(entry.stylus_y));
     }
 }
 

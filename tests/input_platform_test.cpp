@@ -7,7 +7,8 @@ namespace {
 
 const std::string settings_path = "\\Program Files\\Tapdock\\settings.ini";
 // Tap-and-hold and tap both on, each starting the messaging program with its own parameters.
-const std::string both_actions = "1\n1\n0\n0\n54\n25\n\\windows\\tmail.exe\n-service HOLD\n\\windows\\tmail.exe\n-service TAP\n";
+const std::string both_actions =
+    "1\n1\n0\n0\n54\n25\n\\windows\\tmail.exe\n-service HOLD\n\\windows\\tmail.exe\n-service TAP\n";
 
 class Input : public DeviceTest {
   protected:

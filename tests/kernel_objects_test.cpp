@@ -16,7 +16,8 @@ class KernelObjects : public DeviceTest {
     // Starts a waiter and returns once it holds the event and waits.
     int start_waiter(const std::string& name, bool manual, int milliseconds) const {
         std::uint64_t before = last_sequence();
-        int pid = run(probe_path, "wait-event " + name + " " + (manual ? "1" : "0") + " " + std::to_string(milliseconds));
+        int pid = run(probe_path, "wait-event " + name + " " + (manual ? "1" : "0") + " " +
+                                      std::to_string(milliseconds));
         wait_log("probe-waiting", "pid=" + std::to_string(pid), before);
         return pid;
     }

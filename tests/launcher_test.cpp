@@ -36,7 +36,11 @@ TEST_F(Launcher, HookedTaskbarPassesMessagesOnUnchanged) {
     struct Expected {
         std::uint64_t message, wparam;
         std::int64_t lparam;
-    } table[] = {{0x8001, 0, 0}, {0x8002, 1, 2}, {0x8003, 0xFFFF, -1}, {0x9000, 123456789, 0x7FFFFFFF}, {0xBFFF, 7, -7}};
+    } table[] = {{0x8001, 0, 0},
+                 {0x8002, 1, 2},
+                 {0x8003, 0xFFFF, -1},
+                 {0x9000, 123456789, 0x7FFFFFFF},
+                 {0xBFFF, 7, -7}};
     std::vector<Json> received, answered;
     for (const auto& entry : log()) {
         if (entry["seq"].get<std::uint64_t>() <= before) {
@@ -56,7 +60,8 @@ TEST_F(Launcher, HookedTaskbarPassesMessagesOnUnchanged) {
         EXPECT_EQ(received[index]["wparam"], row.wparam) << index;
         EXPECT_EQ(received[index]["lparam"], row.lparam) << index;
         // The shell answers (wParam * 3 + lParam) ^ message; the sender sees that answer.
-        auto expected = static_cast<std::int64_t>((row.wparam * 3 + static_cast<std::uint64_t>(row.lparam)) ^ row.message);
+        auto expected = static_cast<std::int64_t>(
+            (row.wparam * 3 + static_cast<std::uint64_t>(row.lparam)) ^ row.message);
         EXPECT_EQ(answered[index]["result"].get<std::int64_t>(), expected) << index;
     }
     stop_launcher(launcher);
@@ -64,7 +69,8 @@ TEST_F(Launcher, HookedTaskbarPassesMessagesOnUnchanged) {
 
 TEST_F(Launcher, StopGivesTheTaskbarBackItsProcedureWhateverTheCommandLine) {
     int shell = shell_pid();
-    for (std::optional<std::string> command_line : {std::optional<std::string>(), std::optional<std::string>("--help /x \"y z\"")}) {
+    for (std::optional<std::string> command_line :
+         {std::optional<std::string>(), std::optional<std::string>("--help /x \"y z\"")}) {
         std::uint64_t before = last_sequence();
         int launcher = run(launcher_path, command_line);
         wait_log("wndproc-set", "by_pid=" + std::to_string(launcher), before);
@@ -125,7 +131,8 @@ TEST_F(Launcher, TwoHooksEndedInEitherOrderLeaveTheOriginalProcedure) {
             devsim_ok({"signal", name});
             EXPECT_EQ(wait_exit(pid), 0);
         }
-        EXPECT_EQ(taskbar_procedure_owner(), shell) << (first_ends_first ? "first ended first" : "second ended first");
+        EXPECT_EQ(taskbar_procedure_owner(), shell)
+            << (first_ends_first ? "first ended first" : "second ended first");
         expect_start_menu_opens();
     }
 }

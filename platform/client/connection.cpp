@@ -23,14 +23,18 @@ Connection& Connection::current() {
     return *connection;
 }
 
-void Connection::open(UniqueFd socket) { storage().emplace(std::move(socket)); }
+void Connection::open(UniqueFd socket) {
+    storage().emplace(std::move(socket));
+}
 
 void Connection::open_detached(protocol::HelloRequest::Reply session) {
     storage().emplace(UniqueFd());
     storage()->set_session(std::move(session));
 }
 
-bool Connection::is_open() { return storage().has_value(); }
+bool Connection::is_open() {
+    return storage().has_value();
+}
 
 Frame Connection::await_reply(std::uint16_t id) {
     for (;;) {
@@ -58,8 +62,8 @@ void Connection::run_call(const Frame& frame) {
     if (!call) {
         lost();
     }
-    protocol::ProcedureResult result = run_local_procedure(call->procedure, call->window, call->message,
-                                                           call->wparam, call->lparam, call->data);
+    protocol::ProcedureResult result = run_local_procedure(
+        call->procedure, call->window, call->message, call->wparam, call->lparam, call->data);
     auto body = wire::encode(result);
     if (!write_frame(socket_.get(), wire::FrameKind::CallResult, 0, body)) {
         lost();

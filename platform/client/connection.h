@@ -26,7 +26,8 @@ class Connection {
     template <typename Request> typename Request::Reply transact(const Request& request) {
         constexpr auto id = protocol::RequestTraits<Request>::id;
         auto body = wire::encode(request);
-        if (!write_frame(socket_.get(), wire::FrameKind::Request, static_cast<std::uint16_t>(id), body)) {
+        if (!write_frame(socket_.get(), wire::FrameKind::Request, static_cast<std::uint16_t>(id),
+                         body)) {
             lost();
         }
         Frame reply = await_reply(static_cast<std::uint16_t>(id));

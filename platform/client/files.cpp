@@ -114,7 +114,9 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
         errno = EISDIR;
         return nullptr;
     }
-    std::string host_mode = reading ? (update ? "r+" : "r") : appending ? (update ? "a+" : "a") : (update ? "w+" : "w");
+    std::string host_mode = reading     ? (update ? "r+" : "r")
+                            : appending ? (update ? "a+" : "a")
+                                        : (update ? "w+" : "w");
     FILE* stream = fdopen(fd, host_mode.c_str());
     if (stream == nullptr) {
         close(fd);

@@ -11,7 +11,9 @@ namespace protocol = device::protocol;
 
 namespace {
 
-HANDLE handle_of(std::uint64_t value) { return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value)); }
+HANDLE handle_of(std::uint64_t value) {
+    return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value));
+}
 
 DWORD wait(protocol::WaitRequest request) {
     auto reply = Connection::current().transact(request);
@@ -23,7 +25,8 @@ DWORD wait(protocol::WaitRequest request) {
 
 } // namespace
 
-HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
+HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState,
+                           LPCWSTR name) {
     protocol::CreateEventRequest request;
     request.manual_reset = manualReset != FALSE;
     request.initial_state = initialState != FALSE;
@@ -36,7 +39,8 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initial
 }
 
 BOOL WINAPI EventModify(HANDLE event, DWORD function) {
-    auto reply = Connection::current().transact(protocol::ModifyEventRequest{handle_value(event), function});
+    auto reply =
+        Connection::current().transact(protocol::ModifyEventRequest{handle_value(event), function});
     if (reply.error != 0) {
         SetLastError(reply.error);
         return FALSE;
@@ -44,9 +48,15 @@ BOOL WINAPI EventModify(HANDLE event, DWORD function) {
     return TRUE;
 }
 
-BOOL WINAPI SetEvent(HANDLE event) { return EventModify(event, EVENT_SET); }
-BOOL WINAPI ResetEvent(HANDLE event) { return EventModify(event, EVENT_RESET); }
-BOOL WINAPI PulseEvent(HANDLE event) { return EventModify(event, EVENT_PULSE); }
+BOOL WINAPI SetEvent(HANDLE event) {
+    return EventModify(event, EVENT_SET);
+}
+BOOL WINAPI ResetEvent(HANDLE event) {
+    return EventModify(event, EVENT_RESET);
+}
+BOOL WINAPI PulseEvent(HANDLE event) {
+    return EventModify(event, EVENT_PULSE);
+}
 
 BOOL WINAPI CloseHandle(HANDLE object) {
     auto reply = Connection::current().transact(protocol::CloseHandleRequest{handle_value(object)});

@@ -5,6 +5,10 @@ namespace {
 thread_local DWORD LastError = 0;
 }
 
-DWORD WINAPI GetLastError(void) { return LastError; }
+DWORD WINAPI GetLastError(void) {
+    return LastError;
+}
 
-void WINAPI SetLastError(DWORD error) { LastError = error; }
+void WINAPI SetLastError(DWORD error) {
+    LastError = error;
+}

@@ -30,7 +30,8 @@ LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return device::client::finish_procedure_request(outcome, window, message, wParam, lParam);
 }
 
-LRESULT WINAPI CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT WINAPI CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
+                               LPARAM lParam) {
     auto value = reinterpret_cast<std::uintptr_t>(procedure);
     if (value == 0) {
         return 0;
@@ -38,22 +39,26 @@ LRESULT WINAPI CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPA
     if (!protocol::is_procedure_token(value)) {
         return procedure(window, message, wParam, lParam); // one of this process's own
     }
-    protocol::CallProcedureRequest request{value, handle_value(window), message, wParam, lParam,
-                                           device::client::data_of_message(message, wParam, lParam)};
+    protocol::CallProcedureRequest request{
+        value,   handle_value(window),
+        message, wParam,
+        lParam,  device::client::data_of_message(message, wParam, lParam)};
     auto outcome = Connection::current().transact(request);
     return device::client::finish_procedure_request(outcome, window, message, wParam, lParam);
 }
 
 LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    protocol::DefaultProcedureRequest request{handle_value(window), message, wParam, lParam,
-                                              device::client::data_of_message(message, wParam, lParam)};
+    protocol::DefaultProcedureRequest request{
+        handle_value(window), message, wParam, lParam,
+        device::client::data_of_message(message, wParam, lParam)};
     auto reply = Connection::current().transact(request);
     device::client::deliver_message_data(message, wParam, lParam, reply.data);
     return reply.result;
 }
 
 BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto reply = Connection::current().transact(protocol::PostMessageRequest{handle_value(window), message, wParam, lParam});
+    auto reply = Connection::current().transact(
+        protocol::PostMessageRequest{handle_value(window), message, wParam, lParam});
     if (reply.error != 0) {
         SetLastError(reply.error);
         return FALSE;
@@ -66,7 +71,8 @@ BOOL WINAPI GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterM
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
-    auto reply = Connection::current().transact(protocol::GetMessageRequest{handle_value(window), filterMin, filterMax, true, true});
+    auto reply = Connection::current().transact(
+        protocol::GetMessageRequest{handle_value(window), filterMin, filterMax, true, true});
     fill_message(message, reply.message);
     return reply.message.message == WM_QUIT ? FALSE : TRUE;
 }
@@ -75,8 +81,8 @@ BOOL WINAPI PeekMessageW(LPMSG message, HWND window, UINT filterMin, UINT filter
     if (message == nullptr) {
         return FALSE;
     }
-    auto reply = Connection::current().transact(
-        protocol::GetMessageRequest{handle_value(window), filterMin, filterMax, (remove & PM_REMOVE) != 0, false});
+    auto reply = Connection::current().transact(protocol::GetMessageRequest{
+        handle_value(window), filterMin, filterMax, (remove & PM_REMOVE) != 0, false});
     if (!reply.has_message) {
         return FALSE;
     }
@@ -86,7 +92,9 @@ BOOL WINAPI PeekMessageW(LPMSG message, HWND window, UINT filterMin, UINT filter
 
 // Key messages become character messages in the server, where the keys are: nothing is left
 // to translate here.
-BOOL WINAPI TranslateMessage(const MSG*) { return FALSE; }
+BOOL WINAPI TranslateMessage(const MSG*) {
+    return FALSE;
+}
 
 LRESULT WINAPI DispatchMessageW(const MSG* message) {
     if (message == nullptr || message->hwnd == nullptr) {
@@ -95,4 +103,6 @@ LRESULT WINAPI DispatchMessageW(const MSG* message) {
     return SendMessageW(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
-void WINAPI PostQuitMessage(int exitCode) { Connection::current().transact(protocol::PostQuitRequest{exitCode}); }
+void WINAPI PostQuitMessage(int exitCode) {
+    Connection::current().transact(protocol::PostQuitRequest{exitCode});
+}

@@ -22,6 +22,8 @@ ModuleDescriptor* program_module();
 // The descriptor a handle stands for; null stands for the program.
 ModuleDescriptor* module_of(HMODULE module);
 
-inline HMODULE module_handle(ModuleDescriptor* descriptor) { return reinterpret_cast<HMODULE>(descriptor); }
+inline HMODULE module_handle(ModuleDescriptor* descriptor) {
+    return reinterpret_cast<HMODULE>(descriptor);
+}
 
 } // namespace device::client

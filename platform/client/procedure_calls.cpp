@@ -11,19 +11,24 @@ using protocol::DataKind;
 
 protocol::ProcedureResult run_local_procedure(std::uint64_t address, std::uint64_t window,
                                               std::uint32_t message, std::uint64_t wparam,
-                                              std::int64_t lparam, const protocol::MessageData& data) {
+                                              std::int64_t lparam,
+                                              const protocol::MessageData& data) {
     auto procedure = reinterpret_cast<WNDPROC>(static_cast<std::uintptr_t>(address));
     protocol::ProcedureResult result;
     switch (protocol::data_kind_of(message)) {
         case DataKind::TextIn: {
             std::u16string text = data.text.value_or(u"");
-            result.result = procedure(window_of(window), message, wparam, reinterpret_cast<LPARAM>(text.c_str()));
+            result.result = procedure(window_of(window), message, wparam,
+                                      reinterpret_cast<LPARAM>(text.c_str()));
             break;
         }
         case DataKind::TextOut: {
-            std::u16string buffer(std::min<std::uint64_t>(wparam, protocol::maximum_text_buffer) + 1, u'\0');
-            result.result = procedure(window_of(window), message, std::min<std::uint64_t>(wparam, protocol::maximum_text_buffer),
-                                      reinterpret_cast<LPARAM>(buffer.data()));
+            std::u16string buffer(
+                std::min<std::uint64_t>(wparam, protocol::maximum_text_buffer) + 1, u'\0');
+            result.result =
+                procedure(window_of(window), message,
+                          std::min<std::uint64_t>(wparam, protocol::maximum_text_buffer),
+                          reinterpret_cast<LPARAM>(buffer.data()));
             buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
             result.data.text = std::move(buffer);
             break;
@@ -43,7 +48,8 @@ protocol::MessageData data_of_message(UINT message, WPARAM, LPARAM lParam) {
     return data;
 }
 
-void deliver_message_data(UINT message, WPARAM wParam, LPARAM lParam, const protocol::MessageData& data) {
+void deliver_message_data(UINT message, WPARAM wParam, LPARAM lParam,
+                          const protocol::MessageData& data) {
     if (protocol::data_kind_of(message) != DataKind::TextOut || lParam == 0 || wParam == 0) {
         return;
     }
@@ -54,10 +60,11 @@ void deliver_message_data(UINT message, WPARAM wParam, LPARAM lParam, const prot
     buffer[count] = u'\0';
 }
 
-LRESULT finish_procedure_request(const protocol::ProcedureOutcome& outcome, HWND window, UINT message,
-                                 WPARAM wParam, LPARAM lParam) {
+LRESULT finish_procedure_request(const protocol::ProcedureOutcome& outcome, HWND window,
+                                 UINT message, WPARAM wParam, LPARAM lParam) {
     if (outcome.run_locally) {
-        auto procedure = reinterpret_cast<WNDPROC>(static_cast<std::uintptr_t>(*outcome.run_locally));
+        auto procedure =
+            reinterpret_cast<WNDPROC>(static_cast<std::uintptr_t>(*outcome.run_locally));
         return procedure(window, message, wParam, lParam);
     }
     if (outcome.error != 0) {

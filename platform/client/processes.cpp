@@ -17,8 +17,12 @@ namespace {
 ModuleDescriptor* ProgramModule = nullptr;
 }
 
-void register_program_module(ModuleDescriptor* descriptor) { ProgramModule = descriptor; }
-ModuleDescriptor* program_module() { return ProgramModule; }
+void register_program_module(ModuleDescriptor* descriptor) {
+    ProgramModule = descriptor;
+}
+ModuleDescriptor* program_module() {
+    return ProgramModule;
+}
 ModuleDescriptor* module_of(HMODULE module) {
     return module == nullptr ? ProgramModule : reinterpret_cast<ModuleDescriptor*>(module);
 }
@@ -76,5 +80,6 @@ BOOL WINAPI ShellExecuteEx(LPSHELLEXECUTEINFO info) {
 DWORD WINAPI GetTickCount(void) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<DWORD>(static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
+    return static_cast<DWORD>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                              static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
 }

@@ -26,7 +26,8 @@ int main() {
     ProgramDescriptor.resources_end = device_module_resources_end;
     device::client::register_program_module(&ProgramDescriptor);
     std::u16string command_line = device::client::Connection::current().session().command_line;
-    int exit_code = WinMain(device::client::module_handle(&ProgramDescriptor), nullptr, command_line.data(), SW_SHOW);
+    int exit_code = WinMain(device::client::module_handle(&ProgramDescriptor), nullptr,
+                            command_line.data(), SW_SHOW);
     device::client::report_exit(exit_code);
     std::fflush(nullptr);
     return exit_code & 0xFF;

@@ -12,7 +12,8 @@ namespace {
 
 device::ResourceName name_of(LPCWSTR value) {
     if (IS_INTRESOURCE(value)) {
-        return device::ResourceName{static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(value))};
+        return device::ResourceName{
+            static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(value))};
     }
     if (value[0] == u'#') {
         return device::ResourceName{static_cast<std::uint16_t>(_wtol(value + 1))};
@@ -22,7 +23,8 @@ device::ResourceName name_of(LPCWSTR value) {
 
 // The parsed resources of each module, read once.
 const std::vector<device::ResourceEntry>* entries_of(HMODULE module) {
-    static std::map<const device::client::ModuleDescriptor*, std::vector<device::ResourceEntry>> parsed;
+    static std::map<const device::client::ModuleDescriptor*, std::vector<device::ResourceEntry>>
+        parsed;
     auto* descriptor = device::client::module_of(module);
     if (descriptor == nullptr || descriptor->resources_begin == nullptr) {
         return nullptr;
@@ -31,7 +33,10 @@ const std::vector<device::ResourceEntry>* entries_of(HMODULE module) {
     if (found == parsed.end()) {
         std::span<const std::byte> bytes(descriptor->resources_begin, descriptor->resources_end);
         auto entries = device::parse_resource_file(bytes);
-        found = parsed.emplace(descriptor, entries ? std::move(*entries) : std::vector<device::ResourceEntry>{}).first;
+        found = parsed
+                    .emplace(descriptor,
+                             entries ? std::move(*entries) : std::vector<device::ResourceEntry>{})
+                    .first;
     }
     return &found->second;
 }
@@ -56,17 +61,21 @@ HGLOBAL WINAPI LoadResource(HMODULE, HRSRC resource) {
     if (resource == nullptr) {
         return nullptr;
     }
-    return const_cast<std::byte*>(reinterpret_cast<const device::ResourceEntry*>(resource)->data.data());
+    return const_cast<std::byte*>(
+        reinterpret_cast<const device::ResourceEntry*>(resource)->data.data());
 }
 
 DWORD WINAPI SizeofResource(HMODULE, HRSRC resource) {
     if (resource == nullptr) {
         return 0;
     }
-    return static_cast<DWORD>(reinterpret_cast<const device::ResourceEntry*>(resource)->data.size());
+    return static_cast<DWORD>(
+        reinterpret_cast<const device::ResourceEntry*>(resource)->data.size());
 }
 
-LPVOID WINAPI LockResource(HGLOBAL data) { return data; }
+LPVOID WINAPI LockResource(HGLOBAL data) {
+    return data;
+}
 
 int WINAPI LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax) {
     const auto* entries = entries_of(instance);

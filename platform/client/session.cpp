@@ -14,7 +14,8 @@ void connect_from_environment() {
     const char* descriptor = std::getenv("DEVSIM_FD");
     char* end = nullptr;
     long fd = descriptor != nullptr ? std::strtol(descriptor, &end, 10) : -1;
-    if (descriptor == nullptr || *end != '\0' || fd < 0 || fcntl(static_cast<int>(fd), F_GETFD) < 0) {
+    if (descriptor == nullptr || *end != '\0' || fd < 0 ||
+        fcntl(static_cast<int>(fd), F_GETFD) < 0) {
         std::fputs("device: this program runs on a device: start it with devsim run\n", stderr);
         std::_Exit(1);
     }
@@ -25,6 +26,8 @@ void connect_from_environment() {
     Connection::current().set_session(std::move(reply));
 }
 
-void report_exit(int exit_code) { Connection::current().transact(protocol::ExitProcessRequest{exit_code}); }
+void report_exit(int exit_code) {
+    Connection::current().transact(protocol::ExitProcessRequest{exit_code});
+}
 
 } // namespace device::client

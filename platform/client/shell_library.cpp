@@ -12,7 +12,8 @@ DWORD WINAPI SHRecognizeGesture(SHRGINFO* info) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    protocol::RecognizeGestureRequest request{device::client::handle_value(info->hwndClient), static_cast<std::int32_t>(info->ptDown.x),
-                                              static_cast<std::int32_t>(info->ptDown.y), info->dwFlags};
+    protocol::RecognizeGestureRequest request{
+        device::client::handle_value(info->hwndClient), static_cast<std::int32_t>(info->ptDown.x),
+        static_cast<std::int32_t>(info->ptDown.y), info->dwFlags};
     return Connection::current().transact(request).result;
 }

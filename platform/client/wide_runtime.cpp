@@ -44,7 +44,8 @@ int wcscmp(const WCHAR* left, const WCHAR* right) {
 }
 
 static WCHAR fold(WCHAR character) {
-    return (character >= u'A' && character <= u'Z') ? static_cast<WCHAR>(character + 0x20) : character;
+    return (character >= u'A' && character <= u'Z') ? static_cast<WCHAR>(character + 0x20)
+                                                    : character;
 }
 
 int _wcsicmp(const WCHAR* left, const WCHAR* right) {
@@ -114,4 +115,6 @@ long _wtol(const WCHAR* text) {
     return static_cast<long>(value);
 }
 
-int _wtoi(const WCHAR* text) { return static_cast<int>(_wtol(text)); }
+int _wtoi(const WCHAR* text) {
+    return static_cast<int>(_wtol(text));
+}

@@ -13,7 +13,8 @@ using device::client::window_of;
 namespace protocol = device::protocol;
 
 WORD WINAPI RegisterClassW(const WNDCLASSW* windowClass) {
-    if (windowClass == nullptr || windowClass->lpszClassName == nullptr || windowClass->lpfnWndProc == nullptr) {
+    if (windowClass == nullptr || windowClass->lpszClassName == nullptr ||
+        windowClass->lpfnWndProc == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -28,8 +29,9 @@ WORD WINAPI RegisterClassW(const WNDCLASSW* windowClass) {
     return reply.atom;
 }
 
-HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
-                            int height, HWND parent, HMENU menu, HINSTANCE, LPVOID) {
+HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
+                            int x, int y, int width, int height, HWND parent, HMENU menu, HINSTANCE,
+                            LPVOID) {
     if (className == nullptr || IS_INTRESOURCE(className)) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
@@ -53,7 +55,8 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
 }
 
 BOOL WINAPI DestroyWindow(HWND window) {
-    auto reply = Connection::current().transact(protocol::DestroyWindowRequest{handle_value(window)});
+    auto reply =
+        Connection::current().transact(protocol::DestroyWindowRequest{handle_value(window)});
     if (reply.error != 0) {
         SetLastError(reply.error);
         return FALSE;
@@ -62,7 +65,8 @@ BOOL WINAPI DestroyWindow(HWND window) {
 }
 
 BOOL WINAPI ShowWindow(HWND window, int command) {
-    auto reply = Connection::current().transact(protocol::ShowWindowRequest{handle_value(window), command});
+    auto reply =
+        Connection::current().transact(protocol::ShowWindowRequest{handle_value(window), command});
     if (reply.error != 0) {
         SetLastError(reply.error);
     }
@@ -70,7 +74,9 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
 }
 
 BOOL WINAPI IsWindow(HWND window) {
-    return Connection::current().transact(protocol::WindowInfoRequest{handle_value(window)}).exists ? TRUE : FALSE;
+    return Connection::current().transact(protocol::WindowInfoRequest{handle_value(window)}).exists
+               ? TRUE
+               : FALSE;
 }
 
 HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName) {
@@ -85,7 +91,8 @@ HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName) {
 }
 
 LONG WINAPI GetWindowLongW(HWND window, int index) {
-    auto reply = Connection::current().transact(protocol::GetWindowLongRequest{handle_value(window), index});
+    auto reply =
+        Connection::current().transact(protocol::GetWindowLongRequest{handle_value(window), index});
     if (reply.error != 0) {
         SetLastError(reply.error);
     }
@@ -93,7 +100,8 @@ LONG WINAPI GetWindowLongW(HWND window, int index) {
 }
 
 LONG WINAPI SetWindowLongW(HWND window, int index, LONG value) {
-    auto reply = Connection::current().transact(protocol::SetWindowLongRequest{handle_value(window), index, value});
+    auto reply = Connection::current().transact(
+        protocol::SetWindowLongRequest{handle_value(window), index, value});
     if (reply.error != 0) {
         SetLastError(reply.error);
     }
@@ -101,7 +109,10 @@ LONG WINAPI SetWindowLongW(HWND window, int index, LONG value) {
 }
 
 BOOL WINAPI SetWindowTextW(HWND window, LPCWSTR text) {
-    return SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text != nullptr ? text : u"")) != 0 ? TRUE : FALSE;
+    return SendMessageW(window, WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(text != nullptr ? text : u"")) != 0
+               ? TRUE
+               : FALSE;
 }
 
 int WINAPI GetWindowTextW(HWND window, LPWSTR text, int maxCount) {
@@ -109,7 +120,8 @@ int WINAPI GetWindowTextW(HWND window, LPWSTR text, int maxCount) {
         return 0;
     }
     text[0] = 0;
-    auto copied = SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(text));
+    auto copied = SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(maxCount),
+                               reinterpret_cast<LPARAM>(text));
     text[maxCount - 1] = 0;
     return static_cast<int>(std::clamp<LRESULT>(copied, 0, maxCount - 1));
 }
@@ -144,11 +156,15 @@ BOOL WINAPI PtInRect(const RECT* rect, POINT point) {
     if (rect == nullptr) {
         return FALSE;
     }
-    return point.x >= rect->left && point.x < rect->right && point.y >= rect->top && point.y < rect->bottom ? TRUE : FALSE;
+    return point.x >= rect->left && point.x < rect->right && point.y >= rect->top &&
+                   point.y < rect->bottom
+               ? TRUE
+               : FALSE;
 }
 
 HWND WINAPI SetCapture(HWND window) {
-    return window_of(Connection::current().transact(protocol::SetCaptureRequest{handle_value(window)}).previous);
+    return window_of(
+        Connection::current().transact(protocol::SetCaptureRequest{handle_value(window)}).previous);
 }
 
 BOOL WINAPI ReleaseCapture(void) {

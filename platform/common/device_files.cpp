@@ -73,7 +73,8 @@ Result<std::vector<std::u16string>> split_device_path(std::u16string_view path) 
                 return Failure{error_path_not_found, "a device path may not hold \"..\""};
             }
         } else if (is_forbidden_character(character)) {
-            return Failure{error_invalid_name, "not a device path: drives and the characters :*?\"<>| do not occur"};
+            return Failure{error_invalid_name,
+                           "not a device path: drives and the characters :*?\"<>| do not occur"};
         } else {
             current.push_back(character);
         }
@@ -92,7 +93,8 @@ Result<DeviceEntry> find_device_entry(const std::filesystem::path& file_system_r
     }
     UniqueFd folder(open(file_system_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) {
-        return Failure{error_path_not_found, "the device has no file system at " + file_system_root.string()};
+        return Failure{error_path_not_found,
+                       "the device has no file system at " + file_system_root.string()};
     }
     if (components->empty()) {
         return Failure{error_path_not_found, "the root folder is not a file"};
@@ -102,14 +104,16 @@ Result<DeviceEntry> find_device_entry(const std::filesystem::path& file_system_r
         auto spelling = find_in_folder(folder.get(), name);
         if (!spelling) {
             if (missing == MissingParent::Fail) {
-                return Failure{error_path_not_found, "no folder " + to_utf8(name) + " on the device"};
+                return Failure{error_path_not_found,
+                               "no folder " + to_utf8(name) + " on the device"};
             }
             spelling = to_utf8(name);
             if (mkdirat(folder.get(), spelling->c_str(), 0755) != 0 && errno != EEXIST) {
                 return Failure{error_path_not_found, "cannot make folder " + *spelling};
             }
         }
-        UniqueFd next(openat(folder.get(), spelling->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        UniqueFd next(openat(folder.get(), spelling->c_str(),
+                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.valid()) {
             // A symbolic link or a file where a folder should be: no such folder on the device.
             return Failure{error_path_not_found, "no folder " + *spelling + " on the device"};
@@ -121,7 +125,8 @@ Result<DeviceEntry> find_device_entry(const std::filesystem::path& file_system_r
     auto spelling = find_in_folder(folder.get(), last);
     if (spelling) {
         struct stat info {};
-        if (fstatat(folder.get(), spelling->c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode)) {
+        if (fstatat(folder.get(), spelling->c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            S_ISLNK(info.st_mode)) {
             return Failure{error_file_not_found, "no file " + *spelling + " on the device"};
         }
         entry.host_name = *spelling;
@@ -142,21 +147,25 @@ Result<std::filesystem::path> host_path_of(const std::filesystem::path& file_sys
     std::filesystem::path path = file_system_root;
     UniqueFd folder(open(file_system_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) {
-        return Failure{error_path_not_found, "the device has no file system at " + file_system_root.string()};
+        return Failure{error_path_not_found,
+                       "the device has no file system at " + file_system_root.string()};
     }
     for (std::size_t index = 0; index < components->size(); ++index) {
         auto spelling = find_in_folder(folder.get(), (*components)[index]);
         if (!spelling) {
-            return Failure{index + 1 == components->size() ? error_file_not_found : error_path_not_found,
+            return Failure{index + 1 == components->size() ? error_file_not_found
+                                                           : error_path_not_found,
                            "no " + to_utf8((*components)[index]) + " on the device"};
         }
         struct stat info {};
-        if (fstatat(folder.get(), spelling->c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode)) {
+        if (fstatat(folder.get(), spelling->c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            S_ISLNK(info.st_mode)) {
             return Failure{error_file_not_found, "no " + *spelling + " on the device"};
         }
         path /= *spelling;
         if (S_ISDIR(info.st_mode)) {
-            folder.reset(openat(folder.get(), spelling->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            folder.reset(openat(folder.get(), spelling->c_str(),
+                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!folder.valid()) {
                 return Failure{error_path_not_found, "cannot open " + *spelling};
             }

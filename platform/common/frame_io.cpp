@@ -27,7 +27,8 @@ bool read_exactly(int fd, void* target, std::size_t size) {
 
 } // namespace
 
-bool write_frame(int fd, wire::FrameKind kind, std::uint16_t message, std::span<const std::byte> body) {
+bool write_frame(int fd, wire::FrameKind kind, std::uint16_t message,
+                 std::span<const std::byte> body) {
     wire::FrameHeader header{static_cast<std::uint32_t>(body.size()), kind, 0, message};
     iovec parts[2] = {{&header, sizeof header}, {const_cast<std::byte*>(body.data()), body.size()}};
     std::size_t total = sizeof header + body.size();

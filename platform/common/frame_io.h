@@ -14,7 +14,8 @@ struct Frame {
 };
 
 // False when the peer has gone.
-bool write_frame(int fd, wire::FrameKind kind, std::uint16_t message, std::span<const std::byte> body);
+bool write_frame(int fd, wire::FrameKind kind, std::uint16_t message,
+                 std::span<const std::byte> body);
 // Nothing when the peer has gone or sent a frame that is too large.
 std::optional<Frame> read_frame(int fd);
 

@@ -62,7 +62,8 @@ std::optional<std::vector<ResourceEntry>> parse_resource_file(std::span<const st
         std::uint32_t data_size = 0, header_size = 0;
         std::memcpy(&data_size, bytes.data() + offset, 4);
         std::memcpy(&header_size, bytes.data() + offset + 4, 4);
-        if (header_size < 16 || header_size > bytes.size() - offset || data_size > bytes.size() - offset - header_size) {
+        if (header_size < 16 || header_size > bytes.size() - offset ||
+            data_size > bytes.size() - offset - header_size) {
             return std::nullopt;
         }
         Cursor cursor(bytes, offset + 8);
@@ -74,12 +75,14 @@ std::optional<std::vector<ResourceEntry>> parse_resource_file(std::span<const st
         cursor.align(offset);
         std::uint32_t data_version = 0;
         std::uint16_t memory_flags = 0, language = 0;
-        if (!cursor.read(&data_version, 4) || !cursor.read(&memory_flags, 2) || !cursor.read(&language, 2)) {
+        if (!cursor.read(&data_version, 4) || !cursor.read(&memory_flags, 2) ||
+            !cursor.read(&language, 2)) {
             return std::nullopt;
         }
         auto data = bytes.subspan(offset + header_size, data_size);
         // The file starts with an empty entry of type 0 that marks it as 32-bit.
-        bool marker = std::holds_alternative<std::uint16_t>(*type) && std::get<std::uint16_t>(*type) == 0;
+        bool marker =
+            std::holds_alternative<std::uint16_t>(*type) && std::get<std::uint16_t>(*type) == 0;
         if (!marker) {
             entries.push_back(ResourceEntry{*type, *name, language, data});
         }
@@ -98,8 +101,8 @@ bool same_resource_name(const ResourceName& left, const ResourceName& right) {
     return equal_ignoring_case(std::get<std::u16string>(left), std::get<std::u16string>(right));
 }
 
-const ResourceEntry* find_resource(const std::vector<ResourceEntry>& entries, const ResourceName& type,
-                                   const ResourceName& name) {
+const ResourceEntry* find_resource(const std::vector<ResourceEntry>& entries,
+                                   const ResourceName& type, const ResourceName& name) {
     for (const auto& entry : entries) {
         if (same_resource_name(entry.type, type) && same_resource_name(entry.name, name)) {
             return &entry;
@@ -108,12 +111,14 @@ const ResourceEntry* find_resource(const std::vector<ResourceEntry>& entries, co
     return nullptr;
 }
 
-std::optional<std::u16string> find_resource_string(const std::vector<ResourceEntry>& entries, std::uint32_t id) {
+std::optional<std::u16string> find_resource_string(const std::vector<ResourceEntry>& entries,
+                                                   std::uint32_t id) {
     if (id > 0xFFFF) {
         return std::nullopt;
     }
     auto block = static_cast<std::uint16_t>((id >> 4) + 1);
-    const ResourceEntry* table = find_resource(entries, ResourceName{string_table_type}, ResourceName{block});
+    const ResourceEntry* table =
+        find_resource(entries, ResourceName{string_table_type}, ResourceName{block});
     if (table == nullptr) {
         return std::nullopt;
     }

@@ -27,10 +27,11 @@ std::optional<std::vector<ResourceEntry>> parse_resource_file(std::span<const st
 
 bool same_resource_name(const ResourceName& left, const ResourceName& right);
 
-const ResourceEntry* find_resource(const std::vector<ResourceEntry>& entries, const ResourceName& type,
-                                   const ResourceName& name);
+const ResourceEntry* find_resource(const std::vector<ResourceEntry>& entries,
+                                   const ResourceName& type, const ResourceName& name);
 
 // String `id` of a module's string table, if it has one.
-std::optional<std::u16string> find_resource_string(const std::vector<ResourceEntry>& entries, std::uint32_t id);
+std::optional<std::u16string> find_resource_string(const std::vector<ResourceEntry>& entries,
+                                                   std::uint32_t id);
 
 } // namespace device

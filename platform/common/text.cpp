@@ -43,8 +43,8 @@ std::string to_utf8(std::u16string_view text) {
     out.reserve(text.size());
     for (std::size_t index = 0; index < text.size(); ++index) {
         char32_t unit = text[index];
-        if (unit >= 0xD800 && unit <= 0xDBFF && index + 1 < text.size() && text[index + 1] >= 0xDC00 &&
-            text[index + 1] <= 0xDFFF) {
+        if (unit >= 0xD800 && unit <= 0xDBFF && index + 1 < text.size() &&
+            text[index + 1] >= 0xDC00 && text[index + 1] <= 0xDFFF) {
             char32_t low = text[++index];
             append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
@@ -62,7 +62,11 @@ std::u16string to_utf16(std::string_view text) {
     std::size_t index = 0;
     while (index < text.size()) {
         auto lead = static_cast<std::uint8_t>(text[index]);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        int length = lead < 0x80           ? 1
+                     : (lead >> 5) == 0x6  ? 2
+                     : (lead >> 4) == 0xE  ? 3
+                     : (lead >> 3) == 0x1E ? 4
+                                           : 0;
         if (length == 0 || index + length > text.size()) {
             append_utf16(out, replacement);
             ++index;
@@ -79,7 +83,8 @@ std::u16string to_utf16(std::string_view text) {
             code = (code << 6) | (next & 0x3F);
         }
         constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!valid || code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        if (!valid || code < smallest[length] || code > 0x10FFFF ||
+            (code >= 0xD800 && code <= 0xDFFF)) {
             append_utf16(out, replacement);
             ++index;
             continue;

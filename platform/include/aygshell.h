@@ -74,5 +74,7 @@ typedef struct {
     UINT fActive : 1;
     UINT fReserved : 29;
 } SHACTIVATEINFO, *PSHACTIVATEINFO;
-BOOL WINAPI SHHandleWMActivate(HWND window, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info, DWORD flags);
-BOOL WINAPI SHHandleWMSettingChange(HWND window, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info);
+BOOL WINAPI SHHandleWMActivate(HWND window, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info,
+                               DWORD flags);
+BOOL WINAPI SHHandleWMSettingChange(HWND window, WPARAM wParam, LPARAM lParam,
+                                    SHACTIVATEINFO* info);

@@ -7,7 +7,8 @@
 #define WinMain DesktopWinMain
 #include <windows.h>
 #undef WinMain
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR commandLine, int showCommand);
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR commandLine,
+                   int showCommand);
 
 #define EVENT_PULSE 1
 #define EVENT_RESET 2

@@ -398,9 +398,9 @@ enum class WaitTarget : std::uint8_t { ProcessExit = 1, Window = 2, LogEvent = 3
 
 struct WaitForRequest {
     WaitTarget target = WaitTarget::ProcessExit;
-    std::int32_t pid = 0;         // ProcessExit
-    std::string pattern;          // Window: class or text; LogEvent: event name; NamedObject: name
-    std::string field_filter;     // LogEvent, NamedObject: "key=value" it must carry, or empty
+    std::int32_t pid = 0;     // ProcessExit
+    std::string pattern;      // Window: class or text; LogEvent: event name; NamedObject: name
+    std::string field_filter; // LogEvent, NamedObject: "key=value" it must carry, or empty
     std::uint64_t after_sequence = 0;
     std::uint32_t timeout_ms = 0;
     DEVICE_FIELDS(target, pid, pattern, field_filter, after_sequence, timeout_ms)
@@ -536,7 +536,13 @@ struct EndDialogRequest {
     };
 };
 
-enum class WindowRelation : std::uint8_t { Parent = 1, DialogItem = 2, Focus = 3, Foreground = 4, MenuBar = 5 };
+enum class WindowRelation : std::uint8_t {
+    Parent = 1,
+    DialogItem = 2,
+    Focus = 3,
+    Foreground = 4,
+    MenuBar = 5
+};
 
 // GetParent, GetDlgItem (with id), GetFocus, GetForegroundWindow and SHFindMenuBar.
 struct RelatedWindowRequest {

@@ -15,8 +15,12 @@
 #include <vector>
 
 #define DEVICE_FIELDS(...)                                                                         \
-    auto fields() { return std::tie(__VA_ARGS__); }                                                \
-    auto fields() const { return std::tie(__VA_ARGS__); }
+    auto fields() {                                                                                \
+        return std::tie(__VA_ARGS__);                                                              \
+    }                                                                                              \
+    auto fields() const {                                                                          \
+        return std::tie(__VA_ARGS__);                                                              \
+    }
 
 namespace device::wire {
 
@@ -41,7 +45,9 @@ static_assert(sizeof(FrameHeader) == 8);
 constexpr std::uint32_t maximum_frame_size = 16u << 20;
 
 template <typename T>
-concept HasFields = requires(T value) { value.fields(); };
+concept HasFields = requires(T value) {
+    value.fields();
+};
 
 template <typename T> struct IsVector : std::false_type {};
 template <typename T> struct IsVector<std::vector<T>> : std::true_type {};

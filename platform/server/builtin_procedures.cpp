@@ -19,8 +19,8 @@ protocol::ProcedureResult answer(std::int64_t value, protocol::MessageData data 
     return protocol::ProcedureResult{value, std::move(data)};
 }
 
-void default_procedure(Device& device, WindowHandle handle, std::uint32_t message, std::uint64_t wparam,
-                       protocol::MessageData data, CallCompletion done) {
+void default_procedure(Device& device, WindowHandle handle, std::uint32_t message,
+                       std::uint64_t wparam, protocol::MessageData data, CallCompletion done) {
     Window* window = device.windows.find(handle);
     if (window == nullptr) {
         done(std::nullopt);
@@ -36,7 +36,8 @@ void default_procedure(Device& device, WindowHandle handle, std::uint32_t messag
                 done(answer(0, {std::u16string()}));
                 return;
             }
-            std::u16string text = window->text.substr(0, std::min<std::size_t>(window->text.size(), wparam - 1));
+            std::u16string text =
+                window->text.substr(0, std::min<std::size_t>(window->text.size(), wparam - 1));
             auto length = static_cast<std::int64_t>(text.size());
             done(answer(length, {std::move(text)}));
             return;
@@ -54,8 +55,9 @@ void default_procedure(Device& device, WindowHandle handle, std::uint32_t messag
 
 } // namespace
 
-void run_builtin_procedure(Device& device, BuiltinProcedure procedure, WindowHandle window, std::uint32_t message,
-                           std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data, CallCompletion done) {
+void run_builtin_procedure(Device& device, BuiltinProcedure procedure, WindowHandle window,
+                           std::uint32_t message, std::uint64_t wparam, std::int64_t lparam,
+                           protocol::MessageData data, CallCompletion done) {
     switch (procedure) {
         case BuiltinProcedure::Default:
         case BuiltinProcedure::MessageBox:
@@ -66,25 +68,32 @@ void run_builtin_procedure(Device& device, BuiltinProcedure procedure, WindowHan
             default_procedure(device, window, message, wparam, std::move(data), std::move(done));
             return;
         case BuiltinProcedure::Dialog:
-            run_dialog_procedure(device, window, message, wparam, lparam, std::move(data), std::move(done));
+            run_dialog_procedure(device, window, message, wparam, lparam, std::move(data),
+                                 std::move(done));
             return;
         case BuiltinProcedure::Button:
-            run_button_procedure(device, window, message, wparam, lparam, std::move(data), std::move(done));
+            run_button_procedure(device, window, message, wparam, lparam, std::move(data),
+                                 std::move(done));
             return;
         case BuiltinProcedure::Edit:
-            run_edit_procedure(device, window, message, wparam, lparam, std::move(data), std::move(done));
+            run_edit_procedure(device, window, message, wparam, lparam, std::move(data),
+                               std::move(done));
             return;
         case BuiltinProcedure::MenuBar:
-            run_menu_bar_procedure(device, window, message, wparam, lparam, std::move(data), std::move(done));
+            run_menu_bar_procedure(device, window, message, wparam, lparam, std::move(data),
+                                   std::move(done));
             return;
         case BuiltinProcedure::SoftKey:
-            run_soft_key_procedure(device, window, message, wparam, lparam, std::move(data), std::move(done));
+            run_soft_key_procedure(device, window, message, wparam, lparam, std::move(data),
+                                   std::move(done));
             return;
         case BuiltinProcedure::MenuPopup:
-            run_menu_item_procedure(device, window, message, wparam, lparam, std::move(data), std::move(done));
+            run_menu_item_procedure(device, window, message, wparam, lparam, std::move(data),
+                                    std::move(done));
             return;
         case BuiltinProcedure::TaskbarButton:
-            run_taskbar_button_procedure(device, window, message, wparam, lparam, std::move(data), std::move(done));
+            run_taskbar_button_procedure(device, window, message, wparam, lparam, std::move(data),
+                                         std::move(done));
             return;
     }
 }

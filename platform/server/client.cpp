@@ -26,7 +26,8 @@ std::optional<Frame> Client::next_frame(bool& malformed) {
     if (input.size() < total) {
         return std::nullopt;
     }
-    frame.body.assign(input.begin() + sizeof frame.header, input.begin() + static_cast<std::ptrdiff_t>(total));
+    frame.body.assign(input.begin() + sizeof frame.header,
+                      input.begin() + static_cast<std::ptrdiff_t>(total));
     input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(total));
     return frame;
 }

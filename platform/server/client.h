@@ -57,7 +57,9 @@ struct Client {
     std::vector<std::byte> input;
     std::vector<std::byte> output;
 
-    bool is_waiting() const { return !stack.empty() && std::holds_alternative<PendingWait>(stack.back()); }
+    bool is_waiting() const {
+        return !stack.empty() && std::holds_alternative<PendingWait>(stack.back());
+    }
     void queue_frame(wire::FrameKind kind, std::uint16_t message, const wire::Bytes& body);
     // Takes whole frames from `input`; a frame that is too large is reported as an error.
     std::optional<Frame> next_frame(bool& malformed);

@@ -21,7 +21,8 @@ constexpr std::uint32_t error_no_association = 1155;
 
 } // namespace
 
-Device::Device(DeviceSettings settings) : log(Clock::now()), settings_(std::move(settings)), started_(Clock::now()) {
+Device::Device(DeviceSettings settings)
+    : log(Clock::now()), settings_(std::move(settings)), started_(Clock::now()) {
     register_builtin_classes(*this);
 }
 
@@ -117,15 +118,18 @@ void Device::process_ended(ProcessRecord& process) {
 
 // ---- programs ----------------------------------------------------------------------------------
 
-Result<pid_t> Device::start_program(const std::u16string& device_path, const std::optional<std::u16string>& parameters,
+Result<pid_t> Device::start_program(const std::u16string& device_path,
+                                    const std::optional<std::u16string>& parameters,
                                     std::optional<pid_t> parent) {
     std::u16string command_line = parameters.value_or(u"");
     auto host = host_path_of(settings_.layout.file_system(), device_path);
     if (!host) {
-        return Failure{error_file_not_found, "no program " + to_utf8(device_path) + " on the device"};
+        return Failure{error_file_not_found,
+                       "no program " + to_utf8(device_path) + " on the device"};
     }
     struct stat info {};
-    if (stat(host->c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(host->c_str(), X_OK) != 0) {
+    if (stat(host->c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        access(host->c_str(), X_OK) != 0) {
         return Failure{error_no_association, to_utf8(device_path) + " is not a program"};
     }
     std::u16string canonical = device_path_of(settings_.layout.file_system(), *host);
@@ -149,15 +153,18 @@ Result<pid_t> Device::start_program(const std::u16string& device_path, const std
 
 // ---- window procedures -------------------------------------------------------------------------
 
-std::optional<std::uint64_t> Device::run_procedure(pid_t caller, ProcedureId procedure_id, WindowHandle window,
-                                                   std::uint32_t message, std::uint64_t wparam, std::int64_t lparam,
-                                                   protocol::MessageData data, CallCompletion done) {
+std::optional<std::uint64_t> Device::run_procedure(pid_t caller, ProcedureId procedure_id,
+                                                   WindowHandle window, std::uint32_t message,
+                                                   std::uint64_t wparam, std::int64_t lparam,
+                                                   protocol::MessageData data,
+                                                   CallCompletion done) {
     const Procedure* procedure = procedures.find(procedure_id);
     if (procedure != nullptr && !procedure->alive) {
         // The procedure's process has ended: the message goes on to where that procedure
         // would have passed it, if it was in this window's chain.
         if (auto successor = windows.successor_of_ended(window, procedure_id)) {
-            return run_procedure(caller, *successor, window, message, wparam, lparam, std::move(data), std::move(done));
+            return run_procedure(caller, *successor, window, message, wparam, lparam,
+                                 std::move(data), std::move(done));
         }
         procedure = nullptr;
     }
@@ -172,7 +179,8 @@ std::optional<std::uint64_t> Device::run_procedure(pid_t caller, ProcedureId pro
     if (procedure->pid == caller) {
         return procedure->address;
     }
-    protocol::ProcedureCall call{procedure->address, window, message, wparam, lparam, std::move(data)};
+    protocol::ProcedureCall call{procedure->address, window, message, wparam, lparam,
+                                 std::move(data)};
     deliver_call(procedure->pid, std::move(call), std::move(done));
     return std::nullopt;
 }
@@ -187,18 +195,21 @@ void Device::deliver_call(pid_t target, protocol::ProcedureCall call, CallComple
 }
 
 void Device::run_builtin(const Procedure& procedure, WindowHandle window, std::uint32_t message,
-                         std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data, CallCompletion done) {
-    run_builtin_procedure(*this, procedure.builtin, window, message, wparam, lparam, std::move(data), std::move(done));
+                         std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
+                         CallCompletion done) {
+    run_builtin_procedure(*this, procedure.builtin, window, message, wparam, lparam,
+                          std::move(data), std::move(done));
 }
 
-void Device::send_message(WindowHandle handle, std::uint32_t message, std::uint64_t wparam, std::int64_t lparam,
-                          protocol::MessageData data, CallCompletion done) {
+void Device::send_message(WindowHandle handle, std::uint32_t message, std::uint64_t wparam,
+                          std::int64_t lparam, protocol::MessageData data, CallCompletion done) {
     const Window* window = windows.find(handle);
     if (window == nullptr) {
         done(std::nullopt);
         return;
     }
-    run_procedure(0, window->procedure(), handle, message, wparam, lparam, std::move(data), std::move(done));
+    run_procedure(0, window->procedure(), handle, message, wparam, lparam, std::move(data),
+                  std::move(done));
 }
 
 std::int64_t Device::procedure_value_for(pid_t viewer, ProcedureId procedure_id) const {
@@ -229,30 +240,32 @@ std::optional<ProcedureId> Device::procedure_from_value(pid_t caller, std::int64
 
 // ---- windows -----------------------------------------------------------------------------------
 
-void Device::create_window(pid_t caller, Window window, std::function<void(WindowHandle, std::uint32_t)> done) {
+void Device::create_window(pid_t caller, Window window,
+                           std::function<void(WindowHandle, std::uint32_t)> done) {
     Window& created = windows.create(std::move(window));
     WindowHandle handle = created.handle;
     (void)caller;
-    send_message(handle, message_create, 0, 0, {}, [this, handle, done](std::optional<protocol::ProcedureResult> result) {
-        Window* window = windows.find(handle);
-        if (window == nullptr) {
-            done(0, 1400);
-            return;
-        }
-        if (result && result->result == -1) {
-            destroy_window(handle, [done] { done(0, 1400); });
-            return;
-        }
-        if (window->parent == 0 && window->visible()) {
-            Json fields;
-            fields["hwnd"] = handle;
-            fields["class"] = to_utf8(window->class_name);
-            fields["text"] = to_utf8(window->text);
-            fields["pid"] = window->owner_pid;
-            log.record("window-shown", std::move(fields));
-        }
-        done(handle, 0);
-    });
+    send_message(handle, message_create, 0, 0, {},
+                 [this, handle, done](std::optional<protocol::ProcedureResult> result) {
+                     Window* window = windows.find(handle);
+                     if (window == nullptr) {
+                         done(0, 1400);
+                         return;
+                     }
+                     if (result && result->result == -1) {
+                         destroy_window(handle, [done] { done(0, 1400); });
+                         return;
+                     }
+                     if (window->parent == 0 && window->visible()) {
+                         Json fields;
+                         fields["hwnd"] = handle;
+                         fields["class"] = to_utf8(window->class_name);
+                         fields["text"] = to_utf8(window->text);
+                         fields["pid"] = window->owner_pid;
+                         log.record("window-shown", std::move(fields));
+                     }
+                     done(handle, 0);
+                 });
 }
 
 void Device::destroy_window(WindowHandle handle, std::function<void()> done) {
@@ -262,32 +275,34 @@ void Device::destroy_window(WindowHandle handle, std::function<void()> done) {
         return;
     }
     window->destroying = true;
-    send_message(handle, message_destroy, 0, 0, {}, [this, handle, done](std::optional<protocol::ProcedureResult>) {
-        Window* window = windows.find(handle);
-        if (window == nullptr) {
-            done();
-            return;
-        }
-        destroy_children(window->children, 0, [this, handle, done] {
-            Window* window = windows.find(handle);
-            if (window != nullptr) {
-                if (window->parent == 0 && window->visible()) {
-                    Json fields;
-                    fields["hwnd"] = handle;
-                    fields["class"] = to_utf8(window->class_name);
-                    fields["text"] = to_utf8(window->text);
-                    log.record("window-closed", std::move(fields));
-                }
-                windows.remove(handle);
-                controls.forget(handle);
-                queues.drop_window(handle);
-            }
-            done();
-        });
-    });
+    send_message(handle, message_destroy, 0, 0, {},
+                 [this, handle, done](std::optional<protocol::ProcedureResult>) {
+                     Window* window = windows.find(handle);
+                     if (window == nullptr) {
+                         done();
+                         return;
+                     }
+                     destroy_children(window->children, 0, [this, handle, done] {
+                         Window* window = windows.find(handle);
+                         if (window != nullptr) {
+                             if (window->parent == 0 && window->visible()) {
+                                 Json fields;
+                                 fields["hwnd"] = handle;
+                                 fields["class"] = to_utf8(window->class_name);
+                                 fields["text"] = to_utf8(window->text);
+                                 log.record("window-closed", std::move(fields));
+                             }
+                             windows.remove(handle);
+                             controls.forget(handle);
+                             queues.drop_window(handle);
+                         }
+                         done();
+                     });
+                 });
 }
 
-void Device::destroy_children(std::vector<WindowHandle> children, std::size_t index, std::function<void()> done) {
+void Device::destroy_children(std::vector<WindowHandle> children, std::size_t index,
+                              std::function<void()> done) {
     if (index >= children.size()) {
         done();
         return;
@@ -364,7 +379,8 @@ void Device::settle() {
             if (auto reply = wait.poll()) {
                 auto request = wait.request;
                 waiting->stack.pop_back();
-                waiting->queue_frame(wire::FrameKind::Reply, static_cast<std::uint16_t>(request), *reply);
+                waiting->queue_frame(wire::FrameKind::Reply, static_cast<std::uint16_t>(request),
+                                     *reply);
                 progress = true;
                 continue;
             }
@@ -372,7 +388,8 @@ void Device::settle() {
                 auto request = wait.request;
                 auto reply = wait.on_timeout();
                 waiting->stack.pop_back();
-                waiting->queue_frame(wire::FrameKind::Reply, static_cast<std::uint16_t>(request), reply);
+                waiting->queue_frame(wire::FrameKind::Reply, static_cast<std::uint16_t>(request),
+                                     reply);
                 progress = true;
                 continue;
             }
@@ -405,7 +422,8 @@ std::optional<TimePoint> Device::next_deadline() const {
 void Device::flush() {
     for (auto& [id, client] : clients_) {
         while (!client->closed && !client->output.empty()) {
-            ssize_t sent = ::send(client->socket.get(), client->output.data(), client->output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            ssize_t sent = ::send(client->socket.get(), client->output.data(),
+                                  client->output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (sent > 0) {
                 client->output.erase(client->output.begin(), client->output.begin() + sent);
                 continue;

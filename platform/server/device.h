@@ -28,7 +28,8 @@ namespace device::server {
 struct DeviceSettings {
     DeviceLayout layout;
     Display display;
-    std::filesystem::path platform_programs; // the host folder with the shell and the messaging program
+    std::filesystem::path
+        platform_programs; // the host folder with the shell and the messaging program
     bool long_hold_delay = false;
     bool start_shell = true;
 };
@@ -60,7 +61,8 @@ class Device {
 
     // ---- programs
     // The command line is the caller's parameters as given: nothing when it passed none.
-    Result<pid_t> start_program(const std::u16string& device_path, const std::optional<std::u16string>& parameters,
+    Result<pid_t> start_program(const std::u16string& device_path,
+                                const std::optional<std::u16string>& parameters,
                                 std::optional<pid_t> parent);
     pid_t shell_pid() const { return shell_pid_; }
     void set_shell_pid(pid_t pid) { shell_pid_ = pid; }
@@ -70,19 +72,21 @@ class Device {
     // of the caller's own is not run: its address is returned for the caller to call. Otherwise
     // `done` receives the result, at once or when the owning process answers; nothing when the
     // procedure cannot run.
-    std::optional<std::uint64_t> run_procedure(pid_t caller, ProcedureId procedure, WindowHandle window,
-                                               std::uint32_t message, std::uint64_t wparam, std::int64_t lparam,
+    std::optional<std::uint64_t> run_procedure(pid_t caller, ProcedureId procedure,
+                                               WindowHandle window, std::uint32_t message,
+                                               std::uint64_t wparam, std::int64_t lparam,
                                                protocol::MessageData data, CallCompletion done);
     // Sends a message to a window's current procedure from the server itself.
-    void send_message(WindowHandle window, std::uint32_t message, std::uint64_t wparam, std::int64_t lparam,
-                      protocol::MessageData data, CallCompletion done);
+    void send_message(WindowHandle window, std::uint32_t message, std::uint64_t wparam,
+                      std::int64_t lparam, protocol::MessageData data, CallCompletion done);
     // The procedure value a process sees for `procedure`: its own address, or a token.
     std::int64_t procedure_value_for(pid_t viewer, ProcedureId procedure) const;
     // The procedure a value from `caller` stands for; nothing for a token that is unknown.
     std::optional<ProcedureId> procedure_from_value(pid_t caller, std::int64_t value);
 
     // ---- windows
-    void create_window(pid_t caller, Window window, std::function<void(WindowHandle, std::uint32_t)> done);
+    void create_window(pid_t caller, Window window,
+                       std::function<void(WindowHandle, std::uint32_t)> done);
     void destroy_window(WindowHandle handle, std::function<void()> done);
     void log_procedure_change(const Window& window, pid_t by, const char* reason = nullptr);
     Json window_json(const Window& window) const;
@@ -110,9 +114,11 @@ class Device {
 
   private:
     void deliver_call(pid_t target, protocol::ProcedureCall call, CallCompletion done);
-    void run_builtin(const Procedure& procedure, WindowHandle window, std::uint32_t message, std::uint64_t wparam,
-                     std::int64_t lparam, protocol::MessageData data, CallCompletion done);
-    void destroy_children(std::vector<WindowHandle> children, std::size_t index, std::function<void()> done);
+    void run_builtin(const Procedure& procedure, WindowHandle window, std::uint32_t message,
+                     std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
+                     CallCompletion done);
+    void destroy_children(std::vector<WindowHandle> children, std::size_t index,
+                          std::function<void()> done);
 
     DeviceSettings settings_;
     TimePoint started_;

@@ -22,7 +22,9 @@ class EventLog {
     void record(const std::string& event, Json fields);
 
     const std::vector<Json>& entries() const { return entries_; }
-    std::uint64_t last_sequence() const { return entries_.empty() ? 0 : entries_.back()["seq"].get<std::uint64_t>(); }
+    std::uint64_t last_sequence() const {
+        return entries_.empty() ? 0 : entries_.back()["seq"].get<std::uint64_t>();
+    }
 
   private:
     TimePoint started_;

@@ -27,7 +27,8 @@ template <typename Request>
 using Outcome = std::variant<typename Request::Reply, Pending<typename Request::Reply>, Refusal>;
 
 #define DEVICE_DECLARE_HANDLER(name)                                                               \
-    Outcome<protocol::name##Request> handle(Device& device, Client& client, const protocol::name##Request& request);
+    Outcome<protocol::name##Request> handle(Device& device, Client& client,                        \
+                                            const protocol::name##Request& request);
 DEVICE_REQUESTS(DEVICE_DECLARE_HANDLER)
 #undef DEVICE_DECLARE_HANDLER
 
@@ -38,14 +39,18 @@ void complete_call(Device& device, Client& client, const Frame& frame);
 
 // A slot for the result of a procedure run on behalf of a request.
 using ResultSlot = std::shared_ptr<std::optional<std::optional<protocol::ProcedureResult>>>;
-inline ResultSlot make_result_slot() { return std::make_shared<std::optional<std::optional<protocol::ProcedureResult>>>(); }
+inline ResultSlot make_result_slot() {
+    return std::make_shared<std::optional<std::optional<protocol::ProcedureResult>>>();
+}
 inline CallCompletion fill(ResultSlot slot) {
     return [slot](std::optional<protocol::ProcedureResult> result) { *slot = std::move(result); };
 }
 
 // Answers with what a procedure run for the request returned, once it has.
 template <typename Reply>
-std::variant<Reply, Pending<Reply>, Refusal> await_result(ResultSlot slot, std::function<Reply(const std::optional<protocol::ProcedureResult>&)> make) {
+std::variant<Reply, Pending<Reply>, Refusal>
+await_result(ResultSlot slot,
+             std::function<Reply(const std::optional<protocol::ProcedureResult>&)> make) {
     if (slot->has_value()) {
         return make(**slot);
     }
@@ -59,7 +64,11 @@ std::variant<Reply, Pending<Reply>, Refusal> await_result(ResultSlot slot, std::
     return pending;
 }
 
-inline bool is_program(const Client& client) { return client.pid != 0; }
-inline bool is_tool(const Client& client) { return client.pid == 0; }
+inline bool is_program(const Client& client) {
+    return client.pid != 0;
+}
+inline bool is_tool(const Client& client) {
+    return client.pid == 0;
+}
 
 } // namespace device::server

@@ -20,11 +20,13 @@ protocol::ProcedureOutcome outcome_of(const std::optional<protocol::ProcedureRes
     return outcome;
 }
 
-Outcome<protocol::SendMessageRequest> run_for(Device& device, Client& client, ProcedureId procedure, std::uint64_t window,
-                                              std::uint32_t message, std::uint64_t wparam, std::int64_t lparam,
+Outcome<protocol::SendMessageRequest> run_for(Device& device, Client& client, ProcedureId procedure,
+                                              std::uint64_t window, std::uint32_t message,
+                                              std::uint64_t wparam, std::int64_t lparam,
                                               const protocol::MessageData& data) {
     auto slot = make_result_slot();
-    auto local = device.run_procedure(client.pid, procedure, window, message, wparam, lparam, data, fill(slot));
+    auto local = device.run_procedure(client.pid, procedure, window, message, wparam, lparam, data,
+                                      fill(slot));
     if (local) {
         protocol::ProcedureOutcome outcome;
         outcome.run_locally = *local;
@@ -34,49 +36,56 @@ Outcome<protocol::SendMessageRequest> run_for(Device& device, Client& client, Pr
 }
 
 std::uint32_t milliseconds_since(TimePoint start) {
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<Milliseconds>(Clock::now() - start).count());
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<Milliseconds>(Clock::now() - start).count());
 }
 
 } // namespace
 
-Outcome<protocol::SendMessageRequest> handle(Device& device, Client& client, const protocol::SendMessageRequest& request) {
+Outcome<protocol::SendMessageRequest> handle(Device& device, Client& client,
+                                             const protocol::SendMessageRequest& request) {
     const Window* window = device.windows.find(request.window);
     if (window == nullptr) {
         protocol::ProcedureOutcome outcome;
         outcome.error = error_invalid_window_handle;
         return outcome;
     }
-    return run_for(device, client, window->procedure(), request.window, request.message, request.wparam, request.lparam,
-                   request.data);
+    return run_for(device, client, window->procedure(), request.window, request.message,
+                   request.wparam, request.lparam, request.data);
 }
 
-Outcome<protocol::CallProcedureRequest> handle(Device& device, Client& client, const protocol::CallProcedureRequest& request) {
+Outcome<protocol::CallProcedureRequest> handle(Device& device, Client& client,
+                                               const protocol::CallProcedureRequest& request) {
     if (!protocol::is_procedure_token(request.procedure)) {
         // A plain address is one of the caller's own procedures.
         protocol::ProcedureOutcome outcome;
         outcome.run_locally = request.procedure;
         return outcome;
     }
-    auto procedure = device.procedure_from_value(client.pid, static_cast<std::int64_t>(request.procedure));
+    auto procedure =
+        device.procedure_from_value(client.pid, static_cast<std::int64_t>(request.procedure));
     if (!procedure) {
         protocol::ProcedureOutcome outcome;
         outcome.error = error_invalid_window_handle;
         return outcome;
     }
-    return run_for(device, client, *procedure, request.window, request.message, request.wparam, request.lparam, request.data);
+    return run_for(device, client, *procedure, request.window, request.message, request.wparam,
+                   request.lparam, request.data);
 }
 
-Outcome<protocol::DefaultProcedureRequest> handle(Device& device, Client&, const protocol::DefaultProcedureRequest& request) {
+Outcome<protocol::DefaultProcedureRequest>
+handle(Device& device, Client&, const protocol::DefaultProcedureRequest& request) {
     using Reply = protocol::DefaultProcedureRequest::Reply;
     auto slot = make_result_slot();
-    run_builtin_procedure(device, BuiltinProcedure::Default, request.window, request.message, request.wparam, request.lparam,
-                          request.data, fill(slot));
+    run_builtin_procedure(device, BuiltinProcedure::Default, request.window, request.message,
+                          request.wparam, request.lparam, request.data, fill(slot));
     return await_result<Reply>(slot, [](const std::optional<protocol::ProcedureResult>& result) {
         return result ? Reply{result->result, result->data} : Reply{};
     });
 }
 
-Outcome<protocol::PostMessageRequest> handle(Device& device, Client& client, const protocol::PostMessageRequest& request) {
+Outcome<protocol::PostMessageRequest> handle(Device& device, Client& client,
+                                             const protocol::PostMessageRequest& request) {
     pid_t target = client.pid;
     if (request.window != 0) {
         const Window* window = device.windows.find(request.window);
@@ -88,13 +97,19 @@ Outcome<protocol::PostMessageRequest> handle(Device& device, Client& client, con
     if (target == 0) {
         return protocol::PostMessageRequest::Reply{error_invalid_window_handle};
     }
-    protocol::MessageRecord record{request.window, request.message, request.wparam, request.lparam,
-                                   milliseconds_since(device.started()), device.input.stylus().x, device.input.stylus().y};
+    protocol::MessageRecord record{request.window,
+                                   request.message,
+                                   request.wparam,
+                                   request.lparam,
+                                   milliseconds_since(device.started()),
+                                   device.input.stylus().x,
+                                   device.input.stylus().y};
     device.queues.post(target, record);
     return protocol::PostMessageRequest::Reply{0};
 }
 
-Outcome<protocol::GetMessageRequest> handle(Device& device, Client& client, const protocol::GetMessageRequest& request) {
+Outcome<protocol::GetMessageRequest> handle(Device& device, Client& client,
+                                            const protocol::GetMessageRequest& request) {
     using Reply = protocol::GetMessageRequest::Reply;
     if (!is_program(client)) {
         return Refusal{"the device tool has no message queue"};
@@ -128,7 +143,8 @@ Outcome<protocol::GetMessageRequest> handle(Device& device, Client& client, cons
     return pending;
 }
 
-Outcome<protocol::PostQuitRequest> handle(Device& device, Client& client, const protocol::PostQuitRequest& request) {
+Outcome<protocol::PostQuitRequest> handle(Device& device, Client& client,
+                                          const protocol::PostQuitRequest& request) {
     if (!is_program(client)) {
         return Refusal{"the device tool has no message queue"};
     }

@@ -15,15 +15,19 @@ constexpr std::uint32_t input_available = 0x0004;
 
 } // namespace
 
-Outcome<protocol::CreateEventRequest> handle(Device& device, Client& client, const protocol::CreateEventRequest& request) {
+Outcome<protocol::CreateEventRequest> handle(Device& device, Client& client,
+                                             const protocol::CreateEventRequest& request) {
     if (!is_program(client)) {
         return Refusal{"only a device program holds handles"};
     }
-    auto created = device.objects.create_event(client.pid, request.manual_reset, request.initial_state, request.name);
-    return protocol::CreateEventRequest::Reply{created.handle, created.already_existed ? error_already_exists : 0};
+    auto created = device.objects.create_event(client.pid, request.manual_reset,
+                                               request.initial_state, request.name);
+    return protocol::CreateEventRequest::Reply{created.handle,
+                                               created.already_existed ? error_already_exists : 0};
 }
 
-Outcome<protocol::ModifyEventRequest> handle(Device& device, Client& client, const protocol::ModifyEventRequest& request) {
+Outcome<protocol::ModifyEventRequest> handle(Device& device, Client& client,
+                                             const protocol::ModifyEventRequest& request) {
     auto event = device.objects.find(client.pid, request.handle);
     if (event == nullptr) {
         return protocol::ModifyEventRequest::Reply{error_invalid_handle};
@@ -47,11 +51,14 @@ Outcome<protocol::ModifyEventRequest> handle(Device& device, Client& client, con
     return protocol::ModifyEventRequest::Reply{0};
 }
 
-Outcome<protocol::CloseHandleRequest> handle(Device& device, Client& client, const protocol::CloseHandleRequest& request) {
-    return protocol::CloseHandleRequest::Reply{device.objects.close(client.pid, request.handle) ? 0 : error_invalid_handle};
+Outcome<protocol::CloseHandleRequest> handle(Device& device, Client& client,
+                                             const protocol::CloseHandleRequest& request) {
+    return protocol::CloseHandleRequest::Reply{
+        device.objects.close(client.pid, request.handle) ? 0 : error_invalid_handle};
 }
 
-Outcome<protocol::WaitRequest> handle(Device& device, Client& client, const protocol::WaitRequest& request) {
+Outcome<protocol::WaitRequest> handle(Device& device, Client& client,
+                                      const protocol::WaitRequest& request) {
     using Reply = protocol::WaitRequest::Reply;
     std::vector<std::shared_ptr<Event>> events;
     for (auto handle : request.handles) {
@@ -65,7 +72,8 @@ Outcome<protocol::WaitRequest> handle(Device& device, Client& client, const prot
     bool watch_queue = request.watch_queue && pid != 0;
     std::uint32_t wake_mask = request.wake_mask;
     bool include_seen = (request.flags & input_available) != 0;
-    auto check = [&device, events, pid, watch_queue, wake_mask, include_seen]() -> std::optional<Reply> {
+    auto check = [&device, events, pid, watch_queue, wake_mask,
+                  include_seen]() -> std::optional<Reply> {
         for (std::size_t index = 0; index < events.size(); ++index) {
             if (ObjectTable::try_acquire(*events[index])) {
                 return Reply{static_cast<std::uint32_t>(index), 0};

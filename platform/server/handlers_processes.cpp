@@ -3,7 +3,8 @@
 
 namespace device::server {
 
-Outcome<protocol::StartProcessRequest> handle(Device& device, Client& client, const protocol::StartProcessRequest& request) {
+Outcome<protocol::StartProcessRequest> handle(Device& device, Client& client,
+                                              const protocol::StartProcessRequest& request) {
     if (!is_program(client)) {
         return Refusal{"the device tool starts programs with its own request"};
     }

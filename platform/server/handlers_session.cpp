@@ -5,7 +5,8 @@
 
 namespace device::server {
 
-Outcome<protocol::HelloRequest> handle(Device& device, Client& client, const protocol::HelloRequest& request) {
+Outcome<protocol::HelloRequest> handle(Device& device, Client& client,
+                                       const protocol::HelloRequest& request) {
     if (request.version != protocol::protocol_version) {
         return Refusal{"the peer speaks another protocol version"};
     }
@@ -28,7 +29,8 @@ Outcome<protocol::HelloRequest> handle(Device& device, Client& client, const pro
     return reply;
 }
 
-Outcome<protocol::ExitProcessRequest> handle(Device& device, Client& client, const protocol::ExitProcessRequest& request) {
+Outcome<protocol::ExitProcessRequest> handle(Device& device, Client& client,
+                                             const protocol::ExitProcessRequest& request) {
     if (!is_program(client)) {
         return Refusal{"only a device program ends"};
     }
@@ -38,7 +40,8 @@ Outcome<protocol::ExitProcessRequest> handle(Device& device, Client& client, con
     return protocol::ExitProcessRequest::Reply{};
 }
 
-Outcome<protocol::ProgramLogRequest> handle(Device& device, Client& client, const protocol::ProgramLogRequest& request) {
+Outcome<protocol::ProgramLogRequest> handle(Device& device, Client& client,
+                                            const protocol::ProgramLogRequest& request) {
     if (!is_program(client) || request.event.empty()) {
         return Refusal{"only a device program records events"};
     }

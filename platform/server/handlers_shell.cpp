@@ -11,7 +11,8 @@ constexpr auto hold_delay = Milliseconds(400);
 constexpr auto long_hold_delay = Milliseconds(800);
 
 // The log records each answer, so that a watcher sees when a program asked.
-protocol::RecognizeGestureRequest::Reply gesture_answer(Device& device, pid_t caller, std::uint32_t result) {
+protocol::RecognizeGestureRequest::Reply gesture_answer(Device& device, pid_t caller,
+                                                        std::uint32_t result) {
     Json fields;
     fields["pid"] = caller;
     fields["result"] = result;
@@ -20,8 +21,8 @@ protocol::RecognizeGestureRequest::Reply gesture_answer(Device& device, pid_t ca
 }
 } // namespace
 
-
-Outcome<protocol::RecognizeGestureRequest> handle(Device& device, Client& client, const protocol::RecognizeGestureRequest&) {
+Outcome<protocol::RecognizeGestureRequest> handle(Device& device, Client& client,
+                                                  const protocol::RecognizeGestureRequest&) {
     using Reply = protocol::RecognizeGestureRequest::Reply;
     const Stylus& now = device.input.stylus();
     pid_t caller = client.pid;
@@ -41,19 +42,22 @@ Outcome<protocol::RecognizeGestureRequest> handle(Device& device, Client& client
         }
         return gesture_answer(device, caller, 0);
     };
-    pending.deadline = now.down_time + (device.settings().long_hold_delay ? long_hold_delay : hold_delay);
+    pending.deadline =
+        now.down_time + (device.settings().long_hold_delay ? long_hold_delay : hold_delay);
     pending.on_timeout = [&device, caller, still_holding] {
         return gesture_answer(device, caller, still_holding() ? gesture_context_menu : 0);
     };
     return pending;
 }
 
-Outcome<protocol::MessageBoxRequest> handle(Device& device, Client& client, const protocol::MessageBoxRequest& request) {
+Outcome<protocol::MessageBoxRequest> handle(Device& device, Client& client,
+                                            const protocol::MessageBoxRequest& request) {
     using Reply = protocol::MessageBoxRequest::Reply;
     if (!is_program(client)) {
         return Refusal{"only a device program shows message boxes"};
     }
-    WindowHandle box = open_message_box(device, client.pid, request.owner, request.text, request.caption, request.style);
+    WindowHandle box = open_message_box(device, client.pid, request.owner, request.text,
+                                        request.caption, request.style);
     Pending<Reply> pending;
     pending.poll = [&device, box]() -> std::optional<Reply> {
         auto answer = take_message_box_answer(device, box);

@@ -32,16 +32,22 @@ Json status_json(Device& device) {
     Json json;
     json["root"] = device.settings().layout.root.string();
     json["server_pid"] = getpid();
-    json["display"] = {{"name", display.name},       {"landscape", display.landscape},
-                       {"width", display.width},     {"height", display.height},
-                       {"dpi", display.dpi},         {"taskbar_height", display.taskbar_height},
+    json["display"] = {{"name", display.name},
+                       {"landscape", display.landscape},
+                       {"width", display.width},
+                       {"height", display.height},
+                       {"dpi", display.dpi},
+                       {"taskbar_height", display.taskbar_height},
                        {"menu_bar_height", display.menu_bar_height}};
     json["shell_pid"] = device.shell_pid() != 0 ? Json(device.shell_pid()) : Json(nullptr);
     return json;
 }
 
 Json event_json(const Event& event) {
-    return {{"type", "event"}, {"name", to_utf8(event.name.value_or(u""))}, {"handles", event.handle_count}, {"signaled", event.signaled}};
+    return {{"type", "event"},
+            {"name", to_utf8(event.name.value_or(u""))},
+            {"handles", event.handle_count},
+            {"signaled", event.signaled}};
 }
 
 Json objects_json(Device& device) {
@@ -93,7 +99,8 @@ bool matches_field(const Json& entry, const std::string& filter) {
 
 } // namespace
 
-Outcome<protocol::QueryRequest> handle(Device& device, Client& client, const protocol::QueryRequest& request) {
+Outcome<protocol::QueryRequest> handle(Device& device, Client& client,
+                                       const protocol::QueryRequest& request) {
     if (!is_tool(client)) {
         return Refusal{"only the device tool queries the device"};
     }
@@ -119,7 +126,8 @@ Outcome<protocol::QueryRequest> handle(Device& device, Client& client, const pro
     return Refusal{"unknown query"};
 }
 
-Outcome<protocol::SignalEventRequest> handle(Device& device, Client& client, const protocol::SignalEventRequest& request) {
+Outcome<protocol::SignalEventRequest> handle(Device& device, Client& client,
+                                             const protocol::SignalEventRequest& request) {
     if (!is_tool(client)) {
         return Refusal{"only the device tool signals by name"};
     }
@@ -131,7 +139,8 @@ Outcome<protocol::SignalEventRequest> handle(Device& device, Client& client, con
     return protocol::SignalEventRequest::Reply{0};
 }
 
-Outcome<protocol::WaitForRequest> handle(Device& device, Client& client, const protocol::WaitForRequest& request) {
+Outcome<protocol::WaitForRequest> handle(Device& device, Client& client,
+                                         const protocol::WaitForRequest& request) {
     using Reply = protocol::WaitForRequest::Reply;
     if (!is_tool(client)) {
         return Refusal{"only the device tool waits for the device"};
@@ -140,7 +149,8 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client& client, const p
     switch (request.target) {
         case protocol::WaitTarget::ProcessExit: {
             if (device.processes.find(request.pid) == nullptr) {
-                return Reply{false, "", "no process " + std::to_string(request.pid) + " on the device"};
+                return Reply{false, "",
+                             "no process " + std::to_string(request.pid) + " on the device"};
             }
             pid_t pid = request.pid;
             check = [&device, pid]() -> std::optional<Reply> {
@@ -172,7 +182,8 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client& client, const p
             std::uint64_t after = request.after_sequence;
             check = [&device, event, filter, after]() -> std::optional<Reply> {
                 for (const auto& entry : device.log.entries()) {
-                    if (entry["seq"].get<std::uint64_t>() > after && (event == "*" || entry["event"] == event) && matches_field(entry, filter)) {
+                    if (entry["seq"].get<std::uint64_t>() > after &&
+                        (event == "*" || entry["event"] == event) && matches_field(entry, filter)) {
                         return Reply{true, entry.dump(), ""};
                     }
                 }
@@ -209,19 +220,22 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client& client, const p
     return pending;
 }
 
-Outcome<protocol::StylusRequest> handle(Device& device, Client& client, const protocol::StylusRequest& request) {
+Outcome<protocol::StylusRequest> handle(Device& device, Client& client,
+                                        const protocol::StylusRequest& request) {
     if (!is_tool(client)) {
         return Refusal{"only the device tool moves the stylus"};
     }
     const auto& display = device.settings().display;
-    if (request.x < 0 || request.y < 0 || request.x >= display.width || request.y >= display.height) {
+    if (request.x < 0 || request.y < 0 || request.x >= display.width ||
+        request.y >= display.height) {
         return protocol::StylusRequest::Reply{"the point is off the screen"};
     }
     apply_stylus(device, request.action, request.x, request.y);
     return protocol::StylusRequest::Reply{""};
 }
 
-Outcome<protocol::AnswerRequest> handle(Device& device, Client& client, const protocol::AnswerRequest& request) {
+Outcome<protocol::AnswerRequest> handle(Device& device, Client& client,
+                                        const protocol::AnswerRequest& request) {
     if (!is_tool(client)) {
         return Refusal{"only the device tool answers for the user"};
     }
@@ -229,7 +243,8 @@ Outcome<protocol::AnswerRequest> handle(Device& device, Client& client, const pr
     return protocol::AnswerRequest::Reply{answered ? "" : answered.failure().message};
 }
 
-Outcome<protocol::ToolSendRequest> handle(Device& device, Client& client, const protocol::ToolSendRequest& request) {
+Outcome<protocol::ToolSendRequest> handle(Device& device, Client& client,
+                                          const protocol::ToolSendRequest& request) {
     using Reply = protocol::ToolSendRequest::Reply;
     if (!is_tool(client)) {
         return Refusal{"programs send with their own request"};
@@ -238,13 +253,16 @@ Outcome<protocol::ToolSendRequest> handle(Device& device, Client& client, const 
         return Reply{0, "no such window"};
     }
     auto slot = make_result_slot();
-    device.send_message(request.window, request.message, request.wparam, request.lparam, {}, fill(slot));
+    device.send_message(request.window, request.message, request.wparam, request.lparam, {},
+                        fill(slot));
     return await_result<Reply>(slot, [](const std::optional<protocol::ProcedureResult>& result) {
-        return result ? Reply{result->result, ""} : Reply{0, "the window's procedure did not answer"};
+        return result ? Reply{result->result, ""}
+                      : Reply{0, "the window's procedure did not answer"};
     });
 }
 
-Outcome<protocol::ShellCommandRequest> handle(Device& device, Client& client, const protocol::ShellCommandRequest& request) {
+Outcome<protocol::ShellCommandRequest> handle(Device& device, Client& client,
+                                              const protocol::ShellCommandRequest& request) {
     using Reply = protocol::ShellCommandRequest::Reply;
     if (!is_tool(client)) {
         return Refusal{"only the device tool commands the shell"};
@@ -268,12 +286,14 @@ Outcome<protocol::ShellCommandRequest> handle(Device& device, Client& client, co
         return Reply{"the shell is not running"};
     }
     protocol::MessageRecord message;
-    message.message = request.command == "stop" ? shell_message_stop : shell_message_restart_taskbar;
+    message.message =
+        request.command == "stop" ? shell_message_stop : shell_message_restart_taskbar;
     device.queues.post(shell, message);
     return Reply{""};
 }
 
-Outcome<protocol::ToolStartRequest> handle(Device& device, Client& client, const protocol::ToolStartRequest& request) {
+Outcome<protocol::ToolStartRequest> handle(Device& device, Client& client,
+                                           const protocol::ToolStartRequest& request) {
     if (!is_tool(client)) {
         return Refusal{"programs start programs with their own request"};
     }
@@ -284,18 +304,21 @@ Outcome<protocol::ToolStartRequest> handle(Device& device, Client& client, const
     return protocol::ToolStartRequest::Reply{*started, ""};
 }
 
-Outcome<protocol::ToolFaultRequest> handle(Device& device, Client& client, const protocol::ToolFaultRequest& request) {
+Outcome<protocol::ToolFaultRequest> handle(Device& device, Client& client,
+                                           const protocol::ToolFaultRequest& request) {
     if (!is_tool(client)) {
         return Refusal{"only the device tool makes the device fail"};
     }
     if (request.what != "menu-bar") {
-        return protocol::ToolFaultRequest::Reply{"unknown fault " + request.what + " (known: menu-bar)"};
+        return protocol::ToolFaultRequest::Reply{"unknown fault " + request.what +
+                                                 " (known: menu-bar)"};
     }
     device.failing_menu_bars = request.count;
     return protocol::ToolFaultRequest::Reply{""};
 }
 
-Outcome<protocol::ShutdownRequest> handle(Device& device, Client& client, const protocol::ShutdownRequest&) {
+Outcome<protocol::ShutdownRequest> handle(Device& device, Client& client,
+                                          const protocol::ShutdownRequest&) {
     if (!is_tool(client)) {
         return Refusal{"only the device tool switches the device off"};
     }

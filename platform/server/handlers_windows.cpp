@@ -29,18 +29,23 @@ constexpr std::int32_t use_default = static_cast<std::int32_t>(0x80000000u);
 
 } // namespace
 
-Outcome<protocol::RegisterClassRequest> handle(Device& device, Client& client, const protocol::RegisterClassRequest& request) {
-    if (!is_program(client) || request.procedure == 0 || protocol::is_procedure_token(request.procedure)) {
+Outcome<protocol::RegisterClassRequest> handle(Device& device, Client& client,
+                                               const protocol::RegisterClassRequest& request) {
+    if (!is_program(client) || request.procedure == 0 ||
+        protocol::is_procedure_token(request.procedure)) {
         return protocol::RegisterClassRequest::Reply{0, error_invalid_parameter};
     }
-    WindowClass window_class{request.class_name, device.procedures.of_process(client.pid, request.procedure), request.style};
+    WindowClass window_class{request.class_name,
+                             device.procedures.of_process(client.pid, request.procedure),
+                             request.style};
     if (!device.windows.register_class(client.pid, std::move(window_class))) {
         return protocol::RegisterClassRequest::Reply{0, error_class_already_exists};
     }
     return protocol::RegisterClassRequest::Reply{1, 0};
 }
 
-Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client, const protocol::CreateWindowRequest& request) {
+Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
+                                              const protocol::CreateWindowRequest& request) {
     using Reply = protocol::CreateWindowRequest::Reply;
     if (!is_program(client)) {
         return Refusal{"only a device program owns windows"};
@@ -76,12 +81,13 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client, co
     window.rect = {x, y, x + width, y + height};
     bool activates = window.parent == 0 && (window.style & style_visible) != 0;
     auto slot = std::make_shared<std::optional<Reply>>();
-    device.create_window(client.pid, std::move(window), [&device, slot, activates](WindowHandle handle, std::uint32_t error) {
-        if (handle != 0 && activates) {
-            device.windows.foreground = handle;
-        }
-        *slot = Reply{handle, error};
-    });
+    device.create_window(client.pid, std::move(window),
+                         [&device, slot, activates](WindowHandle handle, std::uint32_t error) {
+                             if (handle != 0 && activates) {
+                                 device.windows.foreground = handle;
+                             }
+                             *slot = Reply{handle, error};
+                         });
     if (slot->has_value()) {
         return **slot;
     }
@@ -90,7 +96,8 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client, co
     return pending;
 }
 
-Outcome<protocol::DestroyWindowRequest> handle(Device& device, Client& client, const protocol::DestroyWindowRequest& request) {
+Outcome<protocol::DestroyWindowRequest> handle(Device& device, Client& client,
+                                               const protocol::DestroyWindowRequest& request) {
     using Reply = protocol::DestroyWindowRequest::Reply;
     const Window* window = device.windows.find(request.window);
     if (window == nullptr) {
@@ -114,11 +121,14 @@ Outcome<protocol::DestroyWindowRequest> handle(Device& device, Client& client, c
     return pending;
 }
 
-Outcome<protocol::FindWindowRequest> handle(Device& device, Client&, const protocol::FindWindowRequest& request) {
-    return protocol::FindWindowRequest::Reply{device.windows.find_top_level(request.class_name, request.text)};
+Outcome<protocol::FindWindowRequest> handle(Device& device, Client&,
+                                            const protocol::FindWindowRequest& request) {
+    return protocol::FindWindowRequest::Reply{
+        device.windows.find_top_level(request.class_name, request.text)};
 }
 
-Outcome<protocol::GetWindowLongRequest> handle(Device& device, Client& client, const protocol::GetWindowLongRequest& request) {
+Outcome<protocol::GetWindowLongRequest> handle(Device& device, Client& client,
+                                               const protocol::GetWindowLongRequest& request) {
     using Reply = protocol::GetWindowLongRequest::Reply;
     const Window* window = device.windows.find(request.window);
     if (window == nullptr) {
@@ -136,14 +146,16 @@ Outcome<protocol::GetWindowLongRequest> handle(Device& device, Client& client, c
         case index_user_data:
             return Reply{window->user_data, 0};
         default:
-            if (const std::int64_t* dialog_long = dialog_window_long(device, request.window, request.index)) {
+            if (const std::int64_t* dialog_long =
+                    dialog_window_long(device, request.window, request.index)) {
                 return Reply{*dialog_long, 0};
             }
             return Reply{0, error_invalid_parameter};
     }
 }
 
-Outcome<protocol::SetWindowLongRequest> handle(Device& device, Client& client, const protocol::SetWindowLongRequest& request) {
+Outcome<protocol::SetWindowLongRequest> handle(Device& device, Client& client,
+                                               const protocol::SetWindowLongRequest& request) {
     using Reply = protocol::SetWindowLongRequest::Reply;
     Window* window = device.windows.find(request.window);
     if (window == nullptr) {
@@ -183,14 +195,16 @@ Outcome<protocol::SetWindowLongRequest> handle(Device& device, Client& client, c
             return Reply{previous, 0};
         }
         default:
-            if (std::int64_t* dialog_long = dialog_window_long(device, request.window, request.index)) {
+            if (std::int64_t* dialog_long =
+                    dialog_window_long(device, request.window, request.index)) {
                 return Reply{std::exchange(*dialog_long, request.value), 0};
             }
             return Reply{0, error_invalid_parameter};
     }
 }
 
-Outcome<protocol::WindowInfoRequest> handle(Device& device, Client&, const protocol::WindowInfoRequest& request) {
+Outcome<protocol::WindowInfoRequest> handle(Device& device, Client&,
+                                            const protocol::WindowInfoRequest& request) {
     protocol::WindowInfoRequest::Reply reply;
     const Window* window = device.windows.find(request.window);
     if (window == nullptr) {
@@ -198,12 +212,14 @@ Outcome<protocol::WindowInfoRequest> handle(Device& device, Client&, const proto
     }
     reply.exists = true;
     reply.window_rect = device.windows.screen_rect(*window);
-    reply.client_rect = {0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top};
+    reply.client_rect = {0, 0, window->rect.right - window->rect.left,
+                         window->rect.bottom - window->rect.top};
     reply.style = window->style;
     return reply;
 }
 
-Outcome<protocol::ShowWindowRequest> handle(Device& device, Client&, const protocol::ShowWindowRequest& request) {
+Outcome<protocol::ShowWindowRequest> handle(Device& device, Client&,
+                                            const protocol::ShowWindowRequest& request) {
     using Reply = protocol::ShowWindowRequest::Reply;
     Window* window = device.windows.find(request.window);
     if (window == nullptr) {
@@ -226,16 +242,18 @@ Outcome<protocol::ShowWindowRequest> handle(Device& device, Client&, const proto
     return Reply{was_visible, 0};
 }
 
-Outcome<protocol::SetCaptureRequest> handle(Device& device, Client&, const protocol::SetCaptureRequest& request) {
+Outcome<protocol::SetCaptureRequest> handle(Device& device, Client&,
+                                            const protocol::SetCaptureRequest& request) {
     WindowHandle previous = device.windows.capture;
     device.windows.capture = device.windows.find(request.window) != nullptr ? request.window : 0;
     return protocol::SetCaptureRequest::Reply{previous};
 }
 
-Outcome<protocol::ScreenInfoRequest> handle(Device& device, Client&, const protocol::ScreenInfoRequest&) {
+Outcome<protocol::ScreenInfoRequest> handle(Device& device, Client&,
+                                            const protocol::ScreenInfoRequest&) {
     const auto& display = device.settings().display;
-    return protocol::ScreenInfoRequest::Reply{display.width, display.height, display.dpi, display.taskbar_height,
-                                              display.menu_bar_height};
+    return protocol::ScreenInfoRequest::Reply{display.width, display.height, display.dpi,
+                                              display.taskbar_height, display.menu_bar_height};
 }
 
 } // namespace device::server

@@ -16,7 +16,8 @@ void Input::stylus_down(std::int32_t x, std::int32_t y, TimePoint now) {
 void Input::stylus_move(std::int32_t x, std::int32_t y) {
     stylus_.x = x;
     stylus_.y = y;
-    if (std::abs(x - stylus_.down_x) > hold_tolerance || std::abs(y - stylus_.down_y) > hold_tolerance) {
+    if (std::abs(x - stylus_.down_x) > hold_tolerance ||
+        std::abs(y - stylus_.down_y) > hold_tolerance) {
         stylus_.moved_away = true;
     }
 }

@@ -48,8 +48,9 @@ void close_box(Device& device, WindowHandle box) {
 
 } // namespace
 
-WindowHandle open_message_box(Device& device, pid_t caller, WindowHandle owner, const std::u16string& text,
-                              const std::u16string& caption, std::uint32_t style) {
+WindowHandle open_message_box(Device& device, pid_t caller, WindowHandle owner,
+                              const std::u16string& text, const std::u16string& caption,
+                              std::uint32_t style) {
     const auto& display = device.settings().display;
     ProcedureId procedure = device.procedures.of_builtin(BuiltinProcedure::MessageBox);
     Window frame;

@@ -10,8 +10,9 @@
 
 namespace device::server {
 
-WindowHandle open_message_box(Device& device, pid_t caller, WindowHandle owner, const std::u16string& text,
-                              const std::u16string& caption, std::uint32_t style);
+WindowHandle open_message_box(Device& device, pid_t caller, WindowHandle owner,
+                              const std::u16string& text, const std::u16string& caption,
+                              std::uint32_t style);
 // The answer, once given; the box is then closed.
 std::optional<std::int32_t> take_message_box_answer(Device& device, WindowHandle box);
 // Answers the topmost open box; fails when none is open or it has no such button.

@@ -38,7 +38,8 @@ void MessageQueues::post_quit(pid_t pid, std::int32_t exit_code) {
     queue.quit_code = exit_code;
 }
 
-std::optional<protocol::MessageRecord> MessageQueues::take(pid_t pid, const MessageFilter& filter, bool remove) {
+std::optional<protocol::MessageRecord> MessageQueues::take(pid_t pid, const MessageFilter& filter,
+                                                           bool remove) {
     auto& queue = queues_[pid];
     bool every_message = filter.minimum == 0 && filter.maximum == 0;
     for (auto entry = queue.messages.begin(); entry != queue.messages.end(); ++entry) {
@@ -46,7 +47,8 @@ std::optional<protocol::MessageRecord> MessageQueues::take(pid_t pid, const Mess
         if (filter.window != 0 && message.window != filter.window) {
             continue;
         }
-        if (!every_message && (message.message < filter.minimum || message.message > filter.maximum)) {
+        if (!every_message &&
+            (message.message < filter.minimum || message.message > filter.maximum)) {
             continue;
         }
         protocol::MessageRecord taken = message;
@@ -77,7 +79,8 @@ bool MessageQueues::has_wake(pid_t pid, std::uint32_t wake_mask, bool include_se
         return true;
     }
     return std::any_of(queue.messages.begin(), queue.messages.end(), [&](const auto& entry) {
-        return (include_seen || entry.first > queue.seen) && (wake_class_of(entry.second.message) & wake_mask) != 0;
+        return (include_seen || entry.first > queue.seen) &&
+               (wake_class_of(entry.second.message) & wake_mask) != 0;
     });
 }
 
@@ -87,7 +90,8 @@ void MessageQueues::mark_seen(pid_t pid) {
 
 void MessageQueues::drop_window(std::uint64_t window) {
     for (auto& [pid, queue] : queues_) {
-        std::erase_if(queue.messages, [window](const auto& entry) { return entry.second.window == window; });
+        std::erase_if(queue.messages,
+                      [window](const auto& entry) { return entry.second.window == window; });
     }
 }
 

@@ -30,7 +30,8 @@ class MessageQueues {
     void post_quit(pid_t pid, std::int32_t exit_code);
     // The first message the filter selects, or WM_QUIT when a quit is pending and nothing else
     // is there.
-    std::optional<protocol::MessageRecord> take(pid_t pid, const MessageFilter& filter, bool remove);
+    std::optional<protocol::MessageRecord> take(pid_t pid, const MessageFilter& filter,
+                                                bool remove);
     // Whether the queue holds what a wake mask asks for: any such message with `include_seen`
     // (MWMO_INPUTAVAILABLE), otherwise only those posted since the thread last looked.
     bool has_wake(pid_t pid, std::uint32_t wake_mask, bool include_seen) const;

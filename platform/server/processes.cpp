@@ -19,12 +19,15 @@ namespace {
 
 constexpr int program_connection_fd = 3;
 
-int open_exit_watch(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+int open_exit_watch(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
 
 } // namespace
 
 Result<StartedProcess> ProcessTable::spawn(const std::filesystem::path& host_program,
-                                           const std::u16string& device_path, const std::u16string& command_line,
+                                           const std::u16string& device_path,
+                                           const std::u16string& command_line,
                                            std::optional<pid_t> parent) {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
@@ -67,7 +70,8 @@ Result<StartedProcess> ProcessTable::spawn(const std::filesystem::path& host_pro
     char* arguments[] = {program.data(), nullptr};
 
     pid_t pid = 0;
-    int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, arguments, environment_pointers.data());
+    int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, arguments,
+                            environment_pointers.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {

@@ -37,7 +37,8 @@ struct StartedProcess {
 class ProcessTable {
   public:
     // Starts the host program with its connection on a socket pair.
-    Result<StartedProcess> spawn(const std::filesystem::path& host_program, const std::u16string& device_path,
+    Result<StartedProcess> spawn(const std::filesystem::path& host_program,
+                                 const std::u16string& device_path,
                                  const std::u16string& command_line, std::optional<pid_t> parent);
     ProcessRecord* find(pid_t pid);
     const std::map<pid_t, ProcessRecord>& all() const { return processes_; }

@@ -14,7 +14,8 @@ template <typename Request> void run(Device& device, Client& client, const Frame
     auto outcome = handle(device, client, *request);
     using Reply = typename Request::Reply;
     if (auto* reply = std::get_if<Reply>(&outcome)) {
-        client.queue_frame(wire::FrameKind::Reply, static_cast<std::uint16_t>(id), wire::encode(*reply));
+        client.queue_frame(wire::FrameKind::Reply, static_cast<std::uint16_t>(id),
+                           wire::encode(*reply));
     } else if (auto* pending = std::get_if<Pending<Reply>>(&outcome)) {
         PendingWait wait;
         wait.request = id;
@@ -27,7 +28,9 @@ template <typename Request> void run(Device& device, Client& client, const Frame
         };
         wait.deadline = pending->deadline;
         if (pending->on_timeout) {
-            wait.on_timeout = [on_timeout = std::move(pending->on_timeout)] { return wire::encode(on_timeout()); };
+            wait.on_timeout = [on_timeout = std::move(pending->on_timeout)] {
+                return wire::encode(on_timeout());
+            };
         } else {
             wait.on_timeout = [] { return wire::encode(Reply{}); };
         }
@@ -54,7 +57,8 @@ void dispatch_request(Device& device, Client& client, const Frame& frame) {
 
 void complete_call(Device& device, Client& client, const Frame& frame) {
     auto result = wire::decode<protocol::ProcedureResult>(frame.body);
-    if (!result || client.stack.empty() || !std::holds_alternative<ActiveCall>(client.stack.back()) ||
+    if (!result || client.stack.empty() ||
+        !std::holds_alternative<ActiveCall>(client.stack.back()) ||
         client.active_completions.empty()) {
         device.disconnect(client);
         return;

@@ -55,7 +55,8 @@ void accept_clients(Device& device, int listener) {
         }
         ucred peer{};
         socklen_t size = sizeof peer;
-        if (getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid()) {
+        if (getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+            peer.uid != getuid()) {
             continue; // only the device's owner may drive it
         }
         device.add_client(std::move(connection), 0);
@@ -173,7 +174,8 @@ int run_server(DeviceSettings settings, int ready_fd) {
         }
         int timeout = -1;
         if (auto deadline = device.next_deadline()) {
-            auto remaining = std::chrono::duration_cast<Milliseconds>(*deadline - Clock::now()).count();
+            auto remaining =
+                std::chrono::duration_cast<Milliseconds>(*deadline - Clock::now()).count();
             timeout = static_cast<int>(std::clamp<long long>(remaining + 1, 0, 1 << 30));
         }
         int ready = poll(watched.data(), watched.size(), timeout);

@@ -13,10 +13,12 @@ constexpr std::uint64_t button_held = 0x0001; // MK_LBUTTON
 
 // Client coordinates packed as the device packs them: each in 16 bits, x low, y high.
 std::int64_t pack_point(std::int32_t x, std::int32_t y) {
-    return static_cast<std::int64_t>((static_cast<std::uint32_t>(x) & 0xFFFFu) | ((static_cast<std::uint32_t>(y) & 0xFFFFu) << 16));
+    return static_cast<std::int64_t>((static_cast<std::uint32_t>(x) & 0xFFFFu) |
+                                     ((static_cast<std::uint32_t>(y) & 0xFFFFu) << 16));
 }
 
-void deliver(Device& device, WindowHandle target, std::uint32_t message, std::int32_t x, std::int32_t y) {
+void deliver(Device& device, WindowHandle target, std::uint32_t message, std::int32_t x,
+             std::int32_t y) {
     const Window* window = device.windows.find(target);
     if (window == nullptr) {
         return;
@@ -34,7 +36,8 @@ void deliver(Device& device, WindowHandle target, std::uint32_t message, std::in
     record.message = message;
     record.wparam = message == message_button_up ? 0 : button_held;
     record.lparam = pack_point(x - screen.left, y - screen.top);
-    record.time = static_cast<std::uint32_t>(std::chrono::duration_cast<Milliseconds>(Clock::now() - device.started()).count());
+    record.time = static_cast<std::uint32_t>(
+        std::chrono::duration_cast<Milliseconds>(Clock::now() - device.started()).count());
     record.x = x;
     record.y = y;
     device.queues.post(window->owner_pid, record);
@@ -49,7 +52,8 @@ void apply_stylus(Device& device, protocol::StylusAction action, std::int32_t x,
     switch (action) {
         case protocol::StylusAction::Down:
             device.input.stylus_down(x, y, Clock::now());
-            target = device.windows.capture != 0 ? device.windows.capture : device.windows.hit_test(x, y);
+            target = device.windows.capture != 0 ? device.windows.capture
+                                                 : device.windows.hit_test(x, y);
             device.input.target_window = target;
             message = message_button_down;
             name = "down";
@@ -59,7 +63,8 @@ void apply_stylus(Device& device, protocol::StylusAction action, std::int32_t x,
                 return;
             }
             device.input.stylus_move(x, y);
-            target = device.windows.capture != 0 ? device.windows.capture : device.input.target_window;
+            target =
+                device.windows.capture != 0 ? device.windows.capture : device.input.target_window;
             message = message_mouse_move;
             name = "move";
             break;
@@ -68,7 +73,8 @@ void apply_stylus(Device& device, protocol::StylusAction action, std::int32_t x,
                 return;
             }
             device.input.stylus_up(x, y);
-            target = device.windows.capture != 0 ? device.windows.capture : device.input.target_window;
+            target =
+                device.windows.capture != 0 ? device.windows.capture : device.input.target_window;
             device.input.target_window = 0;
             message = message_button_up;
             name = "up";

@@ -21,7 +21,8 @@ constexpr std::uint32_t topmost_style = 0x00000008u;
 // A group box only frames the controls inside it: taps go through it to them, as on the device.
 bool lets_taps_through(const Window& window) {
     constexpr std::uint32_t group_box_style = 0x7;
-    return equal_ignoring_case(window.class_name, u"Button") && (window.style & 0xF) == group_box_style;
+    return equal_ignoring_case(window.class_name, u"Button") &&
+           (window.style & 0xF) == group_box_style;
 }
 
 bool contains(const Rect& rect, std::int32_t x, std::int32_t y) {
@@ -66,9 +67,10 @@ Window& WindowTree::create(Window window) {
         z_order_.push_back(handle);
     } else {
         // Above every other ordinary window, below the topmost ones.
-        auto first_topmost = std::find_if(z_order_.begin(), z_order_.end(), [this](WindowHandle other) {
-            return (windows_.at(other).ex_style & topmost_style) != 0;
-        });
+        auto first_topmost =
+            std::find_if(z_order_.begin(), z_order_.end(), [this](WindowHandle other) {
+                return (windows_.at(other).ex_style & topmost_style) != 0;
+            });
         z_order_.insert(first_topmost, handle);
     }
     return windows_[handle] = std::move(window);
@@ -138,7 +140,8 @@ ProcedureId WindowTree::set_procedure(Window& window, ProcedureId procedure) {
     return previous;
 }
 
-std::vector<WindowHandle> WindowTree::remove_procedures_of(pid_t pid, const ProcedureRegistry& registry) {
+std::vector<WindowHandle> WindowTree::remove_procedures_of(pid_t pid,
+                                                           const ProcedureRegistry& registry) {
     std::vector<WindowHandle> changed;
     for (auto& [handle, window] : windows_) {
         if (window.owner_pid == pid) {
@@ -151,7 +154,8 @@ std::vector<WindowHandle> WindowTree::remove_procedures_of(pid_t pid, const Proc
                 continue;
             }
             if (index > 0) {
-                ended_successors_[{handle, window.procedures[index]}] = window.procedures[index - 1];
+                ended_successors_[{handle, window.procedures[index]}] =
+                    window.procedures[index - 1];
             }
             window.procedures.erase(window.procedures.begin() + static_cast<std::ptrdiff_t>(index));
             touched = true;
@@ -163,7 +167,8 @@ std::vector<WindowHandle> WindowTree::remove_procedures_of(pid_t pid, const Proc
     return changed;
 }
 
-std::optional<ProcedureId> WindowTree::successor_of_ended(WindowHandle window, ProcedureId ended) const {
+std::optional<ProcedureId> WindowTree::successor_of_ended(WindowHandle window,
+                                                          ProcedureId ended) const {
     auto found = ended_successors_.find({window, ended});
     if (found == ended_successors_.end()) {
         return std::nullopt;
@@ -187,10 +192,12 @@ Rect WindowTree::screen_rect(const Window& window) const {
     return rect;
 }
 
-WindowHandle WindowTree::hit_test_children(const Window& window, std::int32_t x, std::int32_t y) const {
+WindowHandle WindowTree::hit_test_children(const Window& window, std::int32_t x,
+                                           std::int32_t y) const {
     for (auto child = window.children.rbegin(); child != window.children.rend(); ++child) {
         const Window* candidate = find(*child);
-        if (candidate == nullptr || !candidate->visible() || candidate->destroying || lets_taps_through(*candidate)) {
+        if (candidate == nullptr || !candidate->visible() || candidate->destroying ||
+            lets_taps_through(*candidate)) {
             continue;
         }
         if (contains(screen_rect(*candidate), x, y)) {
@@ -230,9 +237,11 @@ void WindowTree::bring_to_top(WindowHandle handle) {
     }
     std::erase(z_order_, handle);
     bool topmost = (window->ex_style & topmost_style) != 0;
-    auto first_topmost = topmost ? z_order_.end() : std::find_if(z_order_.begin(), z_order_.end(), [this](WindowHandle other) {
-        return (windows_.at(other).ex_style & topmost_style) != 0;
-    });
+    auto first_topmost =
+        topmost ? z_order_.end()
+                : std::find_if(z_order_.begin(), z_order_.end(), [this](WindowHandle other) {
+                      return (windows_.at(other).ex_style & topmost_style) != 0;
+                  });
     z_order_.insert(first_topmost, handle);
 }
 

@@ -33,8 +33,8 @@ struct Window {
     std::uint64_t control_id = 0;
     WindowHandle parent = 0; // 0 for a top-level window
     WindowHandle owner = 0;
-    Rect rect;               // in the parent's client pixels; screen pixels for a top-level window
-    pid_t owner_pid = 0;     // the process whose thread the window belongs to
+    Rect rect;           // in the parent's client pixels; screen pixels for a top-level window
+    pid_t owner_pid = 0; // the process whose thread the window belongs to
     std::vector<ProcedureId> procedures;
     std::int64_t user_data = 0;
     std::vector<WindowHandle> children; // in creation order

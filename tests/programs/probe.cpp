@@ -33,10 +33,17 @@ int SendTableToTaskbar() {
         UINT Message;
         WPARAM wParam;
         LPARAM lParam;
-    } Rows[] = {{0x8001, 0, 0}, {0x8002, 1, 2}, {0x8003, 0xFFFF, -1}, {0x9000, 123456789, 0x7FFFFFFF}, {0xBFFF, 7, -7}};
+    } Rows[] = {{0x8001, 0, 0},
+                {0x8002, 1, 2},
+                {0x8003, 0xFFFF, -1},
+                {0x9000, 123456789, 0x7FFFFFFF},
+                {0xBFFF, 7, -7}};
     for (const Row& Entry : Rows) {
         LRESULT Answer = SendMessageW(Taskbar, Entry.Message, Entry.wParam, Entry.lParam);
-        device::programs::log_event("probe-answer", {{"msg", Entry.Message}, {"wparam", Entry.wParam}, {"lparam", Entry.lParam}, {"result", Answer}});
+        device::programs::log_event("probe-answer", {{"msg", Entry.Message},
+                                                     {"wparam", Entry.wParam},
+                                                     {"lparam", Entry.lParam},
+                                                     {"result", Answer}});
     }
     return 0;
 }
@@ -44,22 +51,24 @@ int SendTableToTaskbar() {
 int ReportResources() {
     HMODULE Module = GetModuleHandleW(NULL);
     HRSRC Found = FindResourceW(Module, MAKEINTRESOURCE(200), RT_RCDATA);
-    const WORD* Data = Found != NULL ? (const WORD*)LockResource(LoadResource(Module, Found)) : NULL;
+    const WORD* Data =
+        Found != NULL ? (const WORD*)LockResource(LoadResource(Module, Found)) : NULL;
     WCHAR Whole[64], Cut[6];
     int WholeLength = LoadStringW(Module, 17, Whole, 64);
     int CutLength = LoadStringW(Module, 17, Cut, 6);
     int MissingLength = LoadStringW(Module, 99, Whole + 40, 10);
-    device::programs::log_event("probe-resources",
-                                {{"found", Found != NULL},
-                                 {"size", Found != NULL ? SizeofResource(Module, Found) : 0},
-                                 {"first_word", Data != NULL ? Data[0] : 0},
-                                 {"second_word", Data != NULL ? Data[1] : 0},
-                                 {"missing", FindResourceW(Module, MAKEINTRESOURCE(201), RT_RCDATA) == NULL},
-                                 {"string", device::to_utf8(Whole)},
-                                 {"string_length", WholeLength},
-                                 {"cut", device::to_utf8(Cut)},
-                                 {"cut_length", CutLength},
-                                 {"missing_string_length", MissingLength}});
+    device::programs::log_event(
+        "probe-resources",
+        {{"found", Found != NULL},
+         {"size", Found != NULL ? SizeofResource(Module, Found) : 0},
+         {"first_word", Data != NULL ? Data[0] : 0},
+         {"second_word", Data != NULL ? Data[1] : 0},
+         {"missing", FindResourceW(Module, MAKEINTRESOURCE(201), RT_RCDATA) == NULL},
+         {"string", device::to_utf8(Whole)},
+         {"string_length", WholeLength},
+         {"cut", device::to_utf8(Cut)},
+         {"cut_length", CutLength},
+         {"missing_string_length", MissingLength}});
     return 0;
 }
 
@@ -78,7 +87,8 @@ int HookUntilSet(const std::u16string& Name) {
     HookPrevious = (WNDPROC)SetWindowLongW(Taskbar, GWL_WNDPROC, (LONG)PassingHook);
     MSG Message;
     for (;;) {
-        if (MsgWaitForMultipleObjectsEx(1, &Stop, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0) {
+        if (MsgWaitForMultipleObjectsEx(1, &Stop, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
+            WAIT_OBJECT_0) {
             SetWindowLongW(Taskbar, GWL_WNDPROC, (LONG)HookOriginal);
             PostQuitMessage(0);
         }

@@ -72,10 +72,18 @@ CommandResult run_command(const std::vector<std::string>& arguments) {
     return result;
 }
 
-fs::path build_folder() { return TAPDOCK_BUILD_DIR; }
-fs::path devsim_path() { return build_folder() / "bin" / "devsim"; }
-fs::path package_folder() { return build_folder() / "package"; }
-fs::path test_programs_folder() { return build_folder() / "test-programs"; }
+fs::path build_folder() {
+    return TAPDOCK_BUILD_DIR;
+}
+fs::path devsim_path() {
+    return build_folder() / "bin" / "devsim";
+}
+fs::path package_folder() {
+    return build_folder() / "package";
+}
+fs::path test_programs_folder() {
+    return build_folder() / "test-programs";
+}
 
 TemporaryFolder::TemporaryFolder(const std::string& prefix) {
     const char* base = std::getenv("TMPDIR");
@@ -125,7 +133,9 @@ std::string DeviceTest::devsim_ok(std::vector<std::string> arguments) const {
     return result.out;
 }
 
-Json DeviceTest::query(const std::string& what) const { return Json::parse(devsim_ok({what, "--json"})); }
+Json DeviceTest::query(const std::string& what) const {
+    return Json::parse(devsim_ok({what, "--json"}));
+}
 
 std::vector<Json> DeviceTest::log() const {
     std::vector<Json> entries;
@@ -159,13 +169,15 @@ fs::path DeviceTest::host_path(const std::string& device_path) const {
     return path;
 }
 
-void DeviceTest::write_device_file(const std::string& device_path, const std::string& contents) const {
+void DeviceTest::write_device_file(const std::string& device_path,
+                                   const std::string& contents) const {
     fs::path path = host_path(device_path);
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << contents;
 }
 
-int DeviceTest::run(const std::string& device_path, const std::optional<std::string>& parameters) const {
+int DeviceTest::run(const std::string& device_path,
+                    const std::optional<std::string>& parameters) const {
     std::vector<std::string> arguments = {"run", device_path};
     if (parameters) {
         arguments.push_back(*parameters);
@@ -184,7 +196,8 @@ int DeviceTest::run_launcher() const {
 }
 
 int DeviceTest::wait_exit(int pid, double seconds) const {
-    auto out = devsim_ok({"wait", "exit", std::to_string(pid), "--timeout", std::to_string(seconds)});
+    auto out =
+        devsim_ok({"wait", "exit", std::to_string(pid), "--timeout", std::to_string(seconds)});
     if (out.empty()) {
         return -1000;
     }
@@ -192,8 +205,15 @@ int DeviceTest::wait_exit(int pid, double seconds) const {
     return exit_code.is_number() ? exit_code.get<int>() : -1000;
 }
 
-Json DeviceTest::wait_log(const std::string& event, const std::string& field, std::uint64_t after, double seconds) const {
-    std::vector<std::string> arguments = {"wait", "log", event, "--timeout", std::to_string(seconds), "--after", std::to_string(after)};
+Json DeviceTest::wait_log(const std::string& event, const std::string& field, std::uint64_t after,
+                          double seconds) const {
+    std::vector<std::string> arguments = {"wait",
+                                          "log",
+                                          event,
+                                          "--timeout",
+                                          std::to_string(seconds),
+                                          "--after",
+                                          std::to_string(after)};
     if (!field.empty()) {
         arguments.push_back("--field");
         arguments.push_back(field);
@@ -206,8 +226,10 @@ void DeviceTest::wait_window(const std::string& class_or_text, double seconds) c
     devsim_ok({"wait", "window", class_or_text, "--timeout", std::to_string(seconds)});
 }
 
-Json DeviceTest::wait_object(const std::string& name, const std::string& field, double seconds) const {
-    std::vector<std::string> arguments = {"wait", "object", name, "--timeout", std::to_string(seconds)};
+Json DeviceTest::wait_object(const std::string& name, const std::string& field,
+                             double seconds) const {
+    std::vector<std::string> arguments = {"wait", "object", name, "--timeout",
+                                          std::to_string(seconds)};
     if (!field.empty()) {
         arguments.push_back("--field");
         arguments.push_back(field);
@@ -253,6 +275,8 @@ Json DeviceTest::taskbar_procedure_owner() const {
     return window ? (*window)["proc_pid"] : Json();
 }
 
-int DeviceTest::shell_pid() const { return query("status")["shell_pid"].get<int>(); }
+int DeviceTest::shell_pid() const {
+    return query("status")["shell_pid"].get<int>();
+}
 
 } // namespace tapdock::testing

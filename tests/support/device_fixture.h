@@ -61,14 +61,17 @@ class DeviceTest : public ::testing::Test {
     void write_device_file(const std::string& device_path, const std::string& contents) const;
     std::filesystem::path host_path(const std::string& device_path) const;
 
-    int run(const std::string& device_path, const std::optional<std::string>& parameters = std::nullopt) const;
+    int run(const std::string& device_path,
+            const std::optional<std::string>& parameters = std::nullopt) const;
     int run_launcher() const;
     // Waits for the process to end and gives its exit code.
     int wait_exit(int pid, double seconds = 10) const;
-    Json wait_log(const std::string& event, const std::string& field = "", std::uint64_t after = 0, double seconds = 10) const;
+    Json wait_log(const std::string& event, const std::string& field = "", std::uint64_t after = 0,
+                  double seconds = 10) const;
     void wait_window(const std::string& class_or_text, double seconds = 10) const;
     // Waits until a named object exists (and carries the field, such as "handles=2").
-    Json wait_object(const std::string& name, const std::string& field = "", double seconds = 10) const;
+    Json wait_object(const std::string& name, const std::string& field = "",
+                     double seconds = 10) const;
     std::uint64_t last_sequence() const;
 
     Json process(int pid) const;

@@ -19,10 +19,12 @@ struct StartOptions {
     bool no_shell = false;
 };
 
-int start_device(const std::filesystem::path& root, const StartOptions& options, const std::filesystem::path& programs);
+int start_device(const std::filesystem::path& root, const StartOptions& options,
+                 const std::filesystem::path& programs);
 int stop_device(const std::filesystem::path& root);
 int install_package(const std::filesystem::path& root, const std::filesystem::path& package);
-int run_program(const std::filesystem::path& root, const std::string& path, const std::optional<std::string>& parameters);
+int run_program(const std::filesystem::path& root, const std::string& path,
+                const std::optional<std::string>& parameters);
 int show_query(const std::filesystem::path& root, const std::string& what, bool json);
 int show_log(const std::filesystem::path& root, bool json, bool follow);
 int signal_event(const std::filesystem::path& root, const std::string& name);
@@ -39,8 +41,8 @@ int wait_for(const std::filesystem::path& root, const WaitOptions& options);
 int stylus(const std::filesystem::path& root, const std::string& action, int x, int y);
 int tap(const std::filesystem::path& root, int x, int y);
 int hold(const std::filesystem::path& root, int x, int y, int milliseconds);
-int send_message(const std::filesystem::path& root, const std::string& window, const std::string& message,
-                 const std::string& wparam, const std::string& lparam);
+int send_message(const std::filesystem::path& root, const std::string& window,
+                 const std::string& message, const std::string& wparam, const std::string& lparam);
 int shell_command(const std::filesystem::path& root, const std::string& command);
 int answer(const std::filesystem::path& root, const std::string& answer);
 int inject_fault(const std::filesystem::path& root, const std::string& what, unsigned count);
@@ -53,13 +55,17 @@ void report(const std::string& message);
 // Sends one request. Gives its reply, or reports on stderr and gives nothing when the connection
 // is lost or the reply carries an error text.
 template <typename Request>
-std::optional<typename Request::Reply> ask_on(DeviceConnection& connection, const Request& request) {
+std::optional<typename Request::Reply> ask_on(DeviceConnection& connection,
+                                              const Request& request) {
     auto reply = connection.transact(request);
     if (!reply) {
         report_lost();
         return std::nullopt;
     }
-    if constexpr (requires { reply->error.empty(); reply->error.c_str(); }) {
+    if constexpr (requires {
+                      reply->error.empty();
+                      reply->error.c_str();
+                  }) {
         if (!reply->error.empty()) {
             report(reply->error);
             return std::nullopt;
@@ -70,7 +76,8 @@ std::optional<typename Request::Reply> ask_on(DeviceConnection& connection, cons
 
 // The same on a new connection to the device at `root`.
 template <typename Request>
-std::optional<typename Request::Reply> ask_device(const std::filesystem::path& root, const Request& request) {
+std::optional<typename Request::Reply> ask_device(const std::filesystem::path& root,
+                                                  const Request& request) {
     auto connection = connect_or_report(root);
     if (!connection) {
         return std::nullopt;
@@ -81,6 +88,7 @@ std::optional<typename Request::Reply> ask_device(const std::filesystem::path& r
 // A number in decimal or 0x hexadecimal, the whole text of it.
 std::optional<long long> parse_number(const std::string& text);
 // One stylus action; 0, or the exit code of its failure.
-int stylus_action(DeviceConnection& connection, device::protocol::StylusAction action, int x, int y);
+int stylus_action(DeviceConnection& connection, device::protocol::StylusAction action, int x,
+                  int y);
 
 } // namespace devsim

@@ -19,7 +19,8 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::uint32_t message_close = 0x0010;
 
-int key_request(const std::filesystem::path& root, const std::string& key, const std::string& text) {
+int key_request(const std::filesystem::path& root, const std::string& key,
+                const std::string& text) {
     return ask_device(root, protocol::ToolKeyRequest{key, device::to_utf16(text)}) ? 0 : 1;
 }
 
@@ -135,7 +136,10 @@ int close_window(const std::filesystem::path& root, const std::string& window_te
     if (!window) {
         return 1;
     }
-    return ask_on(*connection, protocol::ToolSendRequest{(*window)["hwnd"].get<std::uint64_t>(), message_close, 0, 0}) ? 0 : 1;
+    return ask_on(*connection, protocol::ToolSendRequest{(*window)["hwnd"].get<std::uint64_t>(),
+                                                         message_close, 0, 0})
+               ? 0
+               : 1;
 }
 
 } // namespace devsim

@@ -37,7 +37,8 @@ bool copy_into(int folder, const std::string& name, const fs::path& source) {
         return false;
     }
     std::string temporary = "." + name + ".part";
-    device::UniqueFd output(openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+    device::UniqueFd output(openat(folder, temporary.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                                    info.st_mode & 0777));
     if (!output.valid()) {
         return false;
@@ -56,7 +57,8 @@ bool copy_into(int folder, const std::string& name, const fs::path& source) {
     return renameat(folder, temporary.c_str(), folder, name.c_str()) == 0;
 }
 
-bool copy_to_device(const fs::path& file_system, const std::u16string& device_path, const fs::path& source) {
+bool copy_to_device(const fs::path& file_system, const std::u16string& device_path,
+                    const fs::path& source) {
     auto entry = device::find_device_entry(file_system, device_path, device::MissingParent::Create);
     if (!entry) {
         std::cerr << "devsim: " << entry.failure().message << "\n";
@@ -74,7 +76,8 @@ bool make_device(const device::DeviceLayout& layout, const fs::path& programs) {
     fs::create_directories(layout.file_system(), error);
     fs::create_directories(layout.run(), error);
     if (error) {
-        std::cerr << "devsim: cannot make the device at " << layout.root << ": " << error.message() << "\n";
+        std::cerr << "devsim: cannot make the device at " << layout.root << ": " << error.message()
+                  << "\n";
         return false;
     }
     chmod(layout.root.c_str(), 0700);
@@ -85,10 +88,12 @@ bool make_device(const device::DeviceLayout& layout, const fs::path& programs) {
     for (const char* program : platform_program_files) {
         fs::path source = programs / program;
         if (!fs::is_regular_file(source)) {
-            std::cerr << "devsim: the device's own program " << source << " is missing; build the project first\n";
+            std::cerr << "devsim: the device's own program " << source
+                      << " is missing; build the project first\n";
             return false;
         }
-        if (!copy_to_device(layout.file_system(), u"\\Windows\\" + device::to_utf16(program), source)) {
+        if (!copy_to_device(layout.file_system(), u"\\Windows\\" + device::to_utf16(program),
+                            source)) {
             return false;
         }
     }
@@ -141,7 +146,8 @@ int launch_server(device::server::DeviceSettings settings) {
     if (answer.size() == 1 && answer[0] == '\0') {
         return 0;
     }
-    std::cerr << "devsim: the device server did not start: " << (answer.empty() ? "it ended at once\n" : answer);
+    std::cerr << "devsim: the device server did not start: "
+              << (answer.empty() ? "it ended at once\n" : answer);
     return 1;
 }
 
@@ -150,8 +156,8 @@ bool has_ended(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     auto after_name = text.rfind(')');
-    return text.empty() || after_name == std::string::npos || after_name + 2 >= text.size() || text[after_name + 2] == 'Z' ||
-           text[after_name + 2] == 'X';
+    return text.empty() || after_name == std::string::npos || after_name + 2 >= text.size() ||
+           text[after_name + 2] == 'Z' || text[after_name + 2] == 'X';
 }
 
 // The server closes its connections just before it ends: wait for the end itself.
@@ -172,7 +178,9 @@ std::optional<DeviceConnection> connect_or_report(const fs::path& root) {
     return std::move(*connection);
 }
 
-void report(const std::string& message) { std::cerr << "devsim: " << message << "\n"; }
+void report(const std::string& message) {
+    std::cerr << "devsim: " << message << "\n";
+}
 
 int report_lost() {
     std::cerr << "devsim: the device server closed the connection\n";
@@ -261,7 +269,8 @@ int install_package(const fs::path& root, const fs::path& package) {
         return 1;
     }
     for (const auto& file : files) {
-        std::u16string target = u"\\Program Files\\Tapdock\\" + device::to_utf16(file.filename().string());
+        std::u16string target =
+            u"\\Program Files\\Tapdock\\" + device::to_utf16(file.filename().string());
         if (!copy_to_device(layout.file_system(), target, file)) {
             return 1;
         }

@@ -33,7 +33,8 @@ int stylus_action(DeviceConnection& connection, protocol::StylusAction action, i
     return ask_on(connection, protocol::StylusRequest{action, x, y}) ? 0 : 1;
 }
 
-int run_program(const std::filesystem::path& root, const std::string& path, const std::optional<std::string>& parameters) {
+int run_program(const std::filesystem::path& root, const std::string& path,
+                const std::optional<std::string>& parameters) {
     protocol::ToolStartRequest request;
     request.path = device::to_utf16(path);
     if (parameters) {
@@ -61,7 +62,9 @@ int stylus(const std::filesystem::path& root, const std::string& action, int x, 
     if (!connection) {
         return 1;
     }
-    auto kind = action == "down" ? protocol::StylusAction::Down : action == "move" ? protocol::StylusAction::Move : protocol::StylusAction::Up;
+    auto kind = action == "down"   ? protocol::StylusAction::Down
+                : action == "move" ? protocol::StylusAction::Move
+                                   : protocol::StylusAction::Up;
     return stylus_action(*connection, kind, x, y);
 }
 
@@ -93,8 +96,8 @@ int hold(const std::filesystem::path& root, int x, int y, int milliseconds) {
     return stylus_action(*connection, protocol::StylusAction::Up, x, y);
 }
 
-int send_message(const std::filesystem::path& root, const std::string& window, const std::string& message,
-                 const std::string& wparam, const std::string& lparam) {
+int send_message(const std::filesystem::path& root, const std::string& window,
+                 const std::string& message, const std::string& wparam, const std::string& lparam) {
     auto handle = parse_number(window);
     auto number = parse_number(message);
     auto first = parse_number(wparam);
@@ -103,8 +106,9 @@ int send_message(const std::filesystem::path& root, const std::string& window, c
         report("HWND, MSG, WPARAM and LPARAM are numbers (decimal or 0x hexadecimal)");
         return 2;
     }
-    protocol::ToolSendRequest request{static_cast<std::uint64_t>(*handle), static_cast<std::uint32_t>(*number),
-                                      static_cast<std::uint64_t>(*first), static_cast<std::int64_t>(*second)};
+    protocol::ToolSendRequest request{
+        static_cast<std::uint64_t>(*handle), static_cast<std::uint32_t>(*number),
+        static_cast<std::uint64_t>(*first), static_cast<std::int64_t>(*second)};
     auto reply = ask_device(root, request);
     if (!reply) {
         return 1;

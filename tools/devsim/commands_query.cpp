@@ -15,12 +15,16 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string text_of(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+std::string text_of(const Json& value) {
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
 
 void print_window(const Json& window, int depth) {
-    std::cout << std::string(static_cast<std::size_t>(depth) * 2, ' ') << window["hwnd"] << " " << text_of(window["class"])
-              << " \"" << text_of(window["text"]) << "\" id=" << window["id"] << " rect=" << window["rect"].dump()
-              << (window["visible"].get<bool>() ? "" : " hidden") << (window["enabled"].get<bool>() ? "" : " disabled")
+    std::cout << std::string(static_cast<std::size_t>(depth) * 2, ' ') << window["hwnd"] << " "
+              << text_of(window["class"]) << " \"" << text_of(window["text"])
+              << "\" id=" << window["id"] << " rect=" << window["rect"].dump()
+              << (window["visible"].get<bool>() ? "" : " hidden")
+              << (window["enabled"].get<bool>() ? "" : " disabled")
               << (window["focused"].get<bool>() ? " focused" : "") << " pid=" << window["pid"]
               << " proc_pid=" << text_of(window["proc_pid"]) << "\n";
     for (const auto& child : window["children"]) {
@@ -34,16 +38,19 @@ void print_text(const std::string& what, const Json& document) {
             std::cout << key << ": " << text_of(value) << "\n";
         }
     } else if (what == "ps") {
-        std::cout << std::left << std::setw(8) << "PID" << std::setw(9) << "STATE" << std::setw(6) << "EXIT" << std::setw(8)
-                  << "PARENT" << "PATH  CMDLINE\n";
+        std::cout << std::left << std::setw(8) << "PID" << std::setw(9) << "STATE" << std::setw(6)
+                  << "EXIT" << std::setw(8) << "PARENT"
+                  << "PATH  CMDLINE\n";
         for (const auto& process : document) {
-            std::cout << std::setw(8) << text_of(process["pid"]) << std::setw(9) << text_of(process["state"]) << std::setw(6)
-                      << text_of(process["exit_code"]) << std::setw(8) << text_of(process["parent"])
-                      << text_of(process["path"]) << "  " << text_of(process["cmdline"]) << "\n";
+            std::cout << std::setw(8) << text_of(process["pid"]) << std::setw(9)
+                      << text_of(process["state"]) << std::setw(6) << text_of(process["exit_code"])
+                      << std::setw(8) << text_of(process["parent"]) << text_of(process["path"])
+                      << "  " << text_of(process["cmdline"]) << "\n";
         }
     } else if (what == "objects") {
         for (const auto& object : document) {
-            std::cout << text_of(object["type"]) << " \"" << text_of(object["name"]) << "\" handles=" << object["handles"]
+            std::cout << text_of(object["type"]) << " \"" << text_of(object["name"])
+                      << "\" handles=" << object["handles"]
                       << (object["signaled"].get<bool>() ? " signaled" : "") << "\n";
         }
     } else if (what == "windows") {
@@ -54,8 +61,8 @@ void print_text(const std::string& what, const Json& document) {
 }
 
 void print_log_line(const Json& entry) {
-    std::cout << std::setw(6) << entry["seq"].get<std::uint64_t>() << " " << std::setw(8) << entry["time_ms"].get<std::int64_t>()
-              << "ms " << text_of(entry["event"]);
+    std::cout << std::setw(6) << entry["seq"].get<std::uint64_t>() << " " << std::setw(8)
+              << entry["time_ms"].get<std::int64_t>() << "ms " << text_of(entry["event"]);
     for (const auto& [key, value] : entry.items()) {
         if (key != "seq" && key != "time_ms" && key != "event") {
             std::cout << " " << key << "=" << value.dump();

@@ -18,10 +18,12 @@ device::Result<DeviceConnection> DeviceConnection::open(const std::filesystem::p
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     // Through the folder's descriptor, so that a deep root still fits a socket path.
-    std::string path = "/proc/self/fd/" + std::to_string(run_folder.get()) + "/" + device::DeviceLayout::socket_name;
+    std::string path = "/proc/self/fd/" + std::to_string(run_folder.get()) + "/" +
+                       device::DeviceLayout::socket_name;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     if (connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        return device::Failure{2, "the device at " + root.string() + " is not running (devsim start starts it)"};
+        return device::Failure{2, "the device at " + root.string() +
+                                      " is not running (devsim start starts it)"};
     }
     DeviceConnection connection(std::move(socket));
     device::protocol::HelloRequest hello;

@@ -16,14 +16,17 @@ class DeviceConnection {
     // Connects to the device at `root`; fails when no server runs there.
     static device::Result<DeviceConnection> open(const std::filesystem::path& root);
 
-    template <typename Request> std::optional<typename Request::Reply> transact(const Request& request) {
+    template <typename Request>
+    std::optional<typename Request::Reply> transact(const Request& request) {
         constexpr auto id = device::protocol::RequestTraits<Request>::id;
         auto body = device::wire::encode(request);
-        if (!device::write_frame(socket_.get(), device::wire::FrameKind::Request, static_cast<std::uint16_t>(id), body)) {
+        if (!device::write_frame(socket_.get(), device::wire::FrameKind::Request,
+                                 static_cast<std::uint16_t>(id), body)) {
             return std::nullopt;
         }
         auto reply = device::read_frame(socket_.get());
-        if (!reply || reply->header.kind != device::wire::FrameKind::Reply || reply->header.message != static_cast<std::uint16_t>(id)) {
+        if (!reply || reply->header.kind != device::wire::FrameKind::Reply ||
+            reply->header.message != static_cast<std::uint16_t>(id)) {
             return std::nullopt;
         }
         return device::wire::decode<typename Request::Reply>(reply->body);

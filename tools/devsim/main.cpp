@@ -35,15 +35,21 @@ int main(int argc, char** argv) {
     auto root = [&] { return std::filesystem::absolute(root_text).lexically_normal(); };
 
     devsim::StartOptions start_options;
-    auto* start = app.add_subcommand("start", "create the device if new, start its server and shell");
+    auto* start =
+        app.add_subcommand("start", "create the device if new, start its server and shell");
     start->add_option("--display", start_options.display, "qvga, vga, wqvga or wvga")
         ->check(CLI::IsMember({"qvga", "vga", "wqvga", "wvga"}));
     start->add_flag("--landscape", start_options.landscape, "turn the screen to landscape");
-    start->add_flag("--long-hold-delay", start_options.long_hold_delay, "tap-and-hold takes 800 ms instead of 400");
-    start->add_flag("--no-shell", start_options.no_shell, "start without the shell and its taskbar");
-    start->callback([&] { result = devsim::start_device(root(), start_options, platform_programs()); });
+    start->add_flag("--long-hold-delay", start_options.long_hold_delay,
+                    "tap-and-hold takes 800 ms instead of 400");
+    start->add_flag("--no-shell", start_options.no_shell,
+                    "start without the shell and its taskbar");
+    start->callback(
+        [&] { result = devsim::start_device(root(), start_options, platform_programs()); });
 
-    app.add_subcommand("stop", "end every device process and the server")->callback([&] { result = devsim::stop_device(root()); });
+    app.add_subcommand("stop", "end every device process and the server")->callback([&] {
+        result = devsim::stop_device(root());
+    });
 
     bool json = false;
     auto* status = app.add_subcommand("status", "the device's root, server and display");
@@ -51,13 +57,15 @@ int main(int argc, char** argv) {
     status->callback([&] { result = devsim::show_query(root(), "status", json); });
 
     std::string package;
-    auto* install = app.add_subcommand("install", "install a package folder into \\Program Files\\Tapdock");
+    auto* install =
+        app.add_subcommand("install", "install a package folder into \\Program Files\\Tapdock");
     install->add_option("PACKAGE", package)->required();
     install->callback([&] { result = devsim::install_package(root(), package); });
 
     std::string program;
-    auto* run = app.add_subcommand("run", "start a device program as the user would; prints its pid. "
-                                          "Everything after PATH is its command line, as given.");
+    auto* run =
+        app.add_subcommand("run", "start a device program as the user would; prints its pid. "
+                                  "Everything after PATH is its command line, as given.");
     run->add_option("PATH", program)->required();
     run->prefix_command();
     run->callback([&] {
@@ -86,12 +94,16 @@ int main(int argc, char** argv) {
     signal->callback([&] { result = devsim::signal_event(root(), event_name); });
 
     devsim::WaitOptions wait_options;
-    auto* wait = app.add_subcommand("wait", "block until a process ends (exit PID), a window shows (window CLASS-OR-TEXT), "
-                                            "an event is logged (log EVENT) or a named object exists (object NAME)");
-    wait->add_option("WHAT", wait_options.target)->required()->check(CLI::IsMember({"exit", "window", "log", "object"}));
+    auto* wait = app.add_subcommand(
+        "wait", "block until a process ends (exit PID), a window shows (window CLASS-OR-TEXT), "
+                "an event is logged (log EVENT) or a named object exists (object NAME)");
+    wait->add_option("WHAT", wait_options.target)
+        ->required()
+        ->check(CLI::IsMember({"exit", "window", "log", "object"}));
     wait->add_option("SUBJECT", wait_options.subject)->required();
     wait->add_option("--timeout", wait_options.timeout_seconds, "seconds (default 10)");
-    wait->add_option("--field", wait_options.field, "log, object: KEY=VALUE the event or object must carry");
+    wait->add_option("--field", wait_options.field,
+                     "log, object: KEY=VALUE the event or object must carry");
     wait->add_option("--after", wait_options.after, "log: only events after this sequence number");
     wait->callback([&] { result = devsim::wait_for(root(), wait_options); });
 
@@ -113,7 +125,8 @@ int main(int argc, char** argv) {
     stylus->callback([&] { result = devsim::stylus(root(), action, x, y); });
 
     std::string window, message, wparam, lparam;
-    auto* send = app.add_subcommand("send", "send a message to a window from outside; prints the result");
+    auto* send =
+        app.add_subcommand("send", "send a message to a window from outside; prints the result");
     send->add_option("HWND", window)->required();
     send->add_option("MSG", message)->required();
     send->add_option("WPARAM", wparam)->required();
@@ -121,36 +134,48 @@ int main(int argc, char** argv) {
     send->callback([&] { result = devsim::send_message(root(), window, message, wparam, lparam); });
 
     std::string shell_action;
-    auto* shell = app.add_subcommand("shell", "stop or start the shell, or make it re-create its taskbar");
-    shell->add_option("COMMAND", shell_action)->required()->check(CLI::IsMember({"stop", "start", "restart-taskbar"}));
+    auto* shell =
+        app.add_subcommand("shell", "stop or start the shell, or make it re-create its taskbar");
+    shell->add_option("COMMAND", shell_action)
+        ->required()
+        ->check(CLI::IsMember({"stop", "start", "restart-taskbar"}));
     shell->callback([&] { result = devsim::shell_command(root(), shell_action); });
 
     std::string fault;
     unsigned fault_count = 1;
-    auto* fail = app.add_subcommand("fault", "make the device fail on purpose: the next menu bars cannot be made (menu-bar)");
+    auto* fail = app.add_subcommand(
+        "fault", "make the device fail on purpose: the next menu bars cannot be made (menu-bar)");
     fail->add_option("WHAT", fault)->required()->check(CLI::IsMember({"menu-bar"}));
     fail->add_option("--count", fault_count, "how many times (default 1; 0 ends it)");
     fail->callback([&] { result = devsim::inject_fault(root(), fault, fault_count); });
 
     std::string reply;
     auto* answer = app.add_subcommand("answer", "answer the open message box");
-    answer->add_option("ANSWER", reply)->required()->check(CLI::IsMember({"ok", "yes", "no", "cancel"}));
+    answer->add_option("ANSWER", reply)
+        ->required()
+        ->check(CLI::IsMember({"ok", "yes", "no", "cancel"}));
     answer->callback([&] { result = devsim::answer(root(), reply); });
 
     std::string key_name;
-    auto* key = app.add_subcommand("key", "press a key: back, left-soft, right-soft, enter, up or down");
-    key->add_option("KEY", key_name)->required()->check(CLI::IsMember({"back", "left-soft", "right-soft", "enter", "up", "down"}));
+    auto* key =
+        app.add_subcommand("key", "press a key: back, left-soft, right-soft, enter, up or down");
+    key->add_option("KEY", key_name)
+        ->required()
+        ->check(CLI::IsMember({"back", "left-soft", "right-soft", "enter", "up", "down"}));
     key->callback([&] { result = devsim::press_key(root(), key_name); });
     std::string typed_text;
-    auto* type = app.add_subcommand("type", "type text into the focused control, a character at a time");
+    auto* type =
+        app.add_subcommand("type", "type text into the focused control, a character at a time");
     type->add_option("TEXT", typed_text)->required();
     type->callback([&] { result = devsim::type_text(root(), typed_text); });
     std::string window_text, control_id;
-    auto* click = app.add_subcommand("click", "tap the middle of a control of the top-level window with that text");
+    auto* click = app.add_subcommand(
+        "click", "tap the middle of a control of the top-level window with that text");
     click->add_option("WINDOW-TEXT", window_text)->required();
     click->add_option("CONTROL-ID", control_id)->required();
     click->callback([&] { result = devsim::click_control(root(), window_text, control_id); });
-    auto* close = app.add_subcommand("close", "send WM_CLOSE to the top-level window with that text");
+    auto* close =
+        app.add_subcommand("close", "send WM_CLOSE to the top-level window with that text");
     close->add_option("WINDOW-TEXT", window_text)->required();
     close->callback([&] { result = devsim::close_window(root(), window_text); });
 

@@ -5,7 +5,6 @@
 
 #include "../device_log.h"
 
-
 namespace {
 
 constexpr UINT ShellMessageStop = 0x8000 + 1;
@@ -18,13 +17,18 @@ constexpr UINT TestMessageLast = 0xBFFF;
 HINSTANCE ShellInstance;
 HWND TaskbarWindow;
 
-int TaskbarHeight() { return GetSystemMetrics(SM_CYCAPTION); }
+int TaskbarHeight() {
+    return GetSystemMetrics(SM_CYCAPTION);
+}
 
 // The Start button's width: the flag and the space beside it.
-int StartButtonWidth() { return TaskbarHeight() * 60 / 26; }
+int StartButtonWidth() {
+    return TaskbarHeight() * 60 / 26;
+}
 
 LRESULT TestMessageAnswer(UINT message, WPARAM wParam, LPARAM lParam) {
-    return static_cast<LRESULT>((static_cast<std::uint64_t>(wParam) * 3 + static_cast<std::uint64_t>(lParam)) ^ message);
+    return static_cast<LRESULT>(
+        (static_cast<std::uint64_t>(wParam) * 3 + static_cast<std::uint64_t>(lParam)) ^ message);
 }
 
 LRESULT CALLBACK TaskbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -45,7 +49,8 @@ LRESULT CALLBACK TaskbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         default:
             if (message >= TestMessageFirst && message <= TestMessageLast) {
-                device::programs::log_event("taskbar-message", {{"msg", message}, {"wparam", wParam}, {"lparam", lParam}});
+                device::programs::log_event(
+                    "taskbar-message", {{"msg", message}, {"wparam", wParam}, {"lparam", lParam}});
                 return TestMessageAnswer(message, wParam, lParam);
             }
             return DefWindowProcW(window, message, wParam, lParam);
@@ -53,8 +58,9 @@ LRESULT CALLBACK TaskbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }
 
 BOOL CreateTaskbar() {
-    TaskbarWindow = CreateWindowExW(0, TEXT("HHTaskBar"), TEXT(""), WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                                    TaskbarHeight(), nullptr, nullptr, ShellInstance, nullptr);
+    TaskbarWindow = CreateWindowExW(0, TEXT("HHTaskBar"), TEXT(""), WS_POPUP | WS_VISIBLE, 0, 0,
+                                    GetSystemMetrics(SM_CXSCREEN), TaskbarHeight(), nullptr,
+                                    nullptr, ShellInstance, nullptr);
     return TaskbarWindow != nullptr;
 }
 

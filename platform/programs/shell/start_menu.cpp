@@ -46,8 +46,9 @@ void OpenStartMenu(HWND taskbar) {
     GetWindowRect(taskbar, &bar);
     int width = (bar.right - bar.left) * 2 / 3;
     int height = (GetSystemMetrics(SM_CYSCREEN) - bar.bottom) * 2 / 3;
-    StartMenuWindow = CreateWindowExW(WS_EX_TOPMOST, TEXT("StartMenu"), TEXT("Start"), WS_POPUP | WS_VISIBLE, 0,
-                                      bar.bottom, width, height, nullptr, nullptr, MenuInstance, nullptr);
+    StartMenuWindow =
+        CreateWindowExW(WS_EX_TOPMOST, TEXT("StartMenu"), TEXT("Start"), WS_POPUP | WS_VISIBLE, 0,
+                        bar.bottom, width, height, nullptr, nullptr, MenuInstance, nullptr);
     if (StartMenuWindow != nullptr) {
         SetCapture(StartMenuWindow);
     }

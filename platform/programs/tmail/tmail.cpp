@@ -66,22 +66,26 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     }
     std::u16string text;
     if (options.count(u"-service")) {
-        text = u"New " + options[u"-service"] + u" message to \"" + options[u"-to"] + u"\": \"" + options[u"-body"] + u"\"";
+        text = u"New " + options[u"-service"] + u" message to \"" + options[u"-to"] + u"\": \"" +
+               options[u"-body"] + u"\"";
     } else {
         text = u"Inbox";
     }
-    device::programs::log_event("messaging-compose", {{"service", device::to_utf8(options[u"-service"])},
-                                                      {"to", device::to_utf8(options[u"-to"])},
-                                                      {"body", device::to_utf8(options[u"-body"])},
-                                                      {"subject", device::to_utf8(options[u"-subject"])}});
+    device::programs::log_event("messaging-compose",
+                                {{"service", device::to_utf8(options[u"-service"])},
+                                 {"to", device::to_utf8(options[u"-to"])},
+                                 {"body", device::to_utf8(options[u"-body"])},
+                                 {"subject", device::to_utf8(options[u"-subject"])}});
     WNDCLASSW messagingClass = {};
     messagingClass.lpfnWndProc = MessagingProc;
     messagingClass.hInstance = instance;
     messagingClass.lpszClassName = TEXT("Messaging");
     RegisterClassW(&messagingClass);
     int top = GetSystemMetrics(SM_CYCAPTION);
-    HWND window = CreateWindowExW(0, TEXT("Messaging"), text.c_str(), WS_POPUP | WS_VISIBLE, 0, top, GetSystemMetrics(SM_CXSCREEN),
-                                  GetSystemMetrics(SM_CYSCREEN) - 2 * top, nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExW(0, TEXT("Messaging"), text.c_str(), WS_POPUP | WS_VISIBLE, 0, top,
+                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - 2 * top,
+                        nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         return 1;
     }

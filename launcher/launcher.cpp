@@ -5,9 +5,14 @@
 #include "control_event.h"
 
 // A launcher that finds the event already there looks again this often, this far apart, before
-// it concludes that another launcher runs.
+// it concludes that another launcher runs. A starter holds the event only while it starts the
+// launcher, far less than this second.
 #define START_LOOKS 10
-#define START_LOOK_PAUSE 50
+#define START_LOOK_PAUSE 100
+// Every kind of input wakes the wait: keys, stylus moves and buttons, posted messages, timers,
+// painting and sent messages.
+#define LAUNCHER_WAKE_MASK                                                                         \
+    (QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_SENDMESSAGE)
 
 // The control event, held for the process's life: written by WinMain, released at the end.
 static HANDLE LauncherEvent;
@@ -18,7 +23,8 @@ WNDPROC PreviousTaskbarProc;
 // Creates the control event, first thing. A starter holds the event only for the span of one
 // call, so an event that is still there after a few looks belongs to another launcher: this
 // one then ends without touching the taskbar, which must never be left with the procedure of
-// a launcher that has ended. A stop request set meanwhile is taken: the launcher ends at once.
+// a launcher that has ended. A stop request found pending ends this launcher at once; it is set
+// again, since it may have been meant for a launcher that runs.
 // Returns FALSE when the launcher is to end.
 static BOOL TakeLauncherEvent(void) {
     for (int Look = 1;; Look++) {
@@ -26,7 +32,11 @@ static BOOL TakeLauncherEvent(void) {
         if (LauncherEvent == NULL || GetLastError() != ERROR_ALREADY_EXISTS) {
             return TRUE;
         }
-        if (WaitForSingleObject(LauncherEvent, 0) == WAIT_OBJECT_0 || Look == START_LOOKS) {
+        if (WaitForSingleObject(LauncherEvent, 0) == WAIT_OBJECT_0) {
+            EventModify(LauncherEvent, EVENT_SET);
+            return FALSE;
+        }
+        if (Look == START_LOOKS) {
             return FALSE;
         }
         CloseHandle(LauncherEvent);
@@ -38,7 +48,7 @@ static BOOL TakeLauncherEvent(void) {
 static void RunUntilStopped(void) {
     MSG Message;
     for (;;) {
-        DWORD Woken = MsgWaitForMultipleObjectsEx(1, &LauncherEvent, INFINITE, QS_ALLINPUT,
+        DWORD Woken = MsgWaitForMultipleObjectsEx(1, &LauncherEvent, INFINITE, LAUNCHER_WAKE_MASK,
                                                   MWMO_INPUTAVAILABLE);
         if (Woken == WAIT_OBJECT_0) {
             SetWindowLongW(TaskbarWindow, GWL_WNDPROC, (LONG)OriginalTaskbarProc);

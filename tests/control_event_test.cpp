@@ -86,11 +86,15 @@ TEST_F(ControlEvent, KilledLauncherLeavesNoEventBehind) {
 
 TEST_F(ControlEvent, StopRequestSetBeforeTheFirstWaitEndsTheLauncherAtOnce) {
     std::uint64_t before = last_sequence();
-    int starter = run(probe_path, "stop-then-start");
+    int starter = run(probe_path, "stop-then-start LetGo");
     Json started = wait_log("process-start", "path=" + std::string(launcher_path), before);
     int launcher = started["pid"].get<int>();
     EXPECT_EQ(wait_exit(launcher), 0);
+    EXPECT_EQ((*named_event("Tapdock"))["signaled"], true)
+        << "the request stays set for its sender's launcher";
+    devsim_ok({"signal", "LetGo"});
     EXPECT_EQ(wait_exit(starter), 0);
+    EXPECT_FALSE(named_event("Tapdock"));
     for (const auto& entry : log()) {
         EXPECT_FALSE(entry["event"] == "wndproc-set" && entry["by_pid"] == launcher)
             << "the launcher never hooked the taskbar";

@@ -98,6 +98,8 @@ TEST_F(DeviceLifecycle, BadCommandsFailClearlyAndLeaveTheDeviceRunning) {
         {{"send", "zzz", "1", "2", "3"}, 2},
         {{"wait", "exit", "999999", "--timeout", "0.1"}, 1},
         {{"wait", "log", "never-happens", "--timeout", "0.2"}, 1},
+        {{"wait", "log", "never-happens", "--after", "-1"}, 2},
+        {{"fault", "menu-bar", "--count", "-3"}, 2},
         {{"signal", "NoSuchEvent"}, 1},
         {{"run", "\\Windows\\nothing.exe"}, 1},
         {{"run", "\\..\\..\\bin\\sh"}, 1},

@@ -90,10 +90,10 @@ TEST_F(Launcher, WithoutTaskbarStaysResidentAndStillStops) {
     int launcher = run(launcher_path);
     wait_object("Tapdock");
     EXPECT_EQ(process(launcher)["state"], "running");
+    stop_launcher(launcher);
     for (const auto& entry : log()) {
         EXPECT_NE(entry["event"], "wndproc-set");
     }
-    stop_launcher(launcher);
 }
 
 TEST_F(Launcher, KilledWhileHookedLeavesAWorkingTaskbar) {
@@ -104,7 +104,7 @@ TEST_F(Launcher, KilledWhileHookedLeavesAWorkingTaskbar) {
     expect_start_menu_opens();
 }
 
-TEST_F(Launcher, SecondLauncherEndsAtOnceAndLeavesTheFirstHooked) {
+TEST_F(Launcher, SecondLauncherEndsByItselfAndLeavesTheFirstHooked) {
     int first = run_launcher();
     int second = run(launcher_path);
     EXPECT_EQ(wait_exit(second), 0);

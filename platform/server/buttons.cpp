@@ -97,8 +97,11 @@ void run_button_procedure(Device& device, WindowHandle handle, std::uint32_t mes
             if (kind_of(*button) != styles::push_button &&
                 kind_of(*button) != styles::default_push_button &&
                 kind_of(*button) != styles::group_box) {
-                device.controls.buttons[handle].check =
-                    static_cast<std::uint32_t>(std::min<std::uint64_t>(wparam, 2));
+                // Only a three-state box holds the third, indeterminate state.
+                bool three_states = kind_of(*button) == styles::three_state ||
+                                    kind_of(*button) == styles::auto_three_state;
+                device.controls.buttons[handle].check = static_cast<std::uint32_t>(
+                    std::min<std::uint64_t>(wparam, three_states ? 2 : 1));
             }
             done(answer_with(0));
             return;

@@ -18,6 +18,7 @@ constexpr std::uint32_t message_create = 0x0001;
 constexpr std::uint32_t message_destroy = 0x0002;
 constexpr std::uint32_t error_file_not_found = 2;
 constexpr std::uint32_t error_no_association = 1155;
+constexpr std::size_t maximum_pending_output = std::size_t{64} << 20;
 
 } // namespace
 
@@ -240,11 +241,9 @@ std::optional<ProcedureId> Device::procedure_from_value(pid_t caller, std::int64
 
 // ---- windows -----------------------------------------------------------------------------------
 
-void Device::create_window(pid_t caller, Window window,
-                           std::function<void(WindowHandle, std::uint32_t)> done) {
+void Device::create_window(Window window, std::function<void(WindowHandle, std::uint32_t)> done) {
     Window& created = windows.create(std::move(window));
     WindowHandle handle = created.handle;
-    (void)caller;
     send_message(handle, message_create, 0, 0, {},
                  [this, handle, done](std::optional<protocol::ProcedureResult> result) {
                      Window* window = windows.find(handle);
@@ -434,6 +433,10 @@ void Device::flush() {
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 break; // the loop waits for the socket to take more
             }
+            disconnect(*client);
+        }
+        // A peer that stops reading does not make the server hold its output without end.
+        if (!client->closed && client->output.size() > maximum_pending_output) {
             disconnect(*client);
         }
     }

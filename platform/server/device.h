@@ -85,8 +85,7 @@ class Device {
     std::optional<ProcedureId> procedure_from_value(pid_t caller, std::int64_t value);
 
     // ---- windows
-    void create_window(pid_t caller, Window window,
-                       std::function<void(WindowHandle, std::uint32_t)> done);
+    void create_window(Window window, std::function<void(WindowHandle, std::uint32_t)> done);
     void destroy_window(WindowHandle handle, std::function<void()> done);
     void log_procedure_change(const Window& window, pid_t by, const char* reason = nullptr);
     Json window_json(const Window& window) const;

@@ -230,8 +230,23 @@ Outcome<protocol::StylusRequest> handle(Device& device, Client& client,
         request.y >= display.height) {
         return protocol::StylusRequest::Reply{"the point is off the screen"};
     }
-    apply_stylus(device, request.action, request.x, request.y);
-    return protocol::StylusRequest::Reply{""};
+    // The answer waits until the program that got the stylus has dealt with it, so that what
+    // the tool looks at next shows its effect; a program that takes too long is not waited for.
+    StylusDelivery delivery = apply_stylus(device, request.action, request.x, request.y);
+    using Reply = protocol::StylusRequest::Reply;
+    if (stylus_input_settled(device, delivery)) {
+        return Reply{""};
+    }
+    Pending<Reply> pending;
+    pending.poll = [&device, delivery]() -> std::optional<Reply> {
+        if (!stylus_input_settled(device, delivery)) {
+            return std::nullopt;
+        }
+        return Reply{""};
+    };
+    pending.deadline = Clock::now() + std::chrono::seconds(5);
+    pending.on_timeout = [] { return Reply{""}; };
+    return pending;
 }
 
 Outcome<protocol::AnswerRequest> handle(Device& device, Client& client,

@@ -81,7 +81,7 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
     window.rect = {x, y, x + width, y + height};
     bool activates = window.parent == 0 && (window.style & style_visible) != 0;
     auto slot = std::make_shared<std::optional<Reply>>();
-    device.create_window(client.pid, std::move(window),
+    device.create_window(std::move(window),
                          [&device, slot, activates](WindowHandle handle, std::uint32_t error) {
                              if (handle != 0 && activates) {
                                  device.windows.foreground = handle;

@@ -28,8 +28,18 @@ std::uint32_t wake_class_of(std::uint32_t message) {
     return queue_status_post_message;
 }
 
-void MessageQueues::post(pid_t pid, protocol::MessageRecord message) {
-    queues_[pid].messages.emplace_back(next_sequence_++, message);
+std::uint64_t MessageQueues::post(pid_t pid, protocol::MessageRecord message) {
+    queues_[pid].messages.emplace_back(next_sequence_, message);
+    return next_sequence_++;
+}
+
+bool MessageQueues::holds(pid_t pid, std::uint64_t sequence) const {
+    auto found = queues_.find(pid);
+    if (found == queues_.end()) {
+        return false;
+    }
+    return std::any_of(found->second.messages.begin(), found->second.messages.end(),
+                       [sequence](const auto& entry) { return entry.first == sequence; });
 }
 
 void MessageQueues::post_quit(pid_t pid, std::int32_t exit_code) {

@@ -26,7 +26,10 @@ struct MessageFilter {
 
 class MessageQueues {
   public:
-    void post(pid_t pid, protocol::MessageRecord message);
+    // Returns the message's sequence number in the queue.
+    std::uint64_t post(pid_t pid, protocol::MessageRecord message);
+    // Whether the message with this sequence number is still waiting in the queue.
+    bool holds(pid_t pid, std::uint64_t sequence) const;
     void post_quit(pid_t pid, std::int32_t exit_code);
     // The first message the filter selects, or WM_QUIT when a quit is pending and nothing else
     // is there.

@@ -65,7 +65,8 @@ void accept_clients(Device& device, int listener) {
 
 void read_client(Device& device, Client& client) {
     std::byte buffer[65536];
-    for (;;) {
+    bool ended = false;
+    while (!ended) {
         ssize_t got = recv(client.socket.get(), buffer, sizeof buffer, MSG_DONTWAIT);
         if (got > 0) {
             client.input.insert(client.input.end(), buffer, buffer + got);
@@ -77,8 +78,7 @@ void read_client(Device& device, Client& client) {
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             break;
         }
-        device.disconnect(client); // the peer has gone
-        return;
+        ended = true; // the peer has gone; what it sent before still counts
     }
     while (!client.closed) {
         bool malformed = false;
@@ -88,7 +88,7 @@ void read_client(Device& device, Client& client) {
             return;
         }
         if (!frame) {
-            return;
+            break;
         }
         switch (frame->header.kind) {
             case wire::FrameKind::Request:
@@ -102,6 +102,9 @@ void read_client(Device& device, Client& client) {
                 return;
         }
         device.settle();
+    }
+    if (ended) {
+        device.disconnect(client);
     }
 }
 

@@ -17,18 +17,18 @@ std::int64_t pack_point(std::int32_t x, std::int32_t y) {
                                      ((static_cast<std::uint32_t>(y) & 0xFFFFu) << 16));
 }
 
-void deliver(Device& device, WindowHandle target, std::uint32_t message, std::int32_t x,
-             std::int32_t y) {
+StylusDelivery deliver(Device& device, WindowHandle target, std::uint32_t message, std::int32_t x,
+                       std::int32_t y) {
     const Window* window = device.windows.find(target);
     if (window == nullptr) {
-        return;
+        return {};
     }
     if (window->owner_pid == 0) {
         // A window of the platform's own, such as a message box: the server acts on it.
         if (message == message_button_up) {
             press_message_box_button(device, target);
         }
-        return;
+        return {};
     }
     Rect screen = device.windows.screen_rect(*window);
     protocol::MessageRecord record;
@@ -40,12 +40,13 @@ void deliver(Device& device, WindowHandle target, std::uint32_t message, std::in
         std::chrono::duration_cast<Milliseconds>(Clock::now() - device.started()).count());
     record.x = x;
     record.y = y;
-    device.queues.post(window->owner_pid, record);
+    return {window->owner_pid, device.queues.post(window->owner_pid, record)};
 }
 
 } // namespace
 
-void apply_stylus(Device& device, protocol::StylusAction action, std::int32_t x, std::int32_t y) {
+StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::int32_t x,
+                            std::int32_t y) {
     WindowHandle target = 0;
     std::uint32_t message = 0;
     const char* name = "";
@@ -60,7 +61,7 @@ void apply_stylus(Device& device, protocol::StylusAction action, std::int32_t x,
             break;
         case protocol::StylusAction::Move:
             if (!device.input.stylus().down) {
-                return;
+                return {};
             }
             device.input.stylus_move(x, y);
             target =
@@ -70,7 +71,7 @@ void apply_stylus(Device& device, protocol::StylusAction action, std::int32_t x,
             break;
         case protocol::StylusAction::Up:
             if (!device.input.stylus().down) {
-                return;
+                return {};
             }
             device.input.stylus_up(x, y);
             target =
@@ -86,7 +87,25 @@ void apply_stylus(Device& device, protocol::StylusAction action, std::int32_t x,
     fields["y"] = y;
     fields["hwnd"] = target;
     device.log.record("stylus", std::move(fields));
-    deliver(device, target, message, x, y);
+    return deliver(device, target, message, x, y);
+}
+
+bool stylus_input_settled(Device& device, const StylusDelivery& delivery) {
+    Client* receiver = device.client_of(delivery.pid);
+    if (receiver == nullptr) {
+        return true;
+    }
+    if (!receiver->is_waiting() || !receiver->incoming_calls.empty()) {
+        return false;
+    }
+    if (!device.queues.holds(delivery.pid, delivery.sequence)) {
+        return true;
+    }
+    auto waiting_in = std::get<PendingWait>(receiver->stack.back()).request;
+    bool takes_messages = waiting_in == protocol::RequestId::GetMessage ||
+                          waiting_in == protocol::RequestId::Wait ||
+                          waiting_in == protocol::RequestId::DialogBox;
+    return !takes_messages;
 }
 
 } // namespace device::server

@@ -5,6 +5,18 @@
 
 namespace device::server {
 
-void apply_stylus(Device& device, protocol::StylusAction action, std::int32_t x, std::int32_t y);
+// Where a stylus action's message went: the process whose queue took it, and its place there.
+struct StylusDelivery {
+    pid_t pid = 0;
+    std::uint64_t sequence = 0;
+};
+
+StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::int32_t x,
+                            std::int32_t y);
+
+// Whether the program that received a stylus message has dealt with it: it has taken the
+// message and is waiting again with no call pending, or it is blocked in a wait that does not
+// take messages (a message box, a message it sent), so the message waits for later.
+bool stylus_input_settled(Device& device, const StylusDelivery& delivery);
 
 } // namespace device::server

@@ -4,7 +4,8 @@
 //   stop                 StopLauncher
 //   spawn                SpawnLauncher
 //   spawn-after NAME     waits for the named manual-reset event, then SpawnLauncher
-//   stop-then-start      holds the event, sets it, starts the launcher, lets go after 500 ms
+//   stop-then-start NAME holds the event, sets it, starts the launcher, and lets go once the
+//                        named event is set
 //   send-taskbar         sends a table of messages to the taskbar and logs each answer
 //   message-box STYLE TEXT  shows a message box; its answer is the exit code
 //   wait-event NAME MANUAL MS  creates or opens the named event (manual reset when MANUAL is
@@ -127,6 +128,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
         return 0;
     }
     if (Command == u"stop-then-start") {
+        HANDLE LetGo = CreateEventW(NULL, TRUE, FALSE, Argument.c_str());
         HANDLE Event = CreateLauncherEvent();
         EventModify(Event, EVENT_SET);
         WCHAR LauncherPath[MODULE_PATH_SIZE];
@@ -135,8 +137,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
         Launch.cbSize = sizeof(Launch);
         Launch.lpFile = LauncherPath;
         ShellExecuteEx(&Launch);
-        Sleep(500);
+        WaitForSingleObject(LetGo, INFINITE);
         CloseHandle(Event);
+        CloseHandle(LetGo);
         return 0;
     }
     if (Command == u"message-box") {

@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     wait->add_option("--timeout", wait_options.timeout_seconds, "seconds (default 10)");
     wait->add_option("--field", wait_options.field,
                      "log, object: KEY=VALUE the event or object must carry");
-    wait->add_option("--after", wait_options.after, "log: only events after this sequence number");
+    wait->add_option("--after", wait_options.after, "log: only events after this sequence number")
+        ->check(CLI::NonNegativeNumber);
     wait->callback([&] { result = devsim::wait_for(root(), wait_options); });
 
     int x = 0, y = 0, milliseconds = 1000;
@@ -146,7 +147,8 @@ int main(int argc, char** argv) {
     auto* fail = app.add_subcommand(
         "fault", "make the device fail on purpose: the next menu bars cannot be made (menu-bar)");
     fail->add_option("WHAT", fault)->required()->check(CLI::IsMember({"menu-bar"}));
-    fail->add_option("--count", fault_count, "how many times (default 1; 0 ends it)");
+    fail->add_option("--count", fault_count, "how many times (default 1; 0 ends it)")
+        ->check(CLI::NonNegativeNumber);
     fail->callback([&] { result = devsim::inject_fault(root(), fault, fault_count); });
 
     std::string reply;

@@ -1,4 +1,5 @@
 #include "device_files.h"
+#include "error_codes.h"
 
 #include "text.h"
 
@@ -11,10 +12,6 @@
 namespace device {
 
 namespace {
-
-constexpr std::uint32_t error_file_not_found = 2;
-constexpr std::uint32_t error_path_not_found = 3;
-constexpr std::uint32_t error_invalid_name = 123;
 
 bool is_forbidden_character(char16_t character) {
     return character == 0 || character == u':' || character == u'*' || character == u'?' ||
@@ -70,17 +67,17 @@ Result<std::vector<std::u16string>> split_device_path(std::u16string_view path) 
     for (char16_t character : path) {
         if (character == u'\\' || character == u'/') {
             if (!finish()) {
-                return Failure{error_path_not_found, "a device path may not hold \"..\""};
+                return Failure{errors::path_not_found, "a device path may not hold \"..\""};
             }
         } else if (is_forbidden_character(character)) {
-            return Failure{error_invalid_name,
+            return Failure{errors::invalid_name,
                            "not a device path: drives and the characters :*?\"<>| do not occur"};
         } else {
             current.push_back(character);
         }
     }
     if (!finish()) {
-        return Failure{error_path_not_found, "a device path may not hold \"..\""};
+        return Failure{errors::path_not_found, "a device path may not hold \"..\""};
     }
     return components;
 }
@@ -93,30 +90,30 @@ Result<DeviceEntry> find_device_entry(const std::filesystem::path& file_system_r
     }
     UniqueFd folder(open(file_system_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) {
-        return Failure{error_path_not_found,
+        return Failure{errors::path_not_found,
                        "the device has no file system at " + file_system_root.string()};
     }
     if (components->empty()) {
-        return Failure{error_path_not_found, "the root folder is not a file"};
+        return Failure{errors::path_not_found, "the root folder is not a file"};
     }
     for (std::size_t index = 0; index + 1 < components->size(); ++index) {
         const auto& name = (*components)[index];
         auto spelling = find_in_folder(folder.get(), name);
         if (!spelling) {
             if (missing == MissingParent::Fail) {
-                return Failure{error_path_not_found,
+                return Failure{errors::path_not_found,
                                "no folder " + to_utf8(name) + " on the device"};
             }
             spelling = to_utf8(name);
             if (mkdirat(folder.get(), spelling->c_str(), 0755) != 0 && errno != EEXIST) {
-                return Failure{error_path_not_found, "cannot make folder " + *spelling};
+                return Failure{errors::path_not_found, "cannot make folder " + *spelling};
             }
         }
         UniqueFd next(openat(folder.get(), spelling->c_str(),
                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.valid()) {
             // A symbolic link or a file where a folder should be: no such folder on the device.
-            return Failure{error_path_not_found, "no folder " + *spelling + " on the device"};
+            return Failure{errors::path_not_found, "no folder " + *spelling + " on the device"};
         }
         folder = std::move(next);
     }
@@ -127,7 +124,7 @@ Result<DeviceEntry> find_device_entry(const std::filesystem::path& file_system_r
         struct stat info {};
         if (fstatat(folder.get(), spelling->c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             S_ISLNK(info.st_mode)) {
-            return Failure{error_file_not_found, "no file " + *spelling + " on the device"};
+            return Failure{errors::file_not_found, "no file " + *spelling + " on the device"};
         }
         entry.host_name = *spelling;
         entry.exists = true;
@@ -147,30 +144,30 @@ Result<std::filesystem::path> host_path_of(const std::filesystem::path& file_sys
     std::filesystem::path path = file_system_root;
     UniqueFd folder(open(file_system_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) {
-        return Failure{error_path_not_found,
+        return Failure{errors::path_not_found,
                        "the device has no file system at " + file_system_root.string()};
     }
     for (std::size_t index = 0; index < components->size(); ++index) {
         auto spelling = find_in_folder(folder.get(), (*components)[index]);
         if (!spelling) {
-            return Failure{index + 1 == components->size() ? error_file_not_found
-                                                           : error_path_not_found,
+            return Failure{index + 1 == components->size() ? errors::file_not_found
+                                                           : errors::path_not_found,
                            "no " + to_utf8((*components)[index]) + " on the device"};
         }
         struct stat info {};
         if (fstatat(folder.get(), spelling->c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             S_ISLNK(info.st_mode)) {
-            return Failure{error_file_not_found, "no " + *spelling + " on the device"};
+            return Failure{errors::file_not_found, "no " + *spelling + " on the device"};
         }
         path /= *spelling;
         if (S_ISDIR(info.st_mode)) {
             folder.reset(openat(folder.get(), spelling->c_str(),
                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!folder.valid()) {
-                return Failure{error_path_not_found, "cannot open " + *spelling};
+                return Failure{errors::path_not_found, "cannot open " + *spelling};
             }
         } else if (index + 1 != components->size()) {
-            return Failure{error_path_not_found, *spelling + " is not a folder"};
+            return Failure{errors::path_not_found, *spelling + " is not a folder"};
         }
     }
     return path;

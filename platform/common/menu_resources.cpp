@@ -1,4 +1,5 @@
 #include "menu_resources.h"
+#include "error_codes.h"
 
 #include "byte_reader.h"
 
@@ -14,8 +15,6 @@ constexpr std::uint16_t no_popup = 0xFFFF;
 constexpr std::size_t words_per_button = 7;
 constexpr std::uint16_t maximum_buttons = 16;
 constexpr int maximum_depth = 8;
-constexpr std::uint32_t error_resource_not_found = 1814; // ERROR_RESOURCE_NAME_NOT_FOUND
-constexpr std::uint32_t error_bad_format = 11;           // ERROR_BAD_FORMAT
 
 // Items up to and including the one marked as the last of its level.
 bool read_items(ByteReader& reader, std::vector<protocol::MenuItemTemplate>& items, int depth) {
@@ -56,7 +55,7 @@ bool read_items(ByteReader& reader, std::vector<protocol::MenuItemTemplate>& ite
 }
 
 Failure malformed(const std::string& what) {
-    return Failure{error_bad_format, what};
+    return Failure{errors::bad_format, what};
 }
 
 } // namespace
@@ -84,7 +83,8 @@ Result<MenuBarResources> load_menu_bar(const std::vector<ResourceEntry>& entries
     const ResourceEntry* data =
         find_resource(entries, ResourceName{rcdata_type}, ResourceName{number});
     if (data == nullptr) {
-        return Failure{error_resource_not_found, "no menu-bar data " + std::to_string(number)};
+        return Failure{errors::resource_name_not_found,
+                       "no menu-bar data " + std::to_string(number)};
     }
     ByteReader reader(data->data);
     auto menu_number = reader.number<std::uint16_t>();
@@ -97,7 +97,8 @@ Result<MenuBarResources> load_menu_bar(const std::vector<ResourceEntry>& entries
         const ResourceEntry* menu =
             find_resource(entries, ResourceName{menu_type}, ResourceName{*menu_number});
         if (menu == nullptr) {
-            return Failure{error_resource_not_found, "no menu " + std::to_string(*menu_number)};
+            return Failure{errors::resource_name_not_found,
+                           "no menu " + std::to_string(*menu_number)};
         }
         auto items = parse_menu(menu->data);
         if (!items) {
@@ -117,7 +118,7 @@ Result<MenuBarResources> load_menu_bar(const std::vector<ResourceEntry>& entries
         if (words[4] != 0) {
             auto label = find_resource_string(entries, words[4]);
             if (!label) {
-                return Failure{error_resource_not_found,
+                return Failure{errors::resource_name_not_found,
                                "no string " + std::to_string(words[4]) + " for a soft key"};
             }
             key.label = std::move(*label);

@@ -1,4 +1,5 @@
 #include "builtin_procedures.h"
+#include "window_messages.h"
 
 #include "controls.h"
 
@@ -9,11 +10,6 @@
 namespace device::server {
 
 namespace {
-
-constexpr std::uint32_t message_set_text = 0x000C;
-constexpr std::uint32_t message_get_text = 0x000D;
-constexpr std::uint32_t message_get_text_length = 0x000E;
-constexpr std::uint32_t message_close = 0x0010;
 
 protocol::ProcedureResult answer(std::int64_t value, protocol::MessageData data = {}) {
     return protocol::ProcedureResult{value, std::move(data)};
@@ -27,11 +23,11 @@ void default_procedure(Device& device, WindowHandle handle, std::uint32_t messag
         return;
     }
     switch (message) {
-        case message_set_text:
+        case messages::set_text:
             window->text = data.text.value_or(u"");
             done(answer(1));
             return;
-        case message_get_text: {
+        case messages::get_text: {
             if (wparam == 0) {
                 done(answer(0, {std::u16string()}));
                 return;
@@ -42,10 +38,10 @@ void default_procedure(Device& device, WindowHandle handle, std::uint32_t messag
             done(answer(length, {std::move(text)}));
             return;
         }
-        case message_get_text_length:
+        case messages::get_text_length:
             done(answer(static_cast<std::int64_t>(window->text.size())));
             return;
-        case message_close:
+        case messages::close:
             device.destroy_window(handle, [done] { done(answer(0)); });
             return;
         default:

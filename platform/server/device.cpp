@@ -1,4 +1,6 @@
 #include "device.h"
+#include "window_messages.h"
+#include "../common/error_codes.h"
 
 #include "builtin_classes.h"
 #include "builtin_procedures.h"
@@ -14,10 +16,6 @@ namespace device::server {
 
 namespace {
 
-constexpr std::uint32_t message_create = 0x0001;
-constexpr std::uint32_t message_destroy = 0x0002;
-constexpr std::uint32_t error_file_not_found = 2;
-constexpr std::uint32_t error_no_association = 1155;
 constexpr std::size_t maximum_pending_output = std::size_t{64} << 20;
 
 } // namespace
@@ -125,13 +123,13 @@ Result<pid_t> Device::start_program(const std::u16string& device_path,
     std::u16string command_line = parameters.value_or(u"");
     auto host = host_path_of(settings_.layout.file_system(), device_path);
     if (!host) {
-        return Failure{error_file_not_found,
+        return Failure{errors::file_not_found,
                        "no program " + to_utf8(device_path) + " on the device"};
     }
     struct stat info {};
     if (stat(host->c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
         access(host->c_str(), X_OK) != 0) {
-        return Failure{error_no_association, to_utf8(device_path) + " is not a program"};
+        return Failure{errors::no_association, to_utf8(device_path) + " is not a program"};
     }
     std::u16string canonical = device_path_of(settings_.layout.file_system(), *host);
     auto started = processes.spawn(*host, canonical, command_line, parent);
@@ -244,7 +242,7 @@ std::optional<ProcedureId> Device::procedure_from_value(pid_t caller, std::int64
 void Device::create_window(Window window, std::function<void(WindowHandle, std::uint32_t)> done) {
     Window& created = windows.create(std::move(window));
     WindowHandle handle = created.handle;
-    send_message(handle, message_create, 0, 0, {},
+    send_message(handle, messages::create, 0, 0, {},
                  [this, handle, done](std::optional<protocol::ProcedureResult> result) {
                      Window* window = windows.find(handle);
                      if (window == nullptr) {
@@ -274,7 +272,7 @@ void Device::destroy_window(WindowHandle handle, std::function<void()> done) {
         return;
     }
     window->destroying = true;
-    send_message(handle, message_destroy, 0, 0, {},
+    send_message(handle, messages::destroy, 0, 0, {},
                  [this, handle, done](std::optional<protocol::ProcedureResult>) {
                      Window* window = windows.find(handle);
                      if (window == nullptr) {

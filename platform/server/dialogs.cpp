@@ -1,4 +1,5 @@
 #include "dialogs.h"
+#include "../common/error_codes.h"
 
 #include "builtin_classes.h"
 #include "dialog_units.h"
@@ -12,7 +13,6 @@ namespace device::server {
 
 namespace {
 
-constexpr std::uint32_t error_cannot_find_class = 1407;
 constexpr std::uint32_t style_center = 0x0800;   // DS_CENTER
 constexpr std::int32_t index_message_result = 0; // DWL_MSGRESULT
 constexpr std::int32_t index_user = 8;           // DWL_USER
@@ -68,7 +68,7 @@ Result<WindowHandle> create_dialog(Device& device, pid_t caller,
     for (const auto& control : dialog.controls) {
         const WindowClass* window_class = class_of(device, caller, control);
         if (window_class == nullptr) {
-            return Failure{error_cannot_find_class,
+            return Failure{errors::cannot_find_class,
                            "a dialog control has a class the device does not know"};
         }
         classes.push_back(window_class);

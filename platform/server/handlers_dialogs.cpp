@@ -1,6 +1,7 @@
 // Dialogs, their controls' state, scroll bars, the shell library's dialog calls and the menu
 // bar, and the device tool's keys.
 #include "handlers.h"
+#include "../common/error_codes.h"
 
 #include "dialogs.h"
 #include "hardware_keys.h"
@@ -20,8 +21,6 @@ namespace device::server {
 
 namespace {
 
-constexpr std::uint32_t error_invalid_parameter = 87;
-constexpr std::uint32_t error_invalid_window_handle = 1400;
 constexpr std::int32_t vertical_bar = 1; // SB_VERT
 
 constexpr std::uint32_t init_done_button = 0x0001;        // SHIDIF_DONEBUTTON
@@ -55,7 +54,7 @@ Outcome<protocol::DialogBoxRequest> handle(Device& device, Client& client,
         return Refusal{"only a device program opens dialogs"};
     }
     if (request.procedure == 0 || protocol::is_procedure_token(request.procedure)) {
-        return Reply{-1, error_invalid_parameter};
+        return Reply{-1, errors::invalid_parameter};
     }
     auto dialog = create_dialog(device, client.pid, request);
     if (!dialog) {
@@ -67,7 +66,7 @@ Outcome<protocol::DialogBoxRequest> handle(Device& device, Client& client,
 Outcome<protocol::EndDialogRequest> handle(Device& device, Client&,
                                            const protocol::EndDialogRequest& request) {
     return protocol::EndDialogRequest::Reply{
-        end_dialog(device, request.dialog, request.result) ? 0 : error_invalid_window_handle};
+        end_dialog(device, request.dialog, request.result) ? 0 : errors::invalid_window_handle};
 }
 
 Outcome<protocol::RelatedWindowRequest> handle(Device& device, Client&,
@@ -106,7 +105,7 @@ Outcome<protocol::EnableWindowRequest> handle(Device& device, Client&,
     using Reply = protocol::EnableWindowRequest::Reply;
     const Window* window = device.windows.find(request.window);
     if (window == nullptr) {
-        return Reply{false, error_invalid_window_handle};
+        return Reply{false, errors::invalid_window_handle};
     }
     Completion<Reply> completion;
     set_enabled(device, request.window, request.enable,
@@ -118,7 +117,7 @@ Outcome<protocol::SetFocusRequest> handle(Device& device, Client&,
                                           const protocol::SetFocusRequest& request) {
     using Reply = protocol::SetFocusRequest::Reply;
     if (request.window != 0 && device.windows.find(request.window) == nullptr) {
-        return Reply{0, error_invalid_window_handle};
+        return Reply{0, errors::invalid_window_handle};
     }
     Completion<Reply> completion;
     set_focus(device, request.window, completion.when_done(Reply{device.windows.focus, 0}));
@@ -129,7 +128,7 @@ Outcome<protocol::SetForegroundRequest> handle(Device& device, Client&,
                                                const protocol::SetForegroundRequest& request) {
     using Reply = protocol::SetForegroundRequest::Reply;
     if (device.windows.find(request.window) == nullptr) {
-        return Reply{error_invalid_window_handle};
+        return Reply{errors::invalid_window_handle};
     }
     Completion<Reply> completion;
     set_foreground(device, request.window, completion.when_done(Reply{0}));
@@ -140,10 +139,10 @@ Outcome<protocol::MoveWindowRequest> handle(Device& device, Client&,
                                             const protocol::MoveWindowRequest& request) {
     using Reply = protocol::MoveWindowRequest::Reply;
     if (device.windows.find(request.window) == nullptr) {
-        return Reply{error_invalid_window_handle};
+        return Reply{errors::invalid_window_handle};
     }
     if (request.width < 0 || request.height < 0) {
-        return Reply{error_invalid_parameter};
+        return Reply{errors::invalid_parameter};
     }
     if (request.to_top) {
         device.windows.bring_to_top(request.window);
@@ -159,11 +158,11 @@ Outcome<protocol::ScrollInfoRequest> handle(Device& device, Client&,
                                             const protocol::ScrollInfoRequest& request) {
     using Reply = protocol::ScrollInfoRequest::Reply;
     if (device.windows.find(request.window) == nullptr) {
-        return Reply{{}, false, error_invalid_window_handle};
+        return Reply{{}, false, errors::invalid_window_handle};
     }
     if (request.bar != vertical_bar) {
         return Reply{
-            {}, false, error_invalid_parameter}; // only a window's own vertical bar is kept
+            {}, false, errors::invalid_parameter}; // only a window's own vertical bar is kept
     }
     ScrollBarState bar;
     if (auto found = device.controls.scroll_bars.find(request.window);
@@ -183,7 +182,7 @@ Outcome<protocol::InitDialogRequest> handle(Device& device, Client&,
     Window* window = device.windows.find(request.dialog);
     auto state = device.controls.dialogs.find(request.dialog);
     if (window == nullptr || state == device.controls.dialogs.end()) {
-        return Reply{error_invalid_window_handle};
+        return Reply{errors::invalid_window_handle};
     }
     if (request.flags & init_done_button) {
         state->second.done_button = true;
@@ -225,7 +224,7 @@ Outcome<protocol::CreateMenuBarRequest> handle(Device& device, Client& client,
         fields["what"] = "menu-bar";
         fields["pid"] = client.pid;
         device.log.record("fault", std::move(fields));
-        return Reply{0, 8}; // ERROR_NOT_ENOUGH_MEMORY
+        return Reply{0, errors::not_enough_memory};
     }
     auto bar = create_menu_bar(device, client.pid, request);
     if (!bar) {

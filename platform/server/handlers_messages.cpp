@@ -1,5 +1,6 @@
 // Sending, posting and receiving messages, and calling procedures by value.
 #include "handlers.h"
+#include "../common/error_codes.h"
 
 #include "builtin_procedures.h"
 
@@ -7,12 +8,10 @@ namespace device::server {
 
 namespace {
 
-constexpr std::uint32_t error_invalid_window_handle = 1400;
-
 protocol::ProcedureOutcome outcome_of(const std::optional<protocol::ProcedureResult>& result) {
     protocol::ProcedureOutcome outcome;
     if (!result) {
-        outcome.error = error_invalid_window_handle; // the procedure's thread has gone
+        outcome.error = errors::invalid_window_handle; // the procedure's thread has gone
         return outcome;
     }
     outcome.result = result->result;
@@ -47,7 +46,7 @@ Outcome<protocol::SendMessageRequest> handle(Device& device, Client& client,
     const Window* window = device.windows.find(request.window);
     if (window == nullptr) {
         protocol::ProcedureOutcome outcome;
-        outcome.error = error_invalid_window_handle;
+        outcome.error = errors::invalid_window_handle;
         return outcome;
     }
     return run_for(device, client, window->procedure(), request.window, request.message,
@@ -66,7 +65,7 @@ Outcome<protocol::CallProcedureRequest> handle(Device& device, Client& client,
         device.procedure_from_value(client.pid, static_cast<std::int64_t>(request.procedure));
     if (!procedure) {
         protocol::ProcedureOutcome outcome;
-        outcome.error = error_invalid_window_handle;
+        outcome.error = errors::invalid_window_handle;
         return outcome;
     }
     return run_for(device, client, *procedure, request.window, request.message, request.wparam,
@@ -90,12 +89,12 @@ Outcome<protocol::PostMessageRequest> handle(Device& device, Client& client,
     if (request.window != 0) {
         const Window* window = device.windows.find(request.window);
         if (window == nullptr) {
-            return protocol::PostMessageRequest::Reply{error_invalid_window_handle};
+            return protocol::PostMessageRequest::Reply{errors::invalid_window_handle};
         }
         target = window->owner_pid;
     }
     if (target == 0) {
-        return protocol::PostMessageRequest::Reply{error_invalid_window_handle};
+        return protocol::PostMessageRequest::Reply{errors::invalid_window_handle};
     }
     protocol::MessageRecord record{request.window,
                                    request.message,

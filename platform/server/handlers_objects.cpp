@@ -1,13 +1,11 @@
 // Kernel objects and waits.
 #include "handlers.h"
+#include "../common/error_codes.h"
 
 namespace device::server {
 
 namespace {
 
-constexpr std::uint32_t error_invalid_handle = 6;
-constexpr std::uint32_t error_invalid_parameter = 87;
-constexpr std::uint32_t error_already_exists = 183;
 constexpr std::uint32_t wait_timeout = 258;
 constexpr std::uint32_t wait_failed = 0xFFFFFFFFu;
 constexpr std::uint32_t infinite = 0xFFFFFFFFu;
@@ -22,15 +20,15 @@ Outcome<protocol::CreateEventRequest> handle(Device& device, Client& client,
     }
     auto created = device.objects.create_event(client.pid, request.manual_reset,
                                                request.initial_state, request.name);
-    return protocol::CreateEventRequest::Reply{created.handle,
-                                               created.already_existed ? error_already_exists : 0};
+    return protocol::CreateEventRequest::Reply{
+        created.handle, created.already_existed ? errors::already_exists : 0};
 }
 
 Outcome<protocol::ModifyEventRequest> handle(Device& device, Client& client,
                                              const protocol::ModifyEventRequest& request) {
     auto event = device.objects.find(client.pid, request.handle);
     if (event == nullptr) {
-        return protocol::ModifyEventRequest::Reply{error_invalid_handle};
+        return protocol::ModifyEventRequest::Reply{errors::invalid_handle};
     }
     switch (static_cast<protocol::EventFunction>(request.function)) {
         case protocol::EventFunction::Set:
@@ -46,7 +44,7 @@ Outcome<protocol::ModifyEventRequest> handle(Device& device, Client& client,
             event->signaled = false;
             break;
         default:
-            return protocol::ModifyEventRequest::Reply{error_invalid_parameter};
+            return protocol::ModifyEventRequest::Reply{errors::invalid_parameter};
     }
     return protocol::ModifyEventRequest::Reply{0};
 }
@@ -54,7 +52,7 @@ Outcome<protocol::ModifyEventRequest> handle(Device& device, Client& client,
 Outcome<protocol::CloseHandleRequest> handle(Device& device, Client& client,
                                              const protocol::CloseHandleRequest& request) {
     return protocol::CloseHandleRequest::Reply{
-        device.objects.close(client.pid, request.handle) ? 0 : error_invalid_handle};
+        device.objects.close(client.pid, request.handle) ? 0 : errors::invalid_handle};
 }
 
 Outcome<protocol::WaitRequest> handle(Device& device, Client& client,
@@ -64,7 +62,7 @@ Outcome<protocol::WaitRequest> handle(Device& device, Client& client,
     for (auto handle : request.handles) {
         auto event = device.objects.find(client.pid, handle);
         if (event == nullptr) {
-            return Reply{wait_failed, error_invalid_handle};
+            return Reply{wait_failed, errors::invalid_handle};
         }
         events.push_back(std::move(event));
     }

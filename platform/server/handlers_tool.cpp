@@ -1,5 +1,6 @@
 // The device tool's requests: what it shows of the device, and what it does to it from outside.
 #include "handlers.h"
+#include "../common/error_codes.h"
 
 #include "message_boxes.h"
 #include "stylus_input.h"
@@ -133,7 +134,7 @@ Outcome<protocol::SignalEventRequest> handle(Device& device, Client& client,
     }
     auto event = device.objects.find_named(request.name);
     if (event == nullptr) {
-        return protocol::SignalEventRequest::Reply{2};
+        return protocol::SignalEventRequest::Reply{errors::file_not_found};
     }
     event->signaled = true;
     return protocol::SignalEventRequest::Reply{0};

@@ -1,5 +1,6 @@
 // Window classes, windows and their procedures.
 #include "handlers.h"
+#include "../common/error_codes.h"
 
 #include "dialogs.h"
 
@@ -10,12 +11,6 @@
 namespace device::server {
 
 namespace {
-
-constexpr std::uint32_t error_access_denied = 5;
-constexpr std::uint32_t error_invalid_parameter = 87;
-constexpr std::uint32_t error_invalid_window_handle = 1400;
-constexpr std::uint32_t error_cannot_find_class = 1407;
-constexpr std::uint32_t error_class_already_exists = 1410;
 
 constexpr std::int32_t index_procedure = -4;
 constexpr std::int32_t index_style = -16;
@@ -33,13 +28,13 @@ Outcome<protocol::RegisterClassRequest> handle(Device& device, Client& client,
                                                const protocol::RegisterClassRequest& request) {
     if (!is_program(client) || request.procedure == 0 ||
         protocol::is_procedure_token(request.procedure)) {
-        return protocol::RegisterClassRequest::Reply{0, error_invalid_parameter};
+        return protocol::RegisterClassRequest::Reply{0, errors::invalid_parameter};
     }
     WindowClass window_class{request.class_name,
                              device.procedures.of_process(client.pid, request.procedure),
                              request.style};
     if (!device.windows.register_class(client.pid, std::move(window_class))) {
-        return protocol::RegisterClassRequest::Reply{0, error_class_already_exists};
+        return protocol::RegisterClassRequest::Reply{0, errors::class_already_exists};
     }
     return protocol::RegisterClassRequest::Reply{1, 0};
 }
@@ -52,7 +47,7 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
     }
     const WindowClass* window_class = device.windows.find_class(client.pid, request.class_name);
     if (window_class == nullptr) {
-        return Reply{0, error_cannot_find_class};
+        return Reply{0, errors::cannot_find_class};
     }
     Window window;
     window.class_name = window_class->name;
@@ -63,7 +58,7 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
     window.procedures = {window_class->procedure};
     if (request.parent != 0) {
         if (device.windows.find(request.parent) == nullptr) {
-            return Reply{0, error_invalid_window_handle};
+            return Reply{0, errors::invalid_window_handle};
         }
         // A window with a parent and without WS_POPUP is a child of that parent.
         if (request.style & style_popup) {
@@ -101,10 +96,10 @@ Outcome<protocol::DestroyWindowRequest> handle(Device& device, Client& client,
     using Reply = protocol::DestroyWindowRequest::Reply;
     const Window* window = device.windows.find(request.window);
     if (window == nullptr) {
-        return Reply{error_invalid_window_handle};
+        return Reply{errors::invalid_window_handle};
     }
     if (window->owner_pid != client.pid) {
-        return Reply{error_access_denied}; // only the window's own thread destroys it
+        return Reply{errors::access_denied}; // only the window's own thread destroys it
     }
     auto done = std::make_shared<bool>(false);
     device.destroy_window(request.window, [done] { *done = true; });
@@ -132,7 +127,7 @@ Outcome<protocol::GetWindowLongRequest> handle(Device& device, Client& client,
     using Reply = protocol::GetWindowLongRequest::Reply;
     const Window* window = device.windows.find(request.window);
     if (window == nullptr) {
-        return Reply{0, error_invalid_window_handle};
+        return Reply{0, errors::invalid_window_handle};
     }
     switch (request.index) {
         case index_procedure:
@@ -150,7 +145,7 @@ Outcome<protocol::GetWindowLongRequest> handle(Device& device, Client& client,
                     dialog_window_long(device, request.window, request.index)) {
                 return Reply{*dialog_long, 0};
             }
-            return Reply{0, error_invalid_parameter};
+            return Reply{0, errors::invalid_parameter};
     }
 }
 
@@ -159,7 +154,7 @@ Outcome<protocol::SetWindowLongRequest> handle(Device& device, Client& client,
     using Reply = protocol::SetWindowLongRequest::Reply;
     Window* window = device.windows.find(request.window);
     if (window == nullptr) {
-        return Reply{0, error_invalid_window_handle};
+        return Reply{0, errors::invalid_window_handle};
     }
     switch (request.index) {
         case index_procedure: {
@@ -168,7 +163,7 @@ Outcome<protocol::SetWindowLongRequest> handle(Device& device, Client& client,
             auto procedure = device.procedure_from_value(client.pid, request.value);
             const Procedure* found = procedure ? device.procedures.find(*procedure) : nullptr;
             if (found == nullptr || !found->alive) {
-                return Reply{0, error_invalid_parameter};
+                return Reply{0, errors::invalid_parameter};
             }
             ProcedureId previous = device.windows.set_procedure(*window, *procedure);
             device.log_procedure_change(*window, client.pid);
@@ -199,7 +194,7 @@ Outcome<protocol::SetWindowLongRequest> handle(Device& device, Client& client,
                     dialog_window_long(device, request.window, request.index)) {
                 return Reply{std::exchange(*dialog_long, request.value), 0};
             }
-            return Reply{0, error_invalid_parameter};
+            return Reply{0, errors::invalid_parameter};
     }
 }
 
@@ -223,7 +218,7 @@ Outcome<protocol::ShowWindowRequest> handle(Device& device, Client&,
     using Reply = protocol::ShowWindowRequest::Reply;
     Window* window = device.windows.find(request.window);
     if (window == nullptr) {
-        return Reply{false, error_invalid_window_handle};
+        return Reply{false, errors::invalid_window_handle};
     }
     bool was_visible = window->visible();
     bool show = request.command != 0;

@@ -1,4 +1,5 @@
 #include "menu_bars.h"
+#include "../common/error_codes.h"
 
 #include "controls.h"
 #include "message_sequences.h"
@@ -11,7 +12,6 @@ namespace device::server {
 
 namespace {
 
-constexpr std::uint32_t error_invalid_window_handle = 1400;
 constexpr std::uint32_t bar_hidden = 0x0002;     // SHCMBF_HIDDEN
 constexpr std::uint8_t key_enabled = 0x04;       // TBSTATE_ENABLED
 constexpr std::uint32_t item_grayed = 0x0001;    // MF_GRAYED
@@ -146,7 +146,7 @@ Result<WindowHandle> create_menu_bar(Device& device, pid_t caller,
                                      const protocol::CreateMenuBarRequest& request) {
     const Window* owner = device.windows.find(request.owner);
     if (owner == nullptr) {
-        return Failure{error_invalid_window_handle, "the menu bar's owner is no window"};
+        return Failure{errors::invalid_window_handle, "the menu bar's owner is no window"};
     }
     const Display& display = device.settings().display;
     MenuBarState state;

@@ -1,4 +1,5 @@
 #include "message_boxes.h"
+#include "../common/error_codes.h"
 
 #include "../common/text.h"
 
@@ -124,9 +125,9 @@ Result<WindowHandle> answer_message_box(Device& device, std::int32_t answer) {
                 return handle;
             }
         }
-        return Failure{87, "the message box has no such button"};
+        return Failure{errors::invalid_parameter, "the message box has no such button"};
     }
-    return Failure{1400, "no message box is open"};
+    return Failure{errors::invalid_window_handle, "no message box is open"};
 }
 
 void press_message_box_button(Device& device, WindowHandle button) {

@@ -1,11 +1,11 @@
 #include "message_queues.h"
+#include "window_messages.h"
 
 #include <algorithm>
 
 namespace device::server {
 
 namespace {
-constexpr std::uint32_t message_quit = 0x0012;
 constexpr std::uint32_t queue_status_post_message = 0x0008;
 } // namespace
 
@@ -69,7 +69,7 @@ std::optional<protocol::MessageRecord> MessageQueues::take(pid_t pid, const Mess
     }
     if (queue.quit) {
         protocol::MessageRecord quit;
-        quit.message = message_quit;
+        quit.message = messages::quit;
         quit.wparam = static_cast<std::uint64_t>(static_cast<std::int64_t>(queue.quit_code));
         if (remove) {
             queue.quit = false;

@@ -1,4 +1,5 @@
 #include "processes.h"
+#include "../common/error_codes.h"
 
 #include "../common/text.h"
 
@@ -31,7 +32,8 @@ Result<StartedProcess> ProcessTable::spawn(const std::filesystem::path& host_pro
                                            std::optional<pid_t> parent) {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        return Failure{8, std::string("socketpair: ") + std::strerror(errno)};
+        return Failure{errors::not_enough_memory,
+                       std::string("socketpair: ") + std::strerror(errno)};
     }
     UniqueFd server_end(pair[0]);
     UniqueFd program_end(pair[1]);
@@ -75,7 +77,8 @@ Result<StartedProcess> ProcessTable::spawn(const std::filesystem::path& host_pro
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
-        return Failure{2, "cannot start " + program + ": " + std::strerror(error)};
+        return Failure{errors::file_not_found,
+                       "cannot start " + program + ": " + std::strerror(error)};
     }
     ProcessRecord record;
     record.pid = pid;

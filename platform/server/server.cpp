@@ -1,4 +1,5 @@
 #include "server.h"
+#include "../common/error_codes.h"
 
 #include "device.h"
 #include "handlers.h"
@@ -29,7 +30,7 @@ Result<UniqueFd> listen_on(const DeviceLayout& layout, UniqueFd& run_folder) {
     chmod(layout.run().c_str(), 0700);
     run_folder.reset(open(layout.run().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!run_folder.valid()) {
-        return Failure{5, "cannot open " + layout.run().string()};
+        return Failure{errors::access_denied, "cannot open " + layout.run().string()};
     }
     unlinkat(run_folder.get(), DeviceLayout::socket_name, 0);
     UniqueFd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -38,11 +39,12 @@ Result<UniqueFd> listen_on(const DeviceLayout& layout, UniqueFd& run_folder) {
     std::string path = socket_path_via(run_folder.get());
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     if (bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        return Failure{5, "cannot bind the device socket: " + std::string(std::strerror(errno))};
+        return Failure{errors::access_denied,
+                       "cannot bind the device socket: " + std::string(std::strerror(errno))};
     }
     fchmodat(run_folder.get(), DeviceLayout::socket_name, 0600, 0);
     if (listen(listener.get(), 64) != 0) {
-        return Failure{5, "cannot listen on the device socket"};
+        return Failure{errors::access_denied, "cannot listen on the device socket"};
     }
     return listener;
 }

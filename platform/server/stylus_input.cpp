@@ -1,4 +1,5 @@
 #include "stylus_input.h"
+#include "window_messages.h"
 
 #include "message_boxes.h"
 
@@ -6,9 +7,6 @@ namespace device::server {
 
 namespace {
 
-constexpr std::uint32_t message_mouse_move = 0x0200;
-constexpr std::uint32_t message_button_down = 0x0201;
-constexpr std::uint32_t message_button_up = 0x0202;
 constexpr std::uint64_t button_held = 0x0001; // MK_LBUTTON
 
 // Client coordinates packed as the device packs them: each in 16 bits, x low, y high.
@@ -25,7 +23,7 @@ StylusDelivery deliver(Device& device, WindowHandle target, std::uint32_t messag
     }
     if (window->owner_pid == 0) {
         // A window of the platform's own, such as a message box: the server acts on it.
-        if (message == message_button_up) {
+        if (message == messages::button_up) {
             press_message_box_button(device, target);
         }
         return {};
@@ -34,7 +32,7 @@ StylusDelivery deliver(Device& device, WindowHandle target, std::uint32_t messag
     protocol::MessageRecord record;
     record.window = target;
     record.message = message;
-    record.wparam = message == message_button_up ? 0 : button_held;
+    record.wparam = message == messages::button_up ? 0 : button_held;
     record.lparam = pack_point(x - screen.left, y - screen.top);
     record.time = static_cast<std::uint32_t>(
         std::chrono::duration_cast<Milliseconds>(Clock::now() - device.started()).count());
@@ -56,7 +54,7 @@ StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::
             target = device.windows.capture != 0 ? device.windows.capture
                                                  : device.windows.hit_test(x, y);
             device.input.target_window = target;
-            message = message_button_down;
+            message = messages::button_down;
             name = "down";
             break;
         case protocol::StylusAction::Move:
@@ -66,7 +64,7 @@ StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::
             device.input.stylus_move(x, y);
             target =
                 device.windows.capture != 0 ? device.windows.capture : device.input.target_window;
-            message = message_mouse_move;
+            message = messages::mouse_move;
             name = "move";
             break;
         case protocol::StylusAction::Up:
@@ -77,7 +75,7 @@ StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::
             target =
                 device.windows.capture != 0 ? device.windows.capture : device.input.target_window;
             device.input.target_window = 0;
-            message = message_button_up;
+            message = messages::button_up;
             name = "up";
             break;
     }

@@ -25,6 +25,7 @@ constexpr std::uint32_t character = 0x0102;
 constexpr std::uint32_t init_dialog = 0x0110;
 constexpr std::uint32_t command = 0x0111;
 constexpr std::uint32_t init_menu_popup = 0x0117;
+constexpr std::uint32_t mouse_move = 0x0200;
 constexpr std::uint32_t button_down = 0x0201;
 constexpr std::uint32_t button_up = 0x0202;
 constexpr std::uint32_t hot_key = 0x0312;

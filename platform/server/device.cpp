@@ -172,7 +172,8 @@ std::optional<std::uint64_t> Device::run_procedure(pid_t caller, ProcedureId pro
         return std::nullopt;
     }
     if (procedure->builtin != BuiltinProcedure::None) {
-        run_builtin(*procedure, window, message, wparam, lparam, std::move(data), std::move(done));
+        run_builtin_procedure(*this, procedure->builtin, window, message, wparam, lparam,
+                              std::move(data), std::move(done));
         return std::nullopt;
     }
     if (procedure->pid == caller) {
@@ -191,13 +192,6 @@ void Device::deliver_call(pid_t target, protocol::ProcedureCall call, CallComple
         return;
     }
     receiver->incoming_calls.push_back(QueuedCall{next_call_++, std::move(call), std::move(done)});
-}
-
-void Device::run_builtin(const Procedure& procedure, WindowHandle window, std::uint32_t message,
-                         std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
-                         CallCompletion done) {
-    run_builtin_procedure(*this, procedure.builtin, window, message, wparam, lparam,
-                          std::move(data), std::move(done));
 }
 
 void Device::send_message(WindowHandle handle, std::uint32_t message, std::uint64_t wparam,

@@ -113,9 +113,6 @@ class Device {
 
   private:
     void deliver_call(pid_t target, protocol::ProcedureCall call, CallCompletion done);
-    void run_builtin(const Procedure& procedure, WindowHandle window, std::uint32_t message,
-                     std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
-                     CallCompletion done);
     void destroy_children(std::vector<WindowHandle> children, std::size_t index,
                           std::function<void()> done);
 

@@ -3,7 +3,17 @@
 # module's resources (section "device_resources").
 #
 #   add_device_program(TARGET target FILE Name.exe [RC script.rc] [DESTINATION folder] SOURCES ...)
+#
+# Device code is compiled as the device SDK's projects compile it: with the version mark
+# _WIN32_WCE (Windows CE 5.2, Windows Mobile 6) and UNDER_CE defined on the command line, which
+# the code may test. Host code (tests, the server, the tools) never sees them.
+#
+#   device_code(target)
 find_program(LLVM_RC NAMES llvm-rc llvm-rc-14 REQUIRED)
+
+function(device_code TARGET)
+  target_compile_definitions(${TARGET} PRIVATE _WIN32_WCE=0x502 UNDER_CE)
+endfunction()
 
 function(device_resources TARGET RC_FILE OUT_VAR)
   set(resources ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}.res)
@@ -48,5 +58,6 @@ function(add_device_program)
   set_target_properties(${PROGRAM_TARGET} PROPERTIES
     OUTPUT_NAME ${stem} SUFFIX ${suffix}
     RUNTIME_OUTPUT_DIRECTORY ${PROGRAM_DESTINATION})
+  device_code(${PROGRAM_TARGET})
   target_link_libraries(${PROGRAM_TARGET} PRIVATE device_startup coredll)
 endfunction()

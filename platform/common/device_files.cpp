@@ -1,7 +1,8 @@
 #include "device_files.h"
-#include "error_codes.h"
 
 #include "text.h"
+
+#include "../include/device_constants.h"
 
 #include <cerrno>
 #include <optional>
@@ -67,17 +68,17 @@ Result<std::vector<std::u16string>> split_device_path(std::u16string_view path) 
     for (char16_t character : path) {
         if (character == u'\\' || character == u'/') {
             if (!finish()) {
-                return Failure{errors::path_not_found, "a device path may not hold \"..\""};
+                return Failure{ERROR_PATH_NOT_FOUND, "a device path may not hold \"..\""};
             }
         } else if (is_forbidden_character(character)) {
-            return Failure{errors::invalid_name,
+            return Failure{ERROR_INVALID_NAME,
                            "not a device path: drives and the characters :*?\"<>| do not occur"};
         } else {
             current.push_back(character);
         }
     }
     if (!finish()) {
-        return Failure{errors::path_not_found, "a device path may not hold \"..\""};
+        return Failure{ERROR_PATH_NOT_FOUND, "a device path may not hold \"..\""};
     }
     return components;
 }
@@ -90,30 +91,30 @@ Result<DeviceEntry> find_device_entry(const std::filesystem::path& file_system_r
     }
     UniqueFd folder(open(file_system_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) {
-        return Failure{errors::path_not_found,
+        return Failure{ERROR_PATH_NOT_FOUND,
                        "the device has no file system at " + file_system_root.string()};
     }
     if (components->empty()) {
-        return Failure{errors::path_not_found, "the root folder is not a file"};
+        return Failure{ERROR_PATH_NOT_FOUND, "the root folder is not a file"};
     }
     for (std::size_t index = 0; index + 1 < components->size(); ++index) {
         const auto& name = (*components)[index];
         auto spelling = find_in_folder(folder.get(), name);
         if (!spelling) {
             if (missing == MissingParent::Fail) {
-                return Failure{errors::path_not_found,
+                return Failure{ERROR_PATH_NOT_FOUND,
                                "no folder " + to_utf8(name) + " on the device"};
             }
             spelling = to_utf8(name);
             if (mkdirat(folder.get(), spelling->c_str(), 0755) != 0 && errno != EEXIST) {
-                return Failure{errors::path_not_found, "cannot make folder " + *spelling};
+                return Failure{ERROR_PATH_NOT_FOUND, "cannot make folder " + *spelling};
             }
         }
         UniqueFd next(openat(folder.get(), spelling->c_str(),
                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.valid()) {
             // A symbolic link or a file where a folder should be: no such folder on the device.
-            return Failure{errors::path_not_found, "no folder " + *spelling + " on the device"};
+            return Failure{ERROR_PATH_NOT_FOUND, "no folder " + *spelling + " on the device"};
         }
         folder = std::move(next);
     }
@@ -124,7 +125,7 @@ Result<DeviceEntry> find_device_entry(const std::filesystem::path& file_system_r
         struct stat info {};
         if (fstatat(folder.get(), spelling->c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             S_ISLNK(info.st_mode)) {
-            return Failure{errors::file_not_found, "no file " + *spelling + " on the device"};
+            return Failure{ERROR_FILE_NOT_FOUND, "no file " + *spelling + " on the device"};
         }
         entry.host_name = *spelling;
         entry.exists = true;
@@ -144,30 +145,30 @@ Result<std::filesystem::path> host_path_of(const std::filesystem::path& file_sys
     std::filesystem::path path = file_system_root;
     UniqueFd folder(open(file_system_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) {
-        return Failure{errors::path_not_found,
+        return Failure{ERROR_PATH_NOT_FOUND,
                        "the device has no file system at " + file_system_root.string()};
     }
     for (std::size_t index = 0; index < components->size(); ++index) {
         auto spelling = find_in_folder(folder.get(), (*components)[index]);
         if (!spelling) {
-            return Failure{index + 1 == components->size() ? errors::file_not_found
-                                                           : errors::path_not_found,
+            return Failure{index + 1 == components->size() ? ERROR_FILE_NOT_FOUND
+                                                           : ERROR_PATH_NOT_FOUND,
                            "no " + to_utf8((*components)[index]) + " on the device"};
         }
         struct stat info {};
         if (fstatat(folder.get(), spelling->c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             S_ISLNK(info.st_mode)) {
-            return Failure{errors::file_not_found, "no " + *spelling + " on the device"};
+            return Failure{ERROR_FILE_NOT_FOUND, "no " + *spelling + " on the device"};
         }
         path /= *spelling;
         if (S_ISDIR(info.st_mode)) {
             folder.reset(openat(folder.get(), spelling->c_str(),
                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!folder.valid()) {
-                return Failure{errors::path_not_found, "cannot open " + *spelling};
+                return Failure{ERROR_PATH_NOT_FOUND, "cannot open " + *spelling};
             }
         } else if (index + 1 != components->size()) {
-            return Failure{errors::path_not_found, *spelling + " is not a folder"};
+            return Failure{ERROR_PATH_NOT_FOUND, *spelling + " is not a folder"};
         }
     }
     return path;

@@ -1,7 +1,8 @@
 #include "menu_resources.h"
-#include "error_codes.h"
 
 #include "byte_reader.h"
+
+#include "../include/device_constants.h"
 
 namespace device {
 
@@ -9,8 +10,6 @@ namespace {
 
 constexpr std::uint16_t menu_type = 4;    // RT_MENU
 constexpr std::uint16_t rcdata_type = 10; // RT_RCDATA
-constexpr std::uint16_t flag_popup = 0x0010;
-constexpr std::uint16_t flag_end = 0x0080;
 constexpr std::uint16_t no_popup = 0xFFFF;
 constexpr std::size_t words_per_button = 7;
 constexpr std::uint16_t maximum_buttons = 16;
@@ -27,14 +26,14 @@ bool read_items(ByteReader& reader, std::vector<protocol::MenuItemTemplate>& ite
             return false;
         }
         protocol::MenuItemTemplate item;
-        item.flags = *flags & ~(flag_end | flag_popup);
-        if (*flags & flag_popup) {
+        item.flags = *flags & ~(MF_END | MF_POPUP);
+        if (*flags & MF_POPUP) {
             auto text = reader.text();
             if (!text) {
                 return false;
             }
             item.text = std::move(*text);
-            item.flags |= flag_popup;
+            item.flags |= MF_POPUP;
             if (!read_items(reader, item.items, depth + 1)) {
                 return false;
             }
@@ -48,14 +47,14 @@ bool read_items(ByteReader& reader, std::vector<protocol::MenuItemTemplate>& ite
             item.text = std::move(*text);
         }
         items.push_back(std::move(item));
-        if (*flags & flag_end) {
+        if (*flags & MF_END) {
             return true;
         }
     }
 }
 
 Failure malformed(const std::string& what) {
-    return Failure{errors::bad_format, what};
+    return Failure{ERROR_BAD_FORMAT, what};
 }
 
 } // namespace
@@ -83,8 +82,7 @@ Result<MenuBarResources> load_menu_bar(const std::vector<ResourceEntry>& entries
     const ResourceEntry* data =
         find_resource(entries, ResourceName{rcdata_type}, ResourceName{number});
     if (data == nullptr) {
-        return Failure{errors::resource_name_not_found,
-                       "no menu-bar data " + std::to_string(number)};
+        return Failure{ERROR_RESOURCE_NAME_NOT_FOUND, "no menu-bar data " + std::to_string(number)};
     }
     ByteReader reader(data->data);
     auto menu_number = reader.number<std::uint16_t>();
@@ -97,7 +95,7 @@ Result<MenuBarResources> load_menu_bar(const std::vector<ResourceEntry>& entries
         const ResourceEntry* menu =
             find_resource(entries, ResourceName{menu_type}, ResourceName{*menu_number});
         if (menu == nullptr) {
-            return Failure{errors::resource_name_not_found,
+            return Failure{ERROR_RESOURCE_NAME_NOT_FOUND,
                            "no menu " + std::to_string(*menu_number)};
         }
         auto items = parse_menu(menu->data);
@@ -118,13 +116,13 @@ Result<MenuBarResources> load_menu_bar(const std::vector<ResourceEntry>& entries
         if (words[4] != 0) {
             auto label = find_resource_string(entries, words[4]);
             if (!label) {
-                return Failure{errors::resource_name_not_found,
+                return Failure{ERROR_RESOURCE_NAME_NOT_FOUND,
                                "no string " + std::to_string(words[4]) + " for a soft key"};
             }
             key.label = std::move(*label);
         }
         if (words[6] != no_popup) {
-            if (words[6] >= bar.menu.size() || (bar.menu[words[6]].flags & flag_popup) == 0) {
+            if (words[6] >= bar.menu.size() || (bar.menu[words[6]].flags & MF_POPUP) == 0) {
                 return malformed("a soft key names popup " + std::to_string(words[6]) +
                                  ", which the menu does not have");
             }

@@ -3,10 +3,7 @@
 
 #include <windows.h>
 
-#define SHRG_RETURNCMD 0x00000001
-#define SHRG_NOTIFYPARENT 0x00000002
-#define SHRG_LONGDELAY 0x00000008
-#define GN_CONTEXTMENU 1000
+#include "shell_constants.h"
 
 typedef struct tagSHRGI {
     DWORD cbSize;
@@ -19,13 +16,6 @@ typedef struct tagSHRGI {
 DWORD WINAPI SHRecognizeGesture(SHRGINFO* info);
 
 // Dialogs: full-screen sizing and the "ok" button in the taskbar.
-#define SHIDIM_FLAGS 0x0001
-#define SHIDIF_DONEBUTTON 0x0001
-#define SHIDIF_SIZEDLG 0x0002
-#define SHIDIF_SIZEDLGFULLSCREEN 0x0004
-#define SHIDIF_SIPDOWN 0x0008
-#define SHIDIF_FULLSCREENNOMENUBAR 0x0010
-#define SHIDIF_EMPTYMENU 0x0020
 typedef struct tagSHINITDLGINFO {
     DWORD dwMask;
     HWND hDlg;
@@ -46,23 +36,9 @@ typedef struct tagSHMENUBARINFO {
     HWND hwndMB;
     COLORREF clrBk;
 } SHMENUBARINFO, *PSHMENUBARINFO;
-#define SHCMBF_EMPTYBAR 0x0001
-#define SHCMBF_HIDDEN 0x0002
-#define SHCMBF_HIDESIPBUTTON 0x0004
-#define SHCMBF_COLORBK 0x0008
-#define SHCMBF_HMENU 0x0010
 BOOL WINAPI SHCreateMenuBar(SHMENUBARINFO* info);
 HWND WINAPI SHFindMenuBar(HWND window);
 
-#define SHCMBM_SETSUBMENU (WM_USER + 400)
-#define SHCMBM_GETSUBMENU (WM_USER + 401)
-#define SHCMBM_GETMENU (WM_USER + 402)
-#define SHCMBM_OVERRIDEKEY (WM_USER + 403)
-#define SHMBOF_NODEFAULT 0x00000001
-#define SHMBOF_NOTIFY 0x00000002
-#define VK_TBACK VK_ESCAPE
-#define VK_TSOFT1 VK_F1
-#define VK_TSOFT2 VK_F2
 BOOL WINAPI SHSendBackToFocusWindow(UINT message, WPARAM wParam, LPARAM lParam);
 
 // Activation and setting changes: the input panel's state kept per window.

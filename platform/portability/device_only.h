@@ -10,9 +10,7 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR commandLine,
                    int showCommand);
 
-#define EVENT_PULSE 1
-#define EVENT_RESET 2
-#define EVENT_SET 3
+#include "../include/ce_constants.h"
 
 #ifdef __cplusplus
 extern "C" {

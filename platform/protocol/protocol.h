@@ -9,6 +9,8 @@
 
 #include "wire.h"
 
+#include "../include/device_constants.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +27,11 @@ constexpr std::uint64_t procedure_token_mask = 0xFF00'0000'0000'0000ull;
 constexpr bool is_procedure_token(std::uint64_t value) {
     return (value & procedure_token_mask) == procedure_token_tag;
 }
+
+// Private messages the server posts to the shell's thread (to no window), from the application
+// range: stop the shell, or destroy and re-create the taskbar.
+constexpr std::uint32_t shell_message_stop = WM_APP + 1;
+constexpr std::uint32_t shell_message_restart_taskbar = WM_APP + 2;
 
 struct Rect {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;

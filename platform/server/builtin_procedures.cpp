@@ -1,9 +1,9 @@
 #include "builtin_procedures.h"
-#include "window_messages.h"
 
 #include "controls.h"
 
 #include "../common/text.h"
+#include "../include/device_constants.h"
 
 #include <algorithm>
 
@@ -23,11 +23,11 @@ void default_procedure(Device& device, WindowHandle handle, std::uint32_t messag
         return;
     }
     switch (message) {
-        case messages::set_text:
+        case WM_SETTEXT:
             window->text = data.text.value_or(u"");
             done(answer(1));
             return;
-        case messages::get_text: {
+        case WM_GETTEXT: {
             if (wparam == 0) {
                 done(answer(0, {std::u16string()}));
                 return;
@@ -38,10 +38,10 @@ void default_procedure(Device& device, WindowHandle handle, std::uint32_t messag
             done(answer(length, {std::move(text)}));
             return;
         }
-        case messages::get_text_length:
+        case WM_GETTEXTLENGTH:
             done(answer(static_cast<std::int64_t>(window->text.size())));
             return;
-        case messages::close:
+        case WM_CLOSE:
             device.destroy_window(handle, [done] { done(answer(0)); });
             return;
         default:

@@ -3,10 +3,10 @@
 // an automatic radio button checks itself and unchecks the others of its group, and the parent
 // hears of it as WM_COMMAND with BN_CLICKED. A disabled button ignores the stylus.
 #include "controls.h"
-
 #include "message_sequences.h"
-#include "window_messages.h"
 #include "window_state_changes.h"
+
+#include "../include/device_constants.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ namespace device::server {
 namespace {
 
 std::uint32_t kind_of(const Window& window) {
-    return window.style & styles::button_kind_mask;
+    return window.style & BS_TYPEMASK;
 }
 
 // The siblings of a radio button in its group: from the nearest one at or before it with
@@ -30,7 +30,7 @@ std::vector<WindowHandle> group_of(const Device& device, const Window& button) {
     auto start = self;
     while (start != siblings.begin()) {
         const Window* candidate = device.windows.find(*start);
-        if (candidate != nullptr && (candidate->style & styles::group) != 0) {
+        if (candidate != nullptr && (candidate->style & WS_GROUP) != 0) {
             break;
         }
         --start;
@@ -38,7 +38,7 @@ std::vector<WindowHandle> group_of(const Device& device, const Window& button) {
     auto end = self + 1;
     while (end != siblings.end()) {
         const Window* candidate = device.windows.find(*end);
-        if (candidate != nullptr && (candidate->style & styles::group) != 0) {
+        if (candidate != nullptr && (candidate->style & WS_GROUP) != 0) {
             break;
         }
         ++end;
@@ -54,20 +54,19 @@ void click(Device& device, WindowHandle handle, CallCompletion done) {
     }
     auto& state = device.controls.buttons[handle];
     switch (kind_of(*button)) {
-        case styles::group_box:
+        case BS_GROUPBOX:
             done(answer_with(0));
             return;
-        case styles::auto_check_box:
+        case BS_AUTOCHECKBOX:
             state.check = state.check == 0 ? 1 : 0;
             break;
-        case styles::auto_three_state:
+        case BS_AUTO3STATE:
             state.check = (state.check + 1) % 3;
             break;
-        case styles::auto_radio_button:
+        case BS_AUTORADIOBUTTON:
             for (WindowHandle member : group_of(device, *button)) {
                 const Window* other = device.windows.find(member);
-                if (member != handle && other != nullptr &&
-                    kind_of(*other) == styles::auto_radio_button) {
+                if (member != handle && other != nullptr && kind_of(*other) == BS_AUTORADIOBUTTON) {
                     device.controls.buttons[member].check = 0;
                 }
             }
@@ -76,7 +75,7 @@ void click(Device& device, WindowHandle handle, CallCompletion done) {
         default:
             break;
     }
-    notify_parent(device, handle, notifications::button_clicked, [done] { done(answer_with(0)); });
+    notify_parent(device, handle, BN_CLICKED, [done] { done(answer_with(0)); });
 }
 
 } // namespace
@@ -90,33 +89,32 @@ void run_button_procedure(Device& device, WindowHandle handle, std::uint32_t mes
         return;
     }
     switch (message) {
-        case messages::button_get_check:
+        case BM_GETCHECK:
             done(answer_with(device.controls.buttons[handle].check));
             return;
-        case messages::button_set_check:
-            if (kind_of(*button) != styles::push_button &&
-                kind_of(*button) != styles::default_push_button &&
-                kind_of(*button) != styles::group_box) {
+        case BM_SETCHECK:
+            if (kind_of(*button) != BS_PUSHBUTTON && kind_of(*button) != BS_DEFPUSHBUTTON &&
+                kind_of(*button) != BS_GROUPBOX) {
                 // Only a three-state box holds the third, indeterminate state.
-                bool three_states = kind_of(*button) == styles::three_state ||
-                                    kind_of(*button) == styles::auto_three_state;
+                bool three_states =
+                    kind_of(*button) == BS_3STATE || kind_of(*button) == BS_AUTO3STATE;
                 device.controls.buttons[handle].check = static_cast<std::uint32_t>(
                     std::min<std::uint64_t>(wparam, three_states ? 2 : 1));
             }
             done(answer_with(0));
             return;
-        case messages::button_click:
+        case BM_CLICK:
             click(device, handle, std::move(done));
             return;
-        case messages::button_down:
-            if (!button->enabled() || kind_of(*button) == styles::group_box) {
+        case WM_LBUTTONDOWN:
+            if (!button->enabled() || kind_of(*button) == BS_GROUPBOX) {
                 done(answer_with(0));
                 return;
             }
             device.controls.buttons[handle].pressed = true;
             set_focus(device, handle, [done] { done(answer_with(0)); });
             return;
-        case messages::button_up: {
+        case WM_LBUTTONUP: {
             auto& state = device.controls.buttons[handle];
             bool was_pressed = state.pressed;
             state.pressed = false;

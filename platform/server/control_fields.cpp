@@ -1,12 +1,12 @@
 // What the device tool shows of the platform's own windows beside the common fields; the
 // fields are listed in docs/device-tool.md.
 #include "controls.h"
-
 #include "builtin_classes.h"
 #include "builtin_procedures.h"
 #include "window_state_changes.h"
 
 #include "../common/text.h"
+#include "../include/shell_constants.h"
 
 namespace device::server {
 
@@ -22,8 +22,8 @@ Json menu_bar_json(const MenuBarState& state) {
     return {{"owner", state.owner},
             {"soft_keys", std::move(keys)},
             {"back_key",
-             {{"no_default", (state.back_key_flags & 0x1) != 0},
-              {"notify", (state.back_key_flags & 0x2) != 0}}},
+             {{"no_default", (state.back_key_flags & SHMBOF_NODEFAULT) != 0},
+              {"notify", (state.back_key_flags & SHMBOF_NOTIFY) != 0}}},
             {"open_popup", state.open_popup != 0 ? Json(state.open_popup) : Json(nullptr)}};
 }
 

@@ -1,11 +1,10 @@
 #include "device.h"
-#include "window_messages.h"
-#include "../common/error_codes.h"
 
 #include "builtin_classes.h"
 #include "builtin_procedures.h"
 
 #include "../common/text.h"
+#include "../include/device_constants.h"
 
 #include <cerrno>
 #include <sys/socket.h>
@@ -123,13 +122,13 @@ Result<pid_t> Device::start_program(const std::u16string& device_path,
     std::u16string command_line = parameters.value_or(u"");
     auto host = host_path_of(settings_.layout.file_system(), device_path);
     if (!host) {
-        return Failure{errors::file_not_found,
+        return Failure{ERROR_FILE_NOT_FOUND,
                        "no program " + to_utf8(device_path) + " on the device"};
     }
     struct stat info {};
     if (stat(host->c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
         access(host->c_str(), X_OK) != 0) {
-        return Failure{errors::no_association, to_utf8(device_path) + " is not a program"};
+        return Failure{ERROR_NO_ASSOCIATION, to_utf8(device_path) + " is not a program"};
     }
     std::u16string canonical = device_path_of(settings_.layout.file_system(), *host);
     auto started = processes.spawn(*host, canonical, command_line, parent);
@@ -236,15 +235,15 @@ std::optional<ProcedureId> Device::procedure_from_value(pid_t caller, std::int64
 void Device::create_window(Window window, std::function<void(WindowHandle, std::uint32_t)> done) {
     Window& created = windows.create(std::move(window));
     WindowHandle handle = created.handle;
-    send_message(handle, messages::create, 0, 0, {},
+    send_message(handle, WM_CREATE, 0, 0, {},
                  [this, handle, done](std::optional<protocol::ProcedureResult> result) {
                      Window* window = windows.find(handle);
                      if (window == nullptr) {
-                         done(0, 1400);
+                         done(0, ERROR_INVALID_WINDOW_HANDLE);
                          return;
                      }
                      if (result && result->result == -1) {
-                         destroy_window(handle, [done] { done(0, 1400); });
+                         destroy_window(handle, [done] { done(0, ERROR_INVALID_WINDOW_HANDLE); });
                          return;
                      }
                      if (window->parent == 0 && window->visible()) {
@@ -266,7 +265,7 @@ void Device::destroy_window(WindowHandle handle, std::function<void()> done) {
         return;
     }
     window->destroying = true;
-    send_message(handle, messages::destroy, 0, 0, {},
+    send_message(handle, WM_DESTROY, 0, 0, {},
                  [this, handle, done](std::optional<protocol::ProcedureResult>) {
                      Window* window = windows.find(handle);
                      if (window == nullptr) {

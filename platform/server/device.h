@@ -38,10 +38,6 @@ struct DeviceSettings {
 inline constexpr const char16_t* shell_program_path = u"\\Windows\\shell32.exe";
 inline constexpr const char16_t* messaging_program_path = u"\\Windows\\tmail.exe";
 
-// Private messages the server posts to the shell's thread.
-inline constexpr std::uint32_t shell_message_stop = 0x8000 + 1;
-inline constexpr std::uint32_t shell_message_restart_taskbar = 0x8000 + 2;
-
 class Device {
   public:
     explicit Device(DeviceSettings settings);

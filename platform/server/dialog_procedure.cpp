@@ -4,7 +4,7 @@
 // becomes WM_COMMAND with IDCANCEL, posted to the dialog, and the rest is DefWindowProcW's.
 #include "controls.h"
 
-#include "window_messages.h"
+#include "../include/device_constants.h"
 
 namespace device::server {
 
@@ -14,19 +14,19 @@ void default_dialog_handling(Device& device, WindowHandle handle, std::uint32_t 
                              std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
                              CallCompletion done) {
     switch (message) {
-        case messages::close: {
+        case WM_CLOSE: {
             auto state = device.controls.dialogs.find(handle);
             if (state != device.controls.dialogs.end()) {
                 protocol::MessageRecord cancel;
                 cancel.window = handle;
-                cancel.message = messages::command;
-                cancel.wparam = command_cancel;
+                cancel.message = WM_COMMAND;
+                cancel.wparam = IDCANCEL;
                 device.queues.post(state->second.pid, cancel);
             }
             done(answer_with(0));
             return;
         }
-        case messages::init_dialog:
+        case WM_INITDIALOG:
             done(answer_with(0));
             return;
         default:
@@ -56,7 +56,7 @@ void run_dialog_procedure(Device& device, WindowHandle handle, std::uint32_t mes
             default_dialog_handling(device, handle, message, wparam, lparam, data, done);
             return;
         }
-        if (message == messages::init_dialog) {
+        if (message == WM_INITDIALOG) {
             done(std::move(result));
             return;
         }

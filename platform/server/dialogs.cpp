@@ -1,21 +1,17 @@
 #include "dialogs.h"
-#include "../common/error_codes.h"
 
 #include "builtin_classes.h"
 #include "dialog_units.h"
 #include "message_sequences.h"
 #include "platform_windows.h"
 #include "taskbar_buttons.h"
-#include "window_messages.h"
 #include "window_state_changes.h"
+
+#include "../include/device_constants.h"
 
 namespace device::server {
 
 namespace {
-
-constexpr std::uint32_t style_center = 0x0800;   // DS_CENTER
-constexpr std::int32_t index_message_result = 0; // DWL_MSGRESULT
-constexpr std::int32_t index_user = 8;           // DWL_USER
 
 // The procedure a control's class runs: the platform's own classes, then the program's.
 const WindowClass* class_of(const Device& device, pid_t caller,
@@ -35,7 +31,7 @@ Rect frame_place(const Display& display, const protocol::DialogTemplate& dialog,
     Rect place = dialog_rect_to_pixels(units, dialog.x, dialog.y, dialog.width, dialog.height);
     std::int32_t width = place.right - place.left;
     std::int32_t height = place.bottom - place.top;
-    if (dialog.style & style_center) {
+    if (dialog.style & DS_CENTER) {
         place.left = (display.width - width) / 2;
         place.top = display.taskbar_height + (display.height - display.taskbar_height - height) / 2;
     } else {
@@ -53,7 +49,7 @@ bool has_ended(const Device& device, WindowHandle dialog) {
 
 void show_dialog(Device& device, WindowHandle dialog, std::function<void()> done) {
     Window* window = device.windows.find(dialog);
-    window->style |= styles::visible;
+    window->style |= WS_VISIBLE;
     log_window_shown(device, *window);
     show_taskbar_button(device, dialog);
     set_foreground(device, dialog, std::move(done));
@@ -68,7 +64,7 @@ Result<WindowHandle> create_dialog(Device& device, pid_t caller,
     for (const auto& control : dialog.controls) {
         const WindowClass* window_class = class_of(device, caller, control);
         if (window_class == nullptr) {
-            return Failure{errors::cannot_find_class,
+            return Failure{ERROR_CANNOT_FIND_WND_CLASS,
                            "a dialog control has a class the device does not know"};
         }
         classes.push_back(window_class);
@@ -80,7 +76,7 @@ Result<WindowHandle> create_dialog(Device& device, pid_t caller,
     Window frame;
     frame.class_name = u"Dialog";
     frame.text = dialog.title;
-    frame.style = dialog.style & ~(styles::visible | styles::child);
+    frame.style = dialog.style & ~(WS_VISIBLE | WS_CHILD);
     frame.ex_style = dialog.ex_style;
     frame.owner = owner;
     frame.owner_pid = caller;
@@ -93,7 +89,7 @@ Result<WindowHandle> create_dialog(Device& device, pid_t caller,
         Window child;
         child.class_name = classes[index]->name;
         child.text = control.text;
-        child.style = (control.style | styles::child) & ~styles::popup;
+        child.style = (control.style | WS_CHILD) & ~WS_POPUP;
         child.ex_style = control.ex_style;
         child.parent = handle;
         child.control_id = control.id;
@@ -127,12 +123,12 @@ void start_dialog(Device& device, WindowHandle dialog, std::int64_t init_param,
     }
     std::vector<SentMessage> creates;
     for (WindowHandle child : frame->children) {
-        creates.push_back({child, messages::create, 0, 0});
+        creates.push_back({child, WM_CREATE, 0, 0});
     }
     send_in_order(device, std::move(creates), [&device, dialog, init_param, done] {
         WindowHandle focus = first_tab_stop(device, dialog);
         device.send_message(
-            dialog, messages::init_dialog, focus, init_param, {},
+            dialog, WM_INITDIALOG, focus, init_param, {},
             [&device, dialog, focus, done](std::optional<protocol::ProcedureResult> result) {
                 if (has_ended(device, dialog)) {
                     done(); // EndDialog inside WM_INITDIALOG: it is never shown
@@ -217,7 +213,7 @@ WindowHandle first_tab_stop(const Device& device, WindowHandle dialog) {
     for (WindowHandle child : frame->children) {
         const Window* window = device.windows.find(child);
         if (window != nullptr && window->visible() && window->enabled() &&
-            (window->style & styles::tab_stop) != 0) {
+            (window->style & WS_TABSTOP) != 0) {
             return child;
         }
     }
@@ -230,9 +226,9 @@ std::int64_t* dialog_window_long(Device& device, WindowHandle window, std::int32
         return nullptr;
     }
     switch (index) {
-        case index_message_result:
+        case DWL_MSGRESULT:
             return &state->second.message_result;
-        case index_user:
+        case DWL_USER:
             return &state->second.user_data;
         default:
             return nullptr;

@@ -5,10 +5,12 @@
 // WM_SETTEXT puts there. Typing that changes the text tells the parent with EN_CHANGE; typing
 // refused by the limit with EN_MAXTEXT. A disabled or read-only edit takes no typing.
 #include "controls.h"
-
 #include "message_sequences.h"
-#include "window_messages.h"
+#include "message_words.h"
 #include "window_state_changes.h"
+
+#include "../include/device_constants.h"
+#include "../include/shell_constants.h"
 
 #include <algorithm>
 
@@ -26,7 +28,7 @@ EditState& state_of(Device& device, const Window& edit) {
 }
 
 void changed(Device& device, WindowHandle handle, CallCompletion done) {
-    notify_parent(device, handle, notifications::edit_change, [done] { done(answer_with(0)); });
+    notify_parent(device, handle, EN_CHANGE, [done] { done(answer_with(0)); });
 }
 
 void delete_back(Device& device, Window& edit, CallCompletion done) {
@@ -46,12 +48,12 @@ void delete_back(Device& device, Window& edit, CallCompletion done) {
 }
 
 void type_character(Device& device, Window& edit, char16_t character, CallCompletion done) {
-    if (character == keys::back_space) {
+    if (character == VK_BACK) {
         delete_back(device, edit, std::move(done));
         return;
     }
     bool digit = character >= u'0' && character <= u'9';
-    if (character < 0x20 || ((edit.style & styles::edit_number) != 0 && !digit)) {
+    if (character < 0x20 || ((edit.style & ES_NUMBER) != 0 && !digit)) {
         done(answer_with(0)); // the device refuses it with a beep
         return;
     }
@@ -59,8 +61,7 @@ void type_character(Device& device, Window& edit, char16_t character, CallComple
     std::size_t first = std::min(state.selection_start, state.selection_end);
     std::size_t last = std::max(state.selection_start, state.selection_end);
     if (edit.text.size() - (last - first) + 1 > state.limit) {
-        notify_parent(device, edit.handle, notifications::edit_max_text,
-                      [done] { done(answer_with(0)); });
+        notify_parent(device, edit.handle, EN_MAXTEXT, [done] { done(answer_with(0)); });
         return;
     }
     edit.text.replace(first, last - first, 1, character);
@@ -69,7 +70,7 @@ void type_character(Device& device, Window& edit, char16_t character, CallComple
 }
 
 bool takes_typing(const Window& edit) {
-    return edit.enabled() && (edit.style & styles::edit_read_only) == 0;
+    return edit.enabled() && (edit.style & ES_READONLY) == 0;
 }
 
 } // namespace
@@ -83,39 +84,39 @@ void run_edit_procedure(Device& device, WindowHandle handle, std::uint32_t messa
         return;
     }
     switch (message) {
-        case messages::set_text: {
+        case WM_SETTEXT: {
             edit->text = data.text.value_or(u"");
             EditState& state = state_of(device, *edit);
             state.selection_start = state.selection_end = edit->text.size();
             done(answer_with(1));
             return;
         }
-        case messages::character:
+        case WM_CHAR:
             if (!takes_typing(*edit)) {
                 done(answer_with(0));
                 return;
             }
             type_character(device, *edit, static_cast<char16_t>(wparam), std::move(done));
             return;
-        case messages::hot_key:
-            if (((static_cast<std::uint64_t>(lparam) >> 16) & 0xFFFF) != keys::escape ||
+        case WM_HOTKEY:
+            if (((static_cast<std::uint64_t>(lparam) >> 16) & 0xFFFF) != VK_TBACK ||
                 !takes_typing(*edit)) {
                 done(answer_with(0));
                 return;
             }
             delete_back(device, *edit, std::move(done));
             return;
-        case messages::edit_limit_text:
+        case EM_LIMITTEXT:
             state_of(device, *edit).limit =
                 wparam == 0
                     ? largest_limit
                     : static_cast<std::uint32_t>(std::min<std::uint64_t>(wparam, largest_limit));
             done(answer_with(0));
             return;
-        case messages::edit_get_limit_text:
+        case EM_GETLIMITTEXT:
             done(answer_with(state_of(device, *edit).limit));
             return;
-        case messages::edit_set_selection: {
+        case EM_SETSEL: {
             EditState& state = state_of(device, *edit);
             auto start = static_cast<std::int32_t>(wparam);
             auto end = static_cast<std::int32_t>(lparam);
@@ -131,7 +132,7 @@ void run_edit_procedure(Device& device, WindowHandle handle, std::uint32_t messa
             done(answer_with(0));
             return;
         }
-        case messages::edit_get_selection: {
+        case EM_GETSEL: {
             EditState& state = state_of(device, *edit);
             std::size_t first = std::min(state.selection_start, state.selection_end);
             std::size_t last = std::max(state.selection_start, state.selection_end);
@@ -139,15 +140,13 @@ void run_edit_procedure(Device& device, WindowHandle handle, std::uint32_t messa
                 pack_words(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last))));
             return;
         }
-        case messages::set_focus:
-            notify_parent(device, handle, notifications::edit_set_focus,
-                          [done] { done(answer_with(0)); });
+        case WM_SETFOCUS:
+            notify_parent(device, handle, EN_SETFOCUS, [done] { done(answer_with(0)); });
             return;
-        case messages::kill_focus:
-            notify_parent(device, handle, notifications::edit_kill_focus,
-                          [done] { done(answer_with(0)); });
+        case WM_KILLFOCUS:
+            notify_parent(device, handle, EN_KILLFOCUS, [done] { done(answer_with(0)); });
             return;
-        case messages::button_down:
+        case WM_LBUTTONDOWN:
             if (!edit->enabled()) {
                 done(answer_with(0));
                 return;

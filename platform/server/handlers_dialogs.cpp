@@ -1,8 +1,7 @@
 // Dialogs, their controls' state, scroll bars, the shell library's dialog calls and the menu
 // bar, and the device tool's keys.
 #include "handlers.h"
-#include "../common/error_codes.h"
-
+#include "message_words.h"
 #include "dialogs.h"
 #include "hardware_keys.h"
 #include "menu_bars.h"
@@ -10,23 +9,17 @@
 #include "modal_loop.h"
 #include "scroll_bars.h"
 #include "taskbar_buttons.h"
-#include "window_messages.h"
 #include "window_state_changes.h"
 
 #include "../common/text.h"
+#include "../include/device_constants.h"
+#include "../include/shell_constants.h"
 
 #include <memory>
 
 namespace device::server {
 
 namespace {
-
-constexpr std::int32_t vertical_bar = 1; // SB_VERT
-
-constexpr std::uint32_t init_done_button = 0x0001;        // SHIDIF_DONEBUTTON
-constexpr std::uint32_t init_size = 0x0002;               // SHIDIF_SIZEDLG
-constexpr std::uint32_t init_full_screen = 0x0004;        // SHIDIF_SIZEDLGFULLSCREEN
-constexpr std::uint32_t init_full_screen_no_bar = 0x0010; // SHIDIF_FULLSCREENNOMENUBAR
 
 // Answers with `reply` once `done` has been called by the work the handler started.
 template <typename Reply> struct Completion {
@@ -54,7 +47,7 @@ Outcome<protocol::DialogBoxRequest> handle(Device& device, Client& client,
         return Refusal{"only a device program opens dialogs"};
     }
     if (request.procedure == 0 || protocol::is_procedure_token(request.procedure)) {
-        return Reply{-1, errors::invalid_parameter};
+        return Reply{-1, ERROR_INVALID_PARAMETER};
     }
     auto dialog = create_dialog(device, client.pid, request);
     if (!dialog) {
@@ -66,7 +59,7 @@ Outcome<protocol::DialogBoxRequest> handle(Device& device, Client& client,
 Outcome<protocol::EndDialogRequest> handle(Device& device, Client&,
                                            const protocol::EndDialogRequest& request) {
     return protocol::EndDialogRequest::Reply{
-        end_dialog(device, request.dialog, request.result) ? 0 : errors::invalid_window_handle};
+        end_dialog(device, request.dialog, request.result) ? 0 : ERROR_INVALID_WINDOW_HANDLE};
 }
 
 Outcome<protocol::RelatedWindowRequest> handle(Device& device, Client&,
@@ -105,7 +98,7 @@ Outcome<protocol::EnableWindowRequest> handle(Device& device, Client&,
     using Reply = protocol::EnableWindowRequest::Reply;
     const Window* window = device.windows.find(request.window);
     if (window == nullptr) {
-        return Reply{false, errors::invalid_window_handle};
+        return Reply{false, ERROR_INVALID_WINDOW_HANDLE};
     }
     Completion<Reply> completion;
     set_enabled(device, request.window, request.enable,
@@ -117,7 +110,7 @@ Outcome<protocol::SetFocusRequest> handle(Device& device, Client&,
                                           const protocol::SetFocusRequest& request) {
     using Reply = protocol::SetFocusRequest::Reply;
     if (request.window != 0 && device.windows.find(request.window) == nullptr) {
-        return Reply{0, errors::invalid_window_handle};
+        return Reply{0, ERROR_INVALID_WINDOW_HANDLE};
     }
     Completion<Reply> completion;
     set_focus(device, request.window, completion.when_done(Reply{device.windows.focus, 0}));
@@ -128,7 +121,7 @@ Outcome<protocol::SetForegroundRequest> handle(Device& device, Client&,
                                                const protocol::SetForegroundRequest& request) {
     using Reply = protocol::SetForegroundRequest::Reply;
     if (device.windows.find(request.window) == nullptr) {
-        return Reply{errors::invalid_window_handle};
+        return Reply{ERROR_INVALID_WINDOW_HANDLE};
     }
     Completion<Reply> completion;
     set_foreground(device, request.window, completion.when_done(Reply{0}));
@@ -139,10 +132,10 @@ Outcome<protocol::MoveWindowRequest> handle(Device& device, Client&,
                                             const protocol::MoveWindowRequest& request) {
     using Reply = protocol::MoveWindowRequest::Reply;
     if (device.windows.find(request.window) == nullptr) {
-        return Reply{errors::invalid_window_handle};
+        return Reply{ERROR_INVALID_WINDOW_HANDLE};
     }
     if (request.width < 0 || request.height < 0) {
-        return Reply{errors::invalid_parameter};
+        return Reply{ERROR_INVALID_PARAMETER};
     }
     if (request.to_top) {
         device.windows.bring_to_top(request.window);
@@ -158,11 +151,11 @@ Outcome<protocol::ScrollInfoRequest> handle(Device& device, Client&,
                                             const protocol::ScrollInfoRequest& request) {
     using Reply = protocol::ScrollInfoRequest::Reply;
     if (device.windows.find(request.window) == nullptr) {
-        return Reply{{}, false, errors::invalid_window_handle};
+        return Reply{{}, false, ERROR_INVALID_WINDOW_HANDLE};
     }
-    if (request.bar != vertical_bar) {
+    if (request.bar != SB_VERT) {
         return Reply{
-            {}, false, errors::invalid_parameter}; // only a window's own vertical bar is kept
+            {}, false, ERROR_INVALID_PARAMETER}; // only a window's own vertical bar is kept
     }
     ScrollBarState bar;
     if (auto found = device.controls.scroll_bars.find(request.window);
@@ -182,29 +175,30 @@ Outcome<protocol::InitDialogRequest> handle(Device& device, Client&,
     Window* window = device.windows.find(request.dialog);
     auto state = device.controls.dialogs.find(request.dialog);
     if (window == nullptr || state == device.controls.dialogs.end()) {
-        return Reply{errors::invalid_window_handle};
+        return Reply{ERROR_INVALID_WINDOW_HANDLE};
     }
-    if (request.flags & init_done_button) {
+    if (request.flags & SHIDIF_DONEBUTTON) {
         state->second.done_button = true;
         show_taskbar_button(device, request.dialog);
     }
-    if ((request.flags & (init_size | init_full_screen | init_full_screen_no_bar)) == 0) {
+    if ((request.flags &
+         (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) == 0) {
         return Reply{0};
     }
     // The whole space between the taskbar and the menu bar (to the bottom of the screen without
     // the menu bar). WM_SIZE tells the dialog even when its size stays.
     const Display& display = device.settings().display;
-    std::int32_t bottom = (request.flags & init_full_screen_no_bar)
+    std::int32_t bottom = (request.flags & SHIDIF_FULLSCREENNOMENUBAR)
                               ? display.height
                               : display.height - display.menu_bar_height;
     Rect old = window->rect;
     window->rect = {0, display.taskbar_height, display.width, bottom};
     std::vector<SentMessage> sends;
     if (old.left != window->rect.left || old.top != window->rect.top) {
-        sends.push_back({request.dialog, messages::move, 0,
+        sends.push_back({request.dialog, WM_MOVE, 0,
                          pack_words(0, static_cast<std::uint32_t>(display.taskbar_height))});
     }
-    sends.push_back({request.dialog, messages::size, 0,
+    sends.push_back({request.dialog, WM_SIZE, 0,
                      pack_words(static_cast<std::uint32_t>(display.width),
                                 static_cast<std::uint32_t>(bottom - display.taskbar_height))});
     Completion<Reply> completion;
@@ -224,7 +218,7 @@ Outcome<protocol::CreateMenuBarRequest> handle(Device& device, Client& client,
         fields["what"] = "menu-bar";
         fields["pid"] = client.pid;
         device.log.record("fault", std::move(fields));
-        return Reply{0, errors::not_enough_memory};
+        return Reply{0, ERROR_NOT_ENOUGH_MEMORY};
     }
     auto bar = create_menu_bar(device, client.pid, request);
     if (!bar) {

@@ -1,8 +1,8 @@
 // Sending, posting and receiving messages, and calling procedures by value.
 #include "handlers.h"
-#include "../common/error_codes.h"
-
 #include "builtin_procedures.h"
+
+#include "../include/device_constants.h"
 
 namespace device::server {
 
@@ -11,7 +11,7 @@ namespace {
 protocol::ProcedureOutcome outcome_of(const std::optional<protocol::ProcedureResult>& result) {
     protocol::ProcedureOutcome outcome;
     if (!result) {
-        outcome.error = errors::invalid_window_handle; // the procedure's thread has gone
+        outcome.error = ERROR_INVALID_WINDOW_HANDLE; // the procedure's thread has gone
         return outcome;
     }
     outcome.result = result->result;
@@ -46,7 +46,7 @@ Outcome<protocol::SendMessageRequest> handle(Device& device, Client& client,
     const Window* window = device.windows.find(request.window);
     if (window == nullptr) {
         protocol::ProcedureOutcome outcome;
-        outcome.error = errors::invalid_window_handle;
+        outcome.error = ERROR_INVALID_WINDOW_HANDLE;
         return outcome;
     }
     return run_for(device, client, window->procedure(), request.window, request.message,
@@ -65,7 +65,7 @@ Outcome<protocol::CallProcedureRequest> handle(Device& device, Client& client,
         device.procedure_from_value(client.pid, static_cast<std::int64_t>(request.procedure));
     if (!procedure) {
         protocol::ProcedureOutcome outcome;
-        outcome.error = errors::invalid_window_handle;
+        outcome.error = ERROR_INVALID_WINDOW_HANDLE;
         return outcome;
     }
     return run_for(device, client, *procedure, request.window, request.message, request.wparam,
@@ -89,12 +89,12 @@ Outcome<protocol::PostMessageRequest> handle(Device& device, Client& client,
     if (request.window != 0) {
         const Window* window = device.windows.find(request.window);
         if (window == nullptr) {
-            return protocol::PostMessageRequest::Reply{errors::invalid_window_handle};
+            return protocol::PostMessageRequest::Reply{ERROR_INVALID_WINDOW_HANDLE};
         }
         target = window->owner_pid;
     }
     if (target == 0) {
-        return protocol::PostMessageRequest::Reply{errors::invalid_window_handle};
+        return protocol::PostMessageRequest::Reply{ERROR_INVALID_WINDOW_HANDLE};
     }
     protocol::MessageRecord record{request.window,
                                    request.message,

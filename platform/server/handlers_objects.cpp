@@ -1,17 +1,11 @@
 // Kernel objects and waits.
 #include "handlers.h"
-#include "../common/error_codes.h"
+
+#include "../include/device_constants.h"
 
 namespace device::server {
 
-namespace {
-
-constexpr std::uint32_t wait_timeout = 258;
-constexpr std::uint32_t wait_failed = 0xFFFFFFFFu;
-constexpr std::uint32_t infinite = 0xFFFFFFFFu;
-constexpr std::uint32_t input_available = 0x0004;
-
-} // namespace
+namespace {} // namespace
 
 Outcome<protocol::CreateEventRequest> handle(Device& device, Client& client,
                                              const protocol::CreateEventRequest& request) {
@@ -20,15 +14,15 @@ Outcome<protocol::CreateEventRequest> handle(Device& device, Client& client,
     }
     auto created = device.objects.create_event(client.pid, request.manual_reset,
                                                request.initial_state, request.name);
-    return protocol::CreateEventRequest::Reply{
-        created.handle, created.already_existed ? errors::already_exists : 0};
+    return protocol::CreateEventRequest::Reply{created.handle,
+                                               created.already_existed ? ERROR_ALREADY_EXISTS : 0};
 }
 
 Outcome<protocol::ModifyEventRequest> handle(Device& device, Client& client,
                                              const protocol::ModifyEventRequest& request) {
     auto event = device.objects.find(client.pid, request.handle);
     if (event == nullptr) {
-        return protocol::ModifyEventRequest::Reply{errors::invalid_handle};
+        return protocol::ModifyEventRequest::Reply{ERROR_INVALID_HANDLE};
     }
     switch (static_cast<protocol::EventFunction>(request.function)) {
         case protocol::EventFunction::Set:
@@ -44,7 +38,7 @@ Outcome<protocol::ModifyEventRequest> handle(Device& device, Client& client,
             event->signaled = false;
             break;
         default:
-            return protocol::ModifyEventRequest::Reply{errors::invalid_parameter};
+            return protocol::ModifyEventRequest::Reply{ERROR_INVALID_PARAMETER};
     }
     return protocol::ModifyEventRequest::Reply{0};
 }
@@ -52,7 +46,7 @@ Outcome<protocol::ModifyEventRequest> handle(Device& device, Client& client,
 Outcome<protocol::CloseHandleRequest> handle(Device& device, Client& client,
                                              const protocol::CloseHandleRequest& request) {
     return protocol::CloseHandleRequest::Reply{
-        device.objects.close(client.pid, request.handle) ? 0 : errors::invalid_handle};
+        device.objects.close(client.pid, request.handle) ? 0 : ERROR_INVALID_HANDLE};
 }
 
 Outcome<protocol::WaitRequest> handle(Device& device, Client& client,
@@ -62,14 +56,14 @@ Outcome<protocol::WaitRequest> handle(Device& device, Client& client,
     for (auto handle : request.handles) {
         auto event = device.objects.find(client.pid, handle);
         if (event == nullptr) {
-            return Reply{wait_failed, errors::invalid_handle};
+            return Reply{WAIT_FAILED, ERROR_INVALID_HANDLE};
         }
         events.push_back(std::move(event));
     }
     pid_t pid = client.pid;
     bool watch_queue = request.watch_queue && pid != 0;
     std::uint32_t wake_mask = request.wake_mask;
-    bool include_seen = (request.flags & input_available) != 0;
+    bool include_seen = (request.flags & MWMO_INPUTAVAILABLE) != 0;
     auto check = [&device, events, pid, watch_queue, wake_mask,
                   include_seen]() -> std::optional<Reply> {
         for (std::size_t index = 0; index < events.size(); ++index) {
@@ -87,14 +81,14 @@ Outcome<protocol::WaitRequest> handle(Device& device, Client& client,
         return *ready;
     }
     if (request.timeout_ms == 0) {
-        return Reply{wait_timeout, 0};
+        return Reply{WAIT_TIMEOUT, 0};
     }
     Pending<Reply> pending;
     pending.poll = check;
-    if (request.timeout_ms != infinite) {
+    if (request.timeout_ms != INFINITE) {
         pending.deadline = Clock::now() + Milliseconds(request.timeout_ms);
     }
-    pending.on_timeout = [] { return Reply{wait_timeout, 0}; };
+    pending.on_timeout = [] { return Reply{WAIT_TIMEOUT, 0}; };
     return pending;
 }
 

@@ -1,12 +1,13 @@
 // The shell library's gesture recogniser and the message box.
 #include "handlers.h"
-
 #include "message_boxes.h"
+
+#include "../include/device_constants.h"
+#include "../include/shell_constants.h"
 
 namespace device::server {
 
 namespace {
-constexpr std::uint32_t gesture_context_menu = 1000;
 constexpr auto hold_delay = Milliseconds(400);
 constexpr auto long_hold_delay = Milliseconds(800);
 
@@ -45,7 +46,7 @@ Outcome<protocol::RecognizeGestureRequest> handle(Device& device, Client& client
     pending.deadline =
         now.down_time + (device.settings().long_hold_delay ? long_hold_delay : hold_delay);
     pending.on_timeout = [&device, caller, still_holding] {
-        return gesture_answer(device, caller, still_holding() ? gesture_context_menu : 0);
+        return gesture_answer(device, caller, still_holding() ? GN_CONTEXTMENU : 0);
     };
     return pending;
 }

@@ -1,11 +1,10 @@
 // The device tool's requests: what it shows of the device, and what it does to it from outside.
 #include "handlers.h"
-#include "../common/error_codes.h"
-
 #include "message_boxes.h"
 #include "stylus_input.h"
 
 #include "../common/text.h"
+#include "../include/device_constants.h"
 
 #include <csignal>
 #include <unistd.h>
@@ -134,7 +133,7 @@ Outcome<protocol::SignalEventRequest> handle(Device& device, Client& client,
     }
     auto event = device.objects.find_named(request.name);
     if (event == nullptr) {
-        return protocol::SignalEventRequest::Reply{errors::file_not_found};
+        return protocol::SignalEventRequest::Reply{ERROR_FILE_NOT_FOUND};
     }
     event->signaled = true;
     return protocol::SignalEventRequest::Reply{0};
@@ -302,8 +301,8 @@ Outcome<protocol::ShellCommandRequest> handle(Device& device, Client& client,
         return Reply{"the shell is not running"};
     }
     protocol::MessageRecord message;
-    message.message =
-        request.command == "stop" ? shell_message_stop : shell_message_restart_taskbar;
+    message.message = request.command == "stop" ? protocol::shell_message_stop
+                                                : protocol::shell_message_restart_taskbar;
     device.queues.post(shell, message);
     return Reply{""};
 }

@@ -1,40 +1,25 @@
 // Window classes, windows and their procedures.
 #include "handlers.h"
-#include "../common/error_codes.h"
-
 #include "dialogs.h"
 
 #include "../common/text.h"
+#include "../include/device_constants.h"
 
 #include <utility>
 
 namespace device::server {
 
-namespace {
-
-constexpr std::int32_t index_procedure = -4;
-constexpr std::int32_t index_style = -16;
-constexpr std::int32_t index_ex_style = -20;
-constexpr std::int32_t index_id = -12;
-constexpr std::int32_t index_user_data = -21;
-
-constexpr std::uint32_t style_popup = 0x80000000u;
-constexpr std::uint32_t style_visible = 0x10000000u;
-constexpr std::int32_t use_default = static_cast<std::int32_t>(0x80000000u);
-
-} // namespace
-
 Outcome<protocol::RegisterClassRequest> handle(Device& device, Client& client,
                                                const protocol::RegisterClassRequest& request) {
     if (!is_program(client) || request.procedure == 0 ||
         protocol::is_procedure_token(request.procedure)) {
-        return protocol::RegisterClassRequest::Reply{0, errors::invalid_parameter};
+        return protocol::RegisterClassRequest::Reply{0, ERROR_INVALID_PARAMETER};
     }
     WindowClass window_class{request.class_name,
                              device.procedures.of_process(client.pid, request.procedure),
                              request.style};
     if (!device.windows.register_class(client.pid, std::move(window_class))) {
-        return protocol::RegisterClassRequest::Reply{0, errors::class_already_exists};
+        return protocol::RegisterClassRequest::Reply{0, ERROR_CLASS_ALREADY_EXISTS};
     }
     return protocol::RegisterClassRequest::Reply{1, 0};
 }
@@ -47,7 +32,7 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
     }
     const WindowClass* window_class = device.windows.find_class(client.pid, request.class_name);
     if (window_class == nullptr) {
-        return Reply{0, errors::cannot_find_class};
+        return Reply{0, ERROR_CANNOT_FIND_WND_CLASS};
     }
     Window window;
     window.class_name = window_class->name;
@@ -58,10 +43,10 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
     window.procedures = {window_class->procedure};
     if (request.parent != 0) {
         if (device.windows.find(request.parent) == nullptr) {
-            return Reply{0, errors::invalid_window_handle};
+            return Reply{0, ERROR_INVALID_WINDOW_HANDLE};
         }
         // A window with a parent and without WS_POPUP is a child of that parent.
-        if (request.style & style_popup) {
+        if (request.style & WS_POPUP) {
             window.owner = request.parent;
         } else {
             window.parent = request.parent;
@@ -69,12 +54,12 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
         }
     }
     const auto& display = device.settings().display;
-    std::int32_t x = request.x == use_default ? 0 : request.x;
-    std::int32_t y = request.y == use_default ? 0 : request.y;
-    std::int32_t width = request.width == use_default ? display.width : request.width;
-    std::int32_t height = request.height == use_default ? display.height : request.height;
+    std::int32_t x = request.x == CW_USEDEFAULT ? 0 : request.x;
+    std::int32_t y = request.y == CW_USEDEFAULT ? 0 : request.y;
+    std::int32_t width = request.width == CW_USEDEFAULT ? display.width : request.width;
+    std::int32_t height = request.height == CW_USEDEFAULT ? display.height : request.height;
     window.rect = {x, y, x + width, y + height};
-    bool activates = window.parent == 0 && (window.style & style_visible) != 0;
+    bool activates = window.parent == 0 && (window.style & WS_VISIBLE) != 0;
     auto slot = std::make_shared<std::optional<Reply>>();
     device.create_window(std::move(window),
                          [&device, slot, activates](WindowHandle handle, std::uint32_t error) {
@@ -96,10 +81,10 @@ Outcome<protocol::DestroyWindowRequest> handle(Device& device, Client& client,
     using Reply = protocol::DestroyWindowRequest::Reply;
     const Window* window = device.windows.find(request.window);
     if (window == nullptr) {
-        return Reply{errors::invalid_window_handle};
+        return Reply{ERROR_INVALID_WINDOW_HANDLE};
     }
     if (window->owner_pid != client.pid) {
-        return Reply{errors::access_denied}; // only the window's own thread destroys it
+        return Reply{ERROR_ACCESS_DENIED}; // only the window's own thread destroys it
     }
     auto done = std::make_shared<bool>(false);
     device.destroy_window(request.window, [done] { *done = true; });
@@ -127,25 +112,25 @@ Outcome<protocol::GetWindowLongRequest> handle(Device& device, Client& client,
     using Reply = protocol::GetWindowLongRequest::Reply;
     const Window* window = device.windows.find(request.window);
     if (window == nullptr) {
-        return Reply{0, errors::invalid_window_handle};
+        return Reply{0, ERROR_INVALID_WINDOW_HANDLE};
     }
     switch (request.index) {
-        case index_procedure:
+        case GWL_WNDPROC:
             return Reply{device.procedure_value_for(client.pid, window->procedure()), 0};
-        case index_style:
+        case GWL_STYLE:
             return Reply{static_cast<std::int64_t>(window->style), 0};
-        case index_ex_style:
+        case GWL_EXSTYLE:
             return Reply{static_cast<std::int64_t>(window->ex_style), 0};
-        case index_id:
+        case GWL_ID:
             return Reply{static_cast<std::int64_t>(window->control_id), 0};
-        case index_user_data:
+        case GWL_USERDATA:
             return Reply{window->user_data, 0};
         default:
             if (const std::int64_t* dialog_long =
                     dialog_window_long(device, request.window, request.index)) {
                 return Reply{*dialog_long, 0};
             }
-            return Reply{0, errors::invalid_parameter};
+            return Reply{0, ERROR_INVALID_PARAMETER};
     }
 }
 
@@ -154,37 +139,37 @@ Outcome<protocol::SetWindowLongRequest> handle(Device& device, Client& client,
     using Reply = protocol::SetWindowLongRequest::Reply;
     Window* window = device.windows.find(request.window);
     if (window == nullptr) {
-        return Reply{0, errors::invalid_window_handle};
+        return Reply{0, ERROR_INVALID_WINDOW_HANDLE};
     }
     switch (request.index) {
-        case index_procedure: {
+        case GWL_WNDPROC: {
             // The device lets any process replace any window's procedure. A procedure of a
             // process that has ended is refused: a window never gets one.
             auto procedure = device.procedure_from_value(client.pid, request.value);
             const Procedure* found = procedure ? device.procedures.find(*procedure) : nullptr;
             if (found == nullptr || !found->alive) {
-                return Reply{0, errors::invalid_parameter};
+                return Reply{0, ERROR_INVALID_PARAMETER};
             }
             ProcedureId previous = device.windows.set_procedure(*window, *procedure);
             device.log_procedure_change(*window, client.pid);
             return Reply{device.procedure_value_for(client.pid, previous), 0};
         }
-        case index_style: {
+        case GWL_STYLE: {
             auto previous = window->style;
             window->style = static_cast<std::uint32_t>(request.value);
             return Reply{static_cast<std::int64_t>(previous), 0};
         }
-        case index_ex_style: {
+        case GWL_EXSTYLE: {
             auto previous = window->ex_style;
             window->ex_style = static_cast<std::uint32_t>(request.value);
             return Reply{static_cast<std::int64_t>(previous), 0};
         }
-        case index_id: {
+        case GWL_ID: {
             auto previous = window->control_id;
             window->control_id = static_cast<std::uint64_t>(request.value);
             return Reply{static_cast<std::int64_t>(previous), 0};
         }
-        case index_user_data: {
+        case GWL_USERDATA: {
             auto previous = window->user_data;
             window->user_data = request.value;
             return Reply{previous, 0};
@@ -194,7 +179,7 @@ Outcome<protocol::SetWindowLongRequest> handle(Device& device, Client& client,
                     dialog_window_long(device, request.window, request.index)) {
                 return Reply{std::exchange(*dialog_long, request.value), 0};
             }
-            return Reply{0, errors::invalid_parameter};
+            return Reply{0, ERROR_INVALID_PARAMETER};
     }
 }
 
@@ -218,14 +203,14 @@ Outcome<protocol::ShowWindowRequest> handle(Device& device, Client&,
     using Reply = protocol::ShowWindowRequest::Reply;
     Window* window = device.windows.find(request.window);
     if (window == nullptr) {
-        return Reply{false, errors::invalid_window_handle};
+        return Reply{false, ERROR_INVALID_WINDOW_HANDLE};
     }
     bool was_visible = window->visible();
     bool show = request.command != 0;
     if (show) {
-        window->style |= style_visible;
+        window->style |= WS_VISIBLE;
     } else {
-        window->style &= ~style_visible;
+        window->style &= ~WS_VISIBLE;
     }
     if (window->parent == 0 && show != was_visible) {
         Json fields;

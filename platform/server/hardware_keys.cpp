@@ -3,8 +3,9 @@
 #include "dialogs.h"
 #include "menu_bars.h"
 #include "message_sequences.h"
-#include "window_messages.h"
 #include "window_state_changes.h"
+
+#include "../include/device_constants.h"
 
 #include <algorithm>
 
@@ -18,9 +19,8 @@ bool is_dialog(const Device& device, WindowHandle handle) {
 }
 
 bool is_push_button(const Window& window) {
-    auto kind = window.style & styles::button_kind_mask;
-    return window.class_name == u"Button" &&
-           (kind == styles::push_button || kind == styles::default_push_button);
+    auto kind = window.style & BS_TYPEMASK;
+    return window.class_name == u"Button" && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON);
 }
 
 // The dialog's tab stops in order, and the next one from the focus in `step`'s direction.
@@ -30,7 +30,7 @@ WindowHandle next_tab_stop(const Device& device, WindowHandle dialog, WindowHand
     for (WindowHandle child : device.windows.find(dialog)->children) {
         const Window* window = device.windows.find(child);
         if (window != nullptr && window->visible() && window->enabled() &&
-            (window->style & styles::tab_stop) != 0) {
+            (window->style & WS_TABSTOP) != 0) {
             stops.push_back(child);
         }
     }
@@ -64,16 +64,16 @@ void press_navigation(Device& device, std::uint32_t key, std::function<void(std:
     WindowHandle top = focus != 0 ? top_level_of(device, focus) : device.windows.foreground;
     auto finished = [done] { done(""); };
     if (is_dialog(device, top)) {
-        if (key == keys::enter) {
+        if (key == VK_RETURN) {
             const Window* focused = device.windows.find(focus);
             if (focused != nullptr && focused->parent == top && is_push_button(*focused)) {
-                send_in_order(device, {{focus, messages::button_click, 0, 0}}, finished);
+                send_in_order(device, {{focus, BM_CLICK, 0, 0}}, finished);
             } else {
-                send_in_order(device, {{top, messages::command, command_ok, 0}}, finished);
+                send_in_order(device, {{top, WM_COMMAND, IDOK, 0}}, finished);
             }
             return;
         }
-        WindowHandle next = next_tab_stop(device, top, focus, key == keys::up ? -1 : 1);
+        WindowHandle next = next_tab_stop(device, top, focus, key == VK_UP ? -1 : 1);
         set_focus(device, next != 0 ? next : focus, finished);
         return;
     }
@@ -82,9 +82,7 @@ void press_navigation(Device& device, std::uint32_t key, std::function<void(std:
         done("no window has the focus");
         return;
     }
-    send_in_order(device,
-                  {{target, messages::key_down, key, 1}, {target, messages::key_up, key, 1}},
-                  finished);
+    send_in_order(device, {{target, WM_KEYDOWN, key, 1}, {target, WM_KEYUP, key, 1}}, finished);
 }
 
 } // namespace
@@ -97,9 +95,9 @@ void press_key(Device& device, const std::string& key, const std::u16string& tex
         press_soft(device, key == "left-soft" ? 0 : 1, std::move(done));
     } else if (key == "enter" || key == "up" || key == "down") {
         press_navigation(device,
-                         key == "enter" ? keys::enter
-                         : key == "up"  ? keys::up
-                                        : keys::down,
+                         key == "enter" ? VK_RETURN
+                         : key == "up"  ? VK_UP
+                                        : VK_DOWN,
                          std::move(done));
     } else if (key == "type") {
         WindowHandle focus = device.windows.focus;
@@ -109,7 +107,7 @@ void press_key(Device& device, const std::string& key, const std::u16string& tex
         }
         std::vector<SentMessage> characters;
         for (char16_t unit : text) {
-            characters.push_back({focus, messages::character, unit, 1});
+            characters.push_back({focus, WM_CHAR, unit, 1});
         }
         send_in_order(device, std::move(characters), [done] { done(""); });
     } else {

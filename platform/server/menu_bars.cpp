@@ -1,22 +1,17 @@
 #include "menu_bars.h"
-#include "../common/error_codes.h"
 
+#include "message_words.h"
 #include "controls.h"
 #include "message_sequences.h"
 #include "platform_windows.h"
-#include "window_messages.h"
 
 #include "../common/text.h"
+#include "../include/device_constants.h"
+#include "../include/shell_constants.h"
 
 namespace device::server {
 
 namespace {
-
-constexpr std::uint32_t bar_hidden = 0x0002;     // SHCMBF_HIDDEN
-constexpr std::uint8_t key_enabled = 0x04;       // TBSTATE_ENABLED
-constexpr std::uint32_t item_grayed = 0x0001;    // MF_GRAYED
-constexpr std::uint32_t item_disabled = 0x0002;  // MF_DISABLED
-constexpr std::uint32_t item_separator = 0x0800; // MF_SEPARATOR
 
 MenuHandle store_menu(Device& device, const std::vector<protocol::MenuItemTemplate>& items) {
     MenuHandle handle = device.controls.next_menu++;
@@ -44,7 +39,7 @@ Window platform_window(const std::u16string& class_name, const std::u16string& t
 
 bool is_selectable(const MenuItem& item) {
     // Items that open a popup of their own are shown but cannot be chosen here.
-    return (item.flags & (item_grayed | item_disabled | item_separator)) == 0 &&
+    return (item.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)) == 0 &&
            !(item.id == 0 && item.text.empty()) && !item.submenu;
 }
 
@@ -76,8 +71,8 @@ void open_popup(Device& device, WindowHandle bar, std::size_t index) {
 
     Window popup = platform_window(u"MenuPopup", key.label, bar_window->owner_pid,
                                    BuiltinProcedure::MenuPopup, device);
-    popup.style = styles::popup | styles::visible;
-    popup.ex_style = styles::ex_topmost;
+    popup.style = WS_POPUP | WS_VISIBLE;
+    popup.ex_style = WS_EX_TOPMOST;
     popup.owner = state.owner;
     popup.rect = {left, bottom - count * item_height, left + width, bottom};
     WindowHandle handle = create_platform_window(device, std::move(popup));
@@ -85,8 +80,7 @@ void open_popup(Device& device, WindowHandle bar, std::size_t index) {
         const MenuItem& item = menu->second.items[static_cast<std::size_t>(row)];
         Window child = platform_window(u"MenuItem", item.text, bar_window->owner_pid,
                                        BuiltinProcedure::MenuPopup, device);
-        child.style =
-            styles::child | styles::visible | (is_selectable(item) ? 0u : styles::disabled);
+        child.style = WS_CHILD | WS_VISIBLE | (is_selectable(item) ? 0u : WS_DISABLED);
         child.parent = handle;
         child.control_id = item.id;
         child.rect = {0, row * item_height, width, (row + 1) * item_height};
@@ -131,7 +125,7 @@ std::optional<std::size_t> key_index_of(const MenuBarState& state, WindowHandle 
 // The stylus-down marks a control as pressed; the stylus-up on it then acts.
 bool take_press(Device& device, WindowHandle handle, std::uint32_t message) {
     auto& pressed = device.controls.buttons[handle].pressed;
-    if (message == messages::button_down) {
+    if (message == WM_LBUTTONDOWN) {
         pressed = true;
         return false;
     }
@@ -146,7 +140,7 @@ Result<WindowHandle> create_menu_bar(Device& device, pid_t caller,
                                      const protocol::CreateMenuBarRequest& request) {
     const Window* owner = device.windows.find(request.owner);
     if (owner == nullptr) {
-        return Failure{errors::invalid_window_handle, "the menu bar's owner is no window"};
+        return Failure{ERROR_INVALID_WINDOW_HANDLE, "the menu bar's owner is no window"};
     }
     const Display& display = device.settings().display;
     MenuBarState state;
@@ -155,8 +149,8 @@ Result<WindowHandle> create_menu_bar(Device& device, pid_t caller,
     state.menu = menu;
 
     Window bar = platform_window(u"menu_worker", u"", caller, BuiltinProcedure::MenuBar, device);
-    bar.style = styles::popup | ((request.flags & bar_hidden) != 0 ? 0u : styles::visible);
-    bar.ex_style = styles::ex_topmost;
+    bar.style = WS_POPUP | ((request.flags & SHCMBF_HIDDEN) != 0 ? 0u : WS_VISIBLE);
+    bar.ex_style = WS_EX_TOPMOST;
     bar.owner = request.owner;
     bar.rect = {0, display.height - display.menu_bar_height, display.width, display.height};
     WindowHandle handle = create_platform_window(device, std::move(bar));
@@ -167,8 +161,8 @@ Result<WindowHandle> create_menu_bar(Device& device, pid_t caller,
         const auto& key = request.soft_keys[static_cast<std::size_t>(index)];
         Window button =
             platform_window(u"SoftKey", key.label, caller, BuiltinProcedure::SoftKey, device);
-        button.style = styles::child | styles::visible |
-                       ((key.state & key_enabled) != 0 ? 0u : styles::disabled);
+        button.style =
+            WS_CHILD | WS_VISIBLE | ((key.state & TBSTATE_ENABLED) != 0 ? 0u : WS_DISABLED);
         button.parent = handle;
         button.control_id = key.command;
         button.rect = {index * display.width / count, 0, (index + 1) * display.width / count,
@@ -226,19 +220,18 @@ void press_soft_key(Device& device, WindowHandle bar, std::size_t index,
     }
     WindowHandle owner = state->second.owner;
     if (!key.popup) {
-        send_in_order(device, {{owner, messages::command, key.command, 0}}, std::move(done));
+        send_in_order(device, {{owner, WM_COMMAND, key.command, 0}}, std::move(done));
         return;
     }
     auto popup = static_cast<std::int64_t>(*key.popup);
-    send_in_order(
-        device,
-        {{owner, messages::init_menu_popup, static_cast<std::uint64_t>(popup), key.popup_index}},
-        [&device, bar, index, done] {
-            if (device.controls.menu_bars.count(bar) != 0) {
-                open_popup(device, bar, index);
-            }
-            done();
-        });
+    send_in_order(device,
+                  {{owner, WM_INITMENUPOPUP, static_cast<std::uint64_t>(popup), key.popup_index}},
+                  [&device, bar, index, done] {
+                      if (device.controls.menu_bars.count(bar) != 0) {
+                          open_popup(device, bar, index);
+                      }
+                      done();
+                  });
 }
 
 void press_back_key(Device& device, std::function<void()> done) {
@@ -250,14 +243,13 @@ void press_back_key(Device& device, std::function<void()> done) {
     }
     std::uint32_t flags = bar != 0 ? device.controls.menu_bars.at(bar).back_key_flags : 0;
     std::vector<SentMessage> sends;
-    if (flags & keys::menu_bar_notify) {
-        sends.push_back({device.controls.menu_bars.at(bar).owner, messages::hot_key, 0,
-                         pack_words(0, keys::escape)});
+    if (flags & SHMBOF_NOTIFY) {
+        sends.push_back(
+            {device.controls.menu_bars.at(bar).owner, WM_HOTKEY, 0, pack_words(0, VK_TBACK)});
     }
     const Window* window = device.windows.find(foreground);
-    if ((flags & keys::menu_bar_no_default) == 0 && window != nullptr &&
-        window->class_name == u"Dialog") {
-        sends.push_back({foreground, messages::close, 0, 0});
+    if ((flags & SHMBOF_NODEFAULT) == 0 && window != nullptr && window->class_name == u"Dialog") {
+        sends.push_back({foreground, WM_CLOSE, 0, 0});
     }
     send_in_order(device, std::move(sends), std::move(done));
 }
@@ -272,8 +264,8 @@ void run_menu_bar_procedure(Device& device, WindowHandle handle, std::uint32_t m
         return;
     }
     switch (message) {
-        case messages::menu_bar_override_key: {
-            if (wparam != keys::escape) {
+        case SHCMBM_OVERRIDEKEY: {
+            if (wparam != VK_TBACK) {
                 done(answer_with(0)); // only the Back key can be taken over here
                 return;
             }
@@ -284,7 +276,7 @@ void run_menu_bar_procedure(Device& device, WindowHandle handle, std::uint32_t m
             done(answer_with(1));
             return;
         }
-        case messages::menu_bar_get_submenu:
+        case SHCMBM_GETSUBMENU:
             for (const auto& key : state->second.soft_keys) {
                 if (key.command == static_cast<std::uint32_t>(lparam) && key.popup) {
                     done(answer_with(static_cast<std::int64_t>(*key.popup)));
@@ -293,7 +285,7 @@ void run_menu_bar_procedure(Device& device, WindowHandle handle, std::uint32_t m
             }
             done(answer_with(0));
             return;
-        case messages::menu_bar_get_menu:
+        case SHCMBM_GETMENU:
             done(answer_with(state->second.menu ? static_cast<std::int64_t>(*state->second.menu)
                                                 : 0));
             return;
@@ -307,7 +299,7 @@ void run_soft_key_procedure(Device& device, WindowHandle handle, std::uint32_t m
                             std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
                             CallCompletion done) {
     const Window* key = device.windows.find(handle);
-    if (key == nullptr || (message != messages::button_down && message != messages::button_up)) {
+    if (key == nullptr || (message != WM_LBUTTONDOWN && message != WM_LBUTTONUP)) {
         run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
                               std::move(done));
         return;
@@ -331,7 +323,7 @@ void run_menu_item_procedure(Device& device, WindowHandle handle, std::uint32_t 
                              std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
                              CallCompletion done) {
     const Window* item = device.windows.find(handle);
-    if (item == nullptr || (message != messages::button_down && message != messages::button_up)) {
+    if (item == nullptr || (message != WM_LBUTTONDOWN && message != WM_LBUTTONUP)) {
         run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
                               std::move(done));
         return;
@@ -345,8 +337,7 @@ void run_menu_item_procedure(Device& device, WindowHandle handle, std::uint32_t 
     WindowHandle owner = popup->second.owner;
     auto command = static_cast<std::uint32_t>(item->control_id);
     close_popup(device, item->parent, command);
-    send_in_order(device, {{owner, messages::command, command, 0}},
-                  [done] { done(answer_with(0)); });
+    send_in_order(device, {{owner, WM_COMMAND, command, 0}}, [done] { done(answer_with(0)); });
 }
 
 } // namespace device::server

@@ -1,18 +1,13 @@
 #include "message_boxes.h"
-#include "../common/error_codes.h"
 
 #include "../common/text.h"
+#include "../include/device_constants.h"
 
 #include <vector>
 
 namespace device::server {
 
 namespace {
-
-constexpr std::uint32_t style_child = 0x40000000u;
-constexpr std::uint32_t style_visible = 0x10000000u;
-constexpr std::uint32_t style_popup = 0x80000000u;
-constexpr std::uint32_t ex_style_topmost = 0x00000008u;
 
 struct ButtonSpec {
     std::int32_t answer;
@@ -57,8 +52,8 @@ WindowHandle open_message_box(Device& device, pid_t caller, WindowHandle owner,
     Window frame;
     frame.class_name = u"MessageBox";
     frame.text = text;
-    frame.style = style_popup | style_visible;
-    frame.ex_style = ex_style_topmost;
+    frame.style = WS_POPUP | WS_VISIBLE;
+    frame.ex_style = WS_EX_TOPMOST;
     frame.owner = owner;
     frame.owner_pid = 0;
     frame.procedures = {procedure};
@@ -76,7 +71,7 @@ WindowHandle open_message_box(Device& device, pid_t caller, WindowHandle owner,
         Window button;
         button.class_name = u"Button";
         button.text = buttons[index].label;
-        button.style = style_child | style_visible;
+        button.style = WS_CHILD | WS_VISIBLE;
         button.parent = box;
         button.control_id = static_cast<std::uint64_t>(buttons[index].answer);
         button.owner_pid = 0;
@@ -125,9 +120,9 @@ Result<WindowHandle> answer_message_box(Device& device, std::int32_t answer) {
                 return handle;
             }
         }
-        return Failure{errors::invalid_parameter, "the message box has no such button"};
+        return Failure{ERROR_INVALID_PARAMETER, "the message box has no such button"};
     }
-    return Failure{errors::invalid_window_handle, "no message box is open"};
+    return Failure{ERROR_INVALID_WINDOW_HANDLE, "no message box is open"};
 }
 
 void press_message_box_button(Device& device, WindowHandle button) {

@@ -1,13 +1,12 @@
 #include "message_queues.h"
-#include "window_messages.h"
+
+#include "../include/device_constants.h"
 
 #include <algorithm>
 
 namespace device::server {
 
-namespace {
-constexpr std::uint32_t queue_status_post_message = 0x0008;
-} // namespace
+namespace {} // namespace
 
 std::uint32_t wake_class_of(std::uint32_t message) {
     if (message >= 0x0100 && message <= 0x0109) {
@@ -25,7 +24,7 @@ std::uint32_t wake_class_of(std::uint32_t message) {
     if (message == 0x000F) {
         return 0x0020; // QS_PAINT
     }
-    return queue_status_post_message;
+    return QS_POSTMESSAGE;
 }
 
 std::uint64_t MessageQueues::post(pid_t pid, protocol::MessageRecord message) {
@@ -69,7 +68,7 @@ std::optional<protocol::MessageRecord> MessageQueues::take(pid_t pid, const Mess
     }
     if (queue.quit) {
         protocol::MessageRecord quit;
-        quit.message = messages::quit;
+        quit.message = WM_QUIT;
         quit.wparam = static_cast<std::uint64_t>(static_cast<std::int64_t>(queue.quit_code));
         if (remove) {
             queue.quit = false;
@@ -85,7 +84,7 @@ bool MessageQueues::has_wake(pid_t pid, std::uint32_t wake_mask, bool include_se
         return false;
     }
     const auto& queue = found->second;
-    if (queue.quit && (wake_mask & queue_status_post_message)) {
+    if (queue.quit && (wake_mask & QS_POSTMESSAGE)) {
         return true;
     }
     return std::any_of(queue.messages.begin(), queue.messages.end(), [&](const auto& entry) {

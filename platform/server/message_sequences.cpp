@@ -1,6 +1,8 @@
 #include "message_sequences.h"
 
-#include "window_messages.h"
+#include "message_words.h"
+
+#include "../include/device_constants.h"
 
 #include <memory>
 
@@ -38,7 +40,7 @@ void notify_parent(Device& device, WindowHandle control, std::uint32_t code,
     auto wparam = static_cast<std::uint64_t>(
         pack_words(static_cast<std::uint32_t>(window->control_id), code));
     send_in_order(device,
-                  {{window->parent, messages::command, wparam, static_cast<std::int64_t>(control)}},
+                  {{window->parent, WM_COMMAND, wparam, static_cast<std::int64_t>(control)}},
                   std::move(done));
 }
 

@@ -1,7 +1,8 @@
 #include "modal_loop.h"
 
 #include "dialogs.h"
-#include "window_messages.h"
+
+#include "../include/device_constants.h"
 
 #include <memory>
 
@@ -49,7 +50,7 @@ std::optional<protocol::DialogBoxRequest::Reply> step(Device& device, ClientId c
             continue;
         }
         auto next = device.queues.take(pid, MessageFilter{}, false);
-        if (!next || next->message == messages::quit) {
+        if (!next || next->message == WM_QUIT) {
             return std::nullopt; // a quit stays queued for the thread's own loop
         }
         device.queues.take(pid, MessageFilter{}, true);

@@ -1,7 +1,7 @@
 #include "processes.h"
-#include "../common/error_codes.h"
 
 #include "../common/text.h"
+#include "../include/device_constants.h"
 
 #include <cerrno>
 #include <cstring>
@@ -32,8 +32,7 @@ Result<StartedProcess> ProcessTable::spawn(const std::filesystem::path& host_pro
                                            std::optional<pid_t> parent) {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        return Failure{errors::not_enough_memory,
-                       std::string("socketpair: ") + std::strerror(errno)};
+        return Failure{ERROR_NOT_ENOUGH_MEMORY, std::string("socketpair: ") + std::strerror(errno)};
     }
     UniqueFd server_end(pair[0]);
     UniqueFd program_end(pair[1]);
@@ -77,7 +76,7 @@ Result<StartedProcess> ProcessTable::spawn(const std::filesystem::path& host_pro
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
-        return Failure{errors::file_not_found,
+        return Failure{ERROR_FILE_NOT_FOUND,
                        "cannot start " + program + ": " + std::strerror(error)};
     }
     ProcessRecord record;

@@ -1,15 +1,12 @@
 #include "scroll_bars.h"
 
+#include "../include/device_constants.h"
+
 #include <algorithm>
 
 namespace device::server {
 
 namespace {
-
-constexpr std::uint32_t mask_range = 0x1; // SIF_RANGE
-constexpr std::uint32_t mask_page = 0x2;  // SIF_PAGE
-constexpr std::uint32_t mask_position = 0x4;
-constexpr std::uint32_t mask_track_position = 0x10;
 
 std::int64_t span_of(const protocol::ScrollInfo& info) {
     return std::int64_t{info.maximum} - info.minimum + 1;
@@ -31,13 +28,13 @@ void clamp(protocol::ScrollInfo& info) {
 
 ScrollBarState apply_scroll_info(ScrollBarState bar, const protocol::ScrollInfo& change) {
     protocol::ScrollInfo& info = bar.info;
-    if (change.mask & mask_page) {
+    if (change.mask & SIF_PAGE) {
         info.page = change.page;
     }
-    if (change.mask & mask_position) {
+    if (change.mask & SIF_POS) {
         info.position = change.position;
     }
-    if (change.mask & mask_range) {
+    if (change.mask & SIF_RANGE) {
         info.minimum = change.minimum;
         info.maximum = change.maximum;
         if (info.minimum > info.maximum) {
@@ -45,7 +42,7 @@ ScrollBarState apply_scroll_info(ScrollBarState bar, const protocol::ScrollInfo&
         }
     }
     clamp(info);
-    if (change.mask & mask_track_position) {
+    if (change.mask & SIF_TRACKPOS) {
         info.track_position = change.track_position;
     }
     info.track_position =

@@ -1,8 +1,9 @@
 #include "server.h"
-#include "../common/error_codes.h"
 
 #include "device.h"
 #include "handlers.h"
+
+#include "../include/device_constants.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,7 +31,7 @@ Result<UniqueFd> listen_on(const DeviceLayout& layout, UniqueFd& run_folder) {
     chmod(layout.run().c_str(), 0700);
     run_folder.reset(open(layout.run().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!run_folder.valid()) {
-        return Failure{errors::access_denied, "cannot open " + layout.run().string()};
+        return Failure{ERROR_ACCESS_DENIED, "cannot open " + layout.run().string()};
     }
     unlinkat(run_folder.get(), DeviceLayout::socket_name, 0);
     UniqueFd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -39,12 +40,12 @@ Result<UniqueFd> listen_on(const DeviceLayout& layout, UniqueFd& run_folder) {
     std::string path = socket_path_via(run_folder.get());
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     if (bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        return Failure{errors::access_denied,
+        return Failure{ERROR_ACCESS_DENIED,
                        "cannot bind the device socket: " + std::string(std::strerror(errno))};
     }
     fchmodat(run_folder.get(), DeviceLayout::socket_name, 0600, 0);
     if (listen(listener.get(), 64) != 0) {
-        return Failure{errors::access_denied, "cannot listen on the device socket"};
+        return Failure{ERROR_ACCESS_DENIED, "cannot listen on the device socket"};
     }
     return listener;
 }

@@ -1,13 +1,12 @@
 #include "stylus_input.h"
-#include "window_messages.h"
 
 #include "message_boxes.h"
+
+#include "../include/device_constants.h"
 
 namespace device::server {
 
 namespace {
-
-constexpr std::uint64_t button_held = 0x0001; // MK_LBUTTON
 
 // Client coordinates packed as the device packs them: each in 16 bits, x low, y high.
 std::int64_t pack_point(std::int32_t x, std::int32_t y) {
@@ -23,7 +22,7 @@ StylusDelivery deliver(Device& device, WindowHandle target, std::uint32_t messag
     }
     if (window->owner_pid == 0) {
         // A window of the platform's own, such as a message box: the server acts on it.
-        if (message == messages::button_up) {
+        if (message == WM_LBUTTONUP) {
             press_message_box_button(device, target);
         }
         return {};
@@ -32,7 +31,7 @@ StylusDelivery deliver(Device& device, WindowHandle target, std::uint32_t messag
     protocol::MessageRecord record;
     record.window = target;
     record.message = message;
-    record.wparam = message == messages::button_up ? 0 : button_held;
+    record.wparam = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
     record.lparam = pack_point(x - screen.left, y - screen.top);
     record.time = static_cast<std::uint32_t>(
         std::chrono::duration_cast<Milliseconds>(Clock::now() - device.started()).count());
@@ -54,7 +53,7 @@ StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::
             target = device.windows.capture != 0 ? device.windows.capture
                                                  : device.windows.hit_test(x, y);
             device.input.target_window = target;
-            message = messages::button_down;
+            message = WM_LBUTTONDOWN;
             name = "down";
             break;
         case protocol::StylusAction::Move:
@@ -64,7 +63,7 @@ StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::
             device.input.stylus_move(x, y);
             target =
                 device.windows.capture != 0 ? device.windows.capture : device.input.target_window;
-            message = messages::mouse_move;
+            message = WM_MOUSEMOVE;
             name = "move";
             break;
         case protocol::StylusAction::Up:
@@ -75,7 +74,7 @@ StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::
             target =
                 device.windows.capture != 0 ? device.windows.capture : device.input.target_window;
             device.input.target_window = 0;
-            message = messages::button_up;
+            message = WM_LBUTTONUP;
             name = "up";
             break;
     }

@@ -3,7 +3,8 @@
 #include "controls.h"
 #include "message_sequences.h"
 #include "platform_windows.h"
-#include "window_messages.h"
+
+#include "../include/device_constants.h"
 
 namespace device::server {
 
@@ -38,8 +39,8 @@ void show_taskbar_button(Device& device, WindowHandle dialog) {
     Window button;
     button.class_name = u"TaskbarButton";
     button.text = label_for(device, dialog);
-    button.style = styles::popup | styles::visible;
-    button.ex_style = styles::ex_topmost;
+    button.style = WS_POPUP | WS_VISIBLE;
+    button.ex_style = WS_EX_TOPMOST;
     button.owner = dialog;
     button.owner_pid = frame->owner_pid;
     button.procedures = {device.procedures.of_builtin(BuiltinProcedure::TaskbarButton)};
@@ -59,11 +60,11 @@ void run_taskbar_button_procedure(Device& device, WindowHandle handle, std::uint
         return;
     }
     switch (message) {
-        case messages::button_down:
+        case WM_LBUTTONDOWN:
             device.controls.buttons[handle].pressed = true;
             done(answer_with(0));
             return;
-        case messages::button_up: {
+        case WM_LBUTTONUP: {
             auto& pressed = device.controls.buttons[handle].pressed;
             WindowHandle dialog = state->second.dialog;
             if (!pressed || device.windows.find(dialog) == nullptr) {
@@ -74,8 +75,8 @@ void run_taskbar_button_procedure(Device& device, WindowHandle handle, std::uint
             auto dialog_state = device.controls.dialogs.find(dialog);
             bool done_button =
                 dialog_state != device.controls.dialogs.end() && dialog_state->second.done_button;
-            SentMessage press = done_button ? SentMessage{dialog, messages::command, command_ok, 0}
-                                            : SentMessage{dialog, messages::close, 0, 0};
+            SentMessage press = done_button ? SentMessage{dialog, WM_COMMAND, IDOK, 0}
+                                            : SentMessage{dialog, WM_CLOSE, 0, 0};
             send_in_order(device, {press}, [done] { done(answer_with(0)); });
             return;
         }

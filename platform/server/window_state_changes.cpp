@@ -1,13 +1,13 @@
 #include "window_state_changes.h"
 
 #include "message_sequences.h"
-#include "window_messages.h"
+#include "message_words.h"
+
+#include "../include/device_constants.h"
 
 namespace device::server {
 
 namespace {
-constexpr std::uint64_t activated = 1; // WA_ACTIVE
-constexpr std::uint64_t deactivated = 0;
 bool is_within(const Device& device, WindowHandle window, WindowHandle ancestor) {
     for (const Window* found = device.windows.find(window); found != nullptr;
          found = device.windows.find(found->parent)) {
@@ -37,10 +37,10 @@ void set_focus(Device& device, WindowHandle target, std::function<void()> done) 
     device.windows.focus = target;
     std::vector<SentMessage> sends;
     if (previous != 0 && device.windows.find(previous) != nullptr) {
-        sends.push_back({previous, messages::kill_focus, target, 0});
+        sends.push_back({previous, WM_KILLFOCUS, target, 0});
     }
     if (target != 0) {
-        sends.push_back({target, messages::set_focus, previous, 0});
+        sends.push_back({target, WM_SETFOCUS, previous, 0});
     }
     send_in_order(device, std::move(sends), std::move(done));
 }
@@ -56,10 +56,9 @@ void set_foreground(Device& device, WindowHandle target, std::function<void()> d
     device.windows.bring_to_top(target);
     std::vector<SentMessage> sends;
     if (previous != 0 && device.windows.find(previous) != nullptr) {
-        sends.push_back(
-            {previous, messages::activate, deactivated, static_cast<std::int64_t>(target)});
+        sends.push_back({previous, WM_ACTIVATE, WA_INACTIVE, static_cast<std::int64_t>(target)});
     }
-    sends.push_back({target, messages::activate, activated, static_cast<std::int64_t>(previous)});
+    sends.push_back({target, WM_ACTIVATE, WA_ACTIVE, static_cast<std::int64_t>(previous)});
     send_in_order(device, std::move(sends), std::move(done));
 }
 
@@ -70,12 +69,12 @@ void set_enabled(Device& device, WindowHandle handle, bool enable, std::function
         return;
     }
     if (enable) {
-        window->style &= ~styles::disabled;
+        window->style &= ~WS_DISABLED;
     } else {
-        window->style |= styles::disabled;
+        window->style |= WS_DISABLED;
     }
     auto announce = [&device, handle, enable, done] {
-        send_in_order(device, {{handle, messages::enable, enable ? 1u : 0u, 0}}, done);
+        send_in_order(device, {{handle, WM_ENABLE, enable ? 1u : 0u, 0}}, done);
     };
     // A window that is disabled while it or one of its children has the focus loses it.
     if (!enable && is_within(device, device.windows.focus, handle)) {
@@ -101,12 +100,12 @@ void move_window(Device& device, WindowHandle handle, Rect place, bool move, boo
     std::vector<SentMessage> sends;
     if (left != old.left || top != old.top) {
         sends.push_back(
-            {handle, messages::move, 0,
+            {handle, WM_MOVE, 0,
              pack_words(static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top))});
     }
     if (width != old.right - old.left || height != old.bottom - old.top) {
         sends.push_back(
-            {handle, messages::size, 0,
+            {handle, WM_SIZE, 0,
              pack_words(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height))});
     }
     send_in_order(device, std::move(sends), std::move(done));

@@ -16,13 +16,10 @@ std::u16string folded(const std::u16string& name) {
     return result;
 }
 
-constexpr std::uint32_t topmost_style = 0x00000008u;
-
 // A group box only frames the controls inside it: taps go through it to them, as on the device.
 bool lets_taps_through(const Window& window) {
-    constexpr std::uint32_t group_box_style = 0x7;
     return equal_ignoring_case(window.class_name, u"Button") &&
-           (window.style & 0xF) == group_box_style;
+           (window.style & BS_TYPEMASK) == BS_GROUPBOX;
 }
 
 bool contains(const Rect& rect, std::int32_t x, std::int32_t y) {
@@ -63,13 +60,13 @@ Window& WindowTree::create(Window window) {
         if (auto* parent = find(window.parent)) {
             parent->children.push_back(handle);
         }
-    } else if (window.ex_style & topmost_style) {
+    } else if (window.ex_style & WS_EX_TOPMOST) {
         z_order_.push_back(handle);
     } else {
         // Above every other ordinary window, below the topmost ones.
         auto first_topmost =
             std::find_if(z_order_.begin(), z_order_.end(), [this](WindowHandle other) {
-                return (windows_.at(other).ex_style & topmost_style) != 0;
+                return (windows_.at(other).ex_style & WS_EX_TOPMOST) != 0;
             });
         z_order_.insert(first_topmost, handle);
     }
@@ -236,11 +233,11 @@ void WindowTree::bring_to_top(WindowHandle handle) {
         return;
     }
     std::erase(z_order_, handle);
-    bool topmost = (window->ex_style & topmost_style) != 0;
+    bool topmost = (window->ex_style & WS_EX_TOPMOST) != 0;
     auto first_topmost =
         topmost ? z_order_.end()
                 : std::find_if(z_order_.begin(), z_order_.end(), [this](WindowHandle other) {
-                      return (windows_.at(other).ex_style & topmost_style) != 0;
+                      return (windows_.at(other).ex_style & WS_EX_TOPMOST) != 0;
                   });
     z_order_.insert(first_topmost, handle);
 }

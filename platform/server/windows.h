@@ -40,8 +40,8 @@ struct Window {
     std::vector<WindowHandle> children; // in creation order
     bool destroying = false;
 
-    bool visible() const { return (style & 0x10000000u) != 0; }
-    bool enabled() const { return (style & 0x08000000u) == 0; }
+    bool visible() const { return (style & WS_VISIBLE) != 0; }
+    bool enabled() const { return (style & WS_DISABLED) == 0; }
     ProcedureId procedure() const { return procedures.empty() ? 0 : procedures.back(); }
 };
 

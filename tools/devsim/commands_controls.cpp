@@ -3,9 +3,9 @@
 #include "commands.h"
 
 #include "../../platform/common/text.h"
+#include "../../platform/include/device_constants.h"
 
 #include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
@@ -16,8 +16,6 @@ namespace {
 
 namespace protocol = device::protocol;
 using Json = nlohmann::ordered_json;
-
-constexpr std::uint32_t message_close = 0x0010;
 
 int key_request(const std::filesystem::path& root, const std::string& key,
                 const std::string& text) {
@@ -136,8 +134,8 @@ int close_window(const std::filesystem::path& root, const std::string& window_te
     if (!window) {
         return 1;
     }
-    return ask_on(*connection, protocol::ToolSendRequest{(*window)["hwnd"].get<std::uint64_t>(),
-                                                         message_close, 0, 0})
+    return ask_on(*connection,
+                  protocol::ToolSendRequest{(*window)["hwnd"].get<std::uint64_t>(), WM_CLOSE, 0, 0})
                ? 0
                : 1;
 }

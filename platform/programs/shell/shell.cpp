@@ -3,15 +3,14 @@
 // server can ask it to re-create its taskbar or to stop.
 #include "shell.h"
 
+#include "../../protocol/protocol.h"
 #include "../device_log.h"
 
 namespace {
 
-constexpr UINT ShellMessageStop = 0x8000 + 1;
-constexpr UINT ShellMessageRestartTaskbar = 0x8000 + 2;
 // Messages of the application range reach the taskbar only from tests: the taskbar records
 // them and answers with a value made of their parameters, so a sender can check both.
-constexpr UINT TestMessageFirst = 0x8000;
+constexpr UINT TestMessageFirst = WM_APP;
 constexpr UINT TestMessageLast = 0xBFFF;
 
 HINSTANCE ShellInstance;
@@ -77,12 +76,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     }
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0)) {
-        if (message.hwnd == nullptr && message.message == ShellMessageRestartTaskbar) {
+        if (message.hwnd == nullptr &&
+            message.message == device::protocol::shell_message_restart_taskbar) {
             DestroyWindow(TaskbarWindow);
             CreateTaskbar();
             continue;
         }
-        if (message.hwnd == nullptr && message.message == ShellMessageStop) {
+        if (message.hwnd == nullptr && message.message == device::protocol::shell_message_stop) {
             DestroyWindow(TaskbarWindow);
             PostQuitMessage(0);
             continue;

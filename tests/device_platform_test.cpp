@@ -155,5 +155,21 @@ TEST(DeepRoot, DeviceWorksUnderARootLongerThanASocketPath) {
     EXPECT_EQ(devsim({"stop"}).exit_code, 0);
 }
 
+// The global options are accepted before the command and after it, in any mix.
+TEST(GlobalOptions, RootGoesBeforeOrAfterTheCommand) {
+    TemporaryFolder folder("tapdock-options");
+    std::string root = (folder.path() / "device").string();
+    std::string tool = devsim_path().string();
+    ASSERT_EQ(run_command({tool, "start", "--root", root, "--no-shell"}).exit_code, 0);
+    auto before = run_command({tool, "--root", root, "status", "--json"});
+    auto after = run_command({tool, "status", "--json", "--root", root});
+    ASSERT_EQ(before.exit_code, 0) << before.err;
+    ASSERT_EQ(after.exit_code, 0) << after.err;
+    EXPECT_EQ(Json::parse(before.out)["root"], root);
+    EXPECT_EQ(Json::parse(after.out)["root"], root);
+    EXPECT_EQ(run_command({tool, "stop", "--root", root}).exit_code, 0);
+    EXPECT_NE(run_command({tool, "--root", root, "status"}).exit_code, 0);
+}
+
 } // namespace
 } // namespace tapdock::testing

@@ -29,6 +29,8 @@ std::filesystem::path platform_programs() {
 int main(int argc, char** argv) {
     CLI::App app{"devsim: a simulated Windows Mobile device"};
     app.require_subcommand(1);
+    // Global options may come before the command or after it: `devsim start --root DIR`.
+    app.fallthrough();
     std::string root_text = default_root().string();
     app.add_option("--root", root_text, "the device's folder (default ./device or $DEVSIM_ROOT)");
     int result = 0;
@@ -65,9 +67,11 @@ int main(int argc, char** argv) {
     std::string program;
     auto* run =
         app.add_subcommand("run", "start a device program as the user would; prints its pid. "
-                                  "Everything after PATH is its command line, as given.");
+                                  "Everything after `run` is PATH and its command line, as "
+                                  "given, so global options go before `run`.");
     run->add_option("PATH", program)->required();
     run->prefix_command();
+    run->fallthrough(false); // the program's own options are its own, not devsim's
     run->callback([&] {
         std::optional<std::string> parameters;
         for (const auto& word : run->remaining()) {

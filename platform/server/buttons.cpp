@@ -47,12 +47,12 @@ std::vector<WindowHandle> group_of(const Device& device, const Window& button) {
 }
 
 void click(Device& device, WindowHandle handle, CallCompletion done) {
-    const Window* button = device.windows.find(handle);
+    Window* button = device.windows.find(handle);
     if (button == nullptr) {
         done(std::nullopt);
         return;
     }
-    auto& state = device.controls.buttons[handle];
+    auto& state = ensure_state<ButtonState>(*button);
     switch (kind_of(*button)) {
         case BS_GROUPBOX:
             done(answer_with(0));
@@ -65,9 +65,9 @@ void click(Device& device, WindowHandle handle, CallCompletion done) {
             break;
         case BS_AUTORADIOBUTTON:
             for (WindowHandle member : group_of(device, *button)) {
-                const Window* other = device.windows.find(member);
+                Window* other = device.windows.find(member);
                 if (member != handle && other != nullptr && kind_of(*other) == BS_AUTORADIOBUTTON) {
-                    device.controls.buttons[member].check = 0;
+                    ensure_state<ButtonState>(*other).check = 0;
                 }
             }
             state.check = 1;
@@ -78,19 +78,29 @@ void click(Device& device, WindowHandle handle, CallCompletion done) {
     notify_parent(device, handle, BN_CLICKED, [done] { done(answer_with(0)); });
 }
 
+void snapshot_button(const Device&, const Window& window, protocol::WindowSnapshot& snapshot) {
+    const auto* state = state_of<ButtonState>(window);
+    snapshot.checked = state != nullptr ? state->check : 0;
+}
+
 } // namespace
+
+bool is_group_box(const Device& device, const Window& window) {
+    return builtin_control_of(device, window) == &button_control && kind_of(window) == BS_GROUPBOX;
+}
 
 void run_button_procedure(Device& device, WindowHandle handle, std::uint32_t message,
                           std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
                           CallCompletion done) {
-    const Window* button = device.windows.find(handle);
+    Window* button = device.windows.find(handle);
     if (button == nullptr) {
         done(std::nullopt);
         return;
     }
+    auto& state = ensure_state<ButtonState>(*button);
     switch (message) {
         case BM_GETCHECK:
-            done(answer_with(device.controls.buttons[handle].check));
+            done(answer_with(state.check));
             return;
         case BM_SETCHECK:
             if (kind_of(*button) != BS_PUSHBUTTON && kind_of(*button) != BS_DEFPUSHBUTTON &&
@@ -98,7 +108,7 @@ void run_button_procedure(Device& device, WindowHandle handle, std::uint32_t mes
                 // Only a three-state box holds the third, indeterminate state.
                 bool three_states =
                     kind_of(*button) == BS_3STATE || kind_of(*button) == BS_AUTO3STATE;
-                device.controls.buttons[handle].check = static_cast<std::uint32_t>(
+                state.check = static_cast<std::uint32_t>(
                     std::min<std::uint64_t>(wparam, three_states ? 2 : 1));
             }
             done(answer_with(0));
@@ -111,11 +121,10 @@ void run_button_procedure(Device& device, WindowHandle handle, std::uint32_t mes
                 done(answer_with(0));
                 return;
             }
-            device.controls.buttons[handle].pressed = true;
+            state.pressed = true;
             set_focus(device, handle, [done] { done(answer_with(0)); });
             return;
         case WM_LBUTTONUP: {
-            auto& state = device.controls.buttons[handle];
             bool was_pressed = state.pressed;
             state.pressed = false;
             if (!was_pressed || !button->enabled()) {
@@ -130,5 +139,8 @@ void run_button_procedure(Device& device, WindowHandle handle, std::uint32_t mes
                                   std::move(done));
     }
 }
+
+const ControlDescriptor button_control{u"Button", true, 0x0080, run_button_procedure,
+                                       snapshot_button};
 
 } // namespace device::server

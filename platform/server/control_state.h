@@ -1,6 +1,5 @@
-// What the server keeps of dialogs, built-in controls, scroll bars, menus and menu bars beside
-// their windows. Each map is keyed by the window (or menu) it belongs to; an entry goes when its
-// window is destroyed.
+// The state each built-in control keeps on its window (Window::control, reached through
+// state_of), and the device's menus, which live until the menu bar that made them goes.
 #pragma once
 
 #include "procedures.h"
@@ -30,9 +29,14 @@ struct DialogState {
     std::uint64_t previous_foreground = 0;
 };
 
+// The stylus went down on a control and has not come up yet: the stylus-up on it then acts.
+struct PressState {
+    bool pressed = false;
+};
+
 struct ButtonState {
     std::uint32_t check = 0; // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE
-    bool pressed = false;    // the stylus went down on it and has not come up
+    bool pressed = false;
 };
 
 // Default text limit of an edit control until EM_LIMITTEXT changes it.
@@ -43,11 +47,6 @@ struct EditState {
     // The selection, in characters; the caret is at selection_end. Both stay within the text.
     std::size_t selection_start = 0;
     std::size_t selection_end = 0;
-};
-
-struct ScrollBarState {
-    protocol::ScrollInfo info;
-    bool visible = false;
 };
 
 struct MenuItem {
@@ -89,38 +88,25 @@ struct PopupState {
 // The button at the taskbar's right end for a dialog: "ok" (IDOK) or the close button (WM_CLOSE).
 struct TaskbarButtonState {
     std::uint64_t dialog = 0;
+    bool pressed = false;
 };
 
-struct ControlStates {
-    std::map<std::uint64_t, DialogState> dialogs;
-    std::map<std::uint64_t, ButtonState> buttons;
-    std::map<std::uint64_t, EditState> edits;
-    std::map<std::uint64_t, ScrollBarState> scroll_bars;
-    std::map<std::uint64_t, MenuBarState> menu_bars;
-    std::map<std::uint64_t, PopupState> popups;
-    std::map<std::uint64_t, TaskbarButtonState> taskbar_buttons;
-    std::map<MenuHandle, Menu> menus;
+// What the server keeps of an open message box besides its window.
+struct MessageBoxState {
+    std::u16string caption;
+    std::uint32_t style = 0;
+    std::uint64_t owner = 0;
+    std::optional<std::int32_t> answer;
+};
+
+// The menus of every menu bar, by handle; a menu goes with its submenus.
+struct MenuTable {
+    std::map<MenuHandle, Menu> by_handle;
     MenuHandle next_menu = 0x7000'0000;
 
-    // A window has gone: everything kept for it goes too.
-    void forget(std::uint64_t window) {
-        dialogs.erase(window);
-        buttons.erase(window);
-        edits.erase(window);
-        scroll_bars.erase(window);
-        popups.erase(window);
-        taskbar_buttons.erase(window);
-        if (auto bar = menu_bars.find(window); bar != menu_bars.end()) {
-            if (bar->second.menu) {
-                forget_menu(*bar->second.menu);
-            }
-            menu_bars.erase(bar);
-        }
-    }
-
     void forget_menu(MenuHandle handle) {
-        auto menu = menus.find(handle);
-        if (menu == menus.end()) {
+        auto menu = by_handle.find(handle);
+        if (menu == by_handle.end()) {
             return;
         }
         std::vector<MenuHandle> submenus;
@@ -129,7 +115,7 @@ struct ControlStates {
                 submenus.push_back(*item.submenu);
             }
         }
-        menus.erase(menu);
+        by_handle.erase(menu);
         for (MenuHandle submenu : submenus) {
             forget_menu(submenu);
         }

@@ -1,7 +1,6 @@
 #include "device.h"
 
-#include "builtin_classes.h"
-#include "builtin_procedures.h"
+#include "builtin_controls.h"
 
 #include "../common/text.h"
 #include "../include/device_constants.h"
@@ -170,9 +169,9 @@ std::optional<std::uint64_t> Device::run_procedure(pid_t caller, ProcedureId pro
         done(std::nullopt);
         return std::nullopt;
     }
-    if (procedure->builtin != BuiltinProcedure::None) {
-        run_builtin_procedure(*this, procedure->builtin, window, message, wparam, lparam,
-                              std::move(data), std::move(done));
+    if (procedure->builtin != nullptr) {
+        procedure->builtin->procedure(*this, window, message, wparam, lparam, std::move(data),
+                                      std::move(done));
         return std::nullopt;
     }
     if (procedure->pid == caller) {
@@ -209,7 +208,7 @@ std::int64_t Device::procedure_value_for(pid_t viewer, ProcedureId procedure_id)
     if (procedure == nullptr) {
         return 0;
     }
-    if (procedure->pid == viewer && procedure->builtin == BuiltinProcedure::None) {
+    if (procedure->pid == viewer && procedure->builtin == nullptr) {
         return static_cast<std::int64_t>(procedure->address);
     }
     return static_cast<std::int64_t>(protocol::procedure_token_tag | procedure_id);
@@ -283,7 +282,6 @@ void Device::destroy_window(WindowHandle handle, std::function<void()> done) {
                                  log.record("window-closed", std::move(fields));
                              }
                              windows.remove(handle);
-                             controls.forget(handle);
                              queues.drop_window(handle);
                          }
                          done();
@@ -320,34 +318,15 @@ void Device::log_procedure_change(const Window& window, pid_t by, const char* re
     log.record("wndproc-set", std::move(fields));
 }
 
-Json Device::window_json(const Window& window) const {
-    Json json;
-    json["hwnd"] = window.handle;
-    json["class"] = to_utf8(window.class_name);
-    json["text"] = to_utf8(window.text);
-    json["id"] = window.control_id;
-    json["style"] = window.style;
-    Rect rect = windows.screen_rect(window);
-    json["rect"] = Json::array({rect.left, rect.top, rect.right, rect.bottom});
-    json["enabled"] = window.enabled();
-    json["visible"] = window.visible();
-    json["focused"] = windows.focus == window.handle;
-    json["pid"] = window.owner_pid;
-    const Procedure* procedure = procedures.find(window.procedure());
-    if (procedure != nullptr && procedure->pid != 0) {
-        json["proc_pid"] = procedure->pid;
-    } else {
-        json["proc_pid"] = nullptr;
-    }
-    add_builtin_window_fields(*this, window, json);
-    Json children = Json::array();
-    for (WindowHandle child : window.children) {
-        if (const Window* found = windows.find(child)) {
-            children.push_back(window_json(*found));
+WindowHandle Device::taskbar_window() const {
+    for (WindowHandle handle : windows.top_level()) {
+        const Window* window = windows.find(handle);
+        if (shell_pid_ != 0 && window->owner_pid == shell_pid_ &&
+            window->class_name == taskbar_class_name) {
+            return handle;
         }
     }
-    json["children"] = std::move(children);
-    return json;
+    return 0;
 }
 
 // ---- waits -------------------------------------------------------------------------------------

@@ -9,7 +9,6 @@
 #include "display.h"
 #include "event_log.h"
 #include "input.h"
-#include "message_box_state.h"
 #include "message_queues.h"
 #include "objects.h"
 #include "processes.h"
@@ -37,6 +36,8 @@ struct DeviceSettings {
 // The device's own programs, at these device paths.
 inline constexpr const char16_t* shell_program_path = u"\\Windows\\shell32.exe";
 inline constexpr const char16_t* messaging_program_path = u"\\Windows\\tmail.exe";
+// The class of the shell's taskbar window, which programs look for by name.
+inline constexpr const char16_t* taskbar_class_name = u"HHTaskBar";
 
 class Device {
   public:
@@ -62,6 +63,8 @@ class Device {
                                 std::optional<pid_t> parent);
     pid_t shell_pid() const { return shell_pid_; }
     void set_shell_pid(pid_t pid) { shell_pid_ = pid; }
+    // The shell's taskbar window, or 0 while there is none.
+    WindowHandle taskbar_window() const;
 
     // ---- window procedures
     // Runs `procedure` for a message on behalf of `caller` (0: the server itself). A procedure
@@ -84,7 +87,6 @@ class Device {
     void create_window(Window window, std::function<void(WindowHandle, std::uint32_t)> done);
     void destroy_window(WindowHandle handle, std::function<void()> done);
     void log_procedure_change(const Window& window, pid_t by, const char* reason = nullptr);
-    Json window_json(const Window& window) const;
 
     // ---- waits
     // Answers every wait whose condition holds and hands queued calls to waiting clients, until
@@ -101,8 +103,7 @@ class Device {
     MessageQueues queues;
     Input input;
     EventLog log;
-    std::map<WindowHandle, MessageBoxState> message_boxes;
-    ControlStates controls; // dialogs, built-in controls, scroll bars and menu bars
+    MenuTable menus;
     bool shutting_down = false;
     // Failures the device tool asked for: how many more menu bars fail to be made.
     std::uint32_t failing_menu_bars = 0;

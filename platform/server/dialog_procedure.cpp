@@ -15,13 +15,12 @@ void default_dialog_handling(Device& device, WindowHandle handle, std::uint32_t 
                              CallCompletion done) {
     switch (message) {
         case WM_CLOSE: {
-            auto state = device.controls.dialogs.find(handle);
-            if (state != device.controls.dialogs.end()) {
+            if (const auto* state = state_of<DialogState>(device, handle)) {
                 protocol::MessageRecord cancel;
                 cancel.window = handle;
                 cancel.message = WM_COMMAND;
                 cancel.wparam = IDCANCEL;
-                device.queues.post(state->second.pid, cancel);
+                device.queues.post(state->pid, cancel);
             }
             done(answer_with(0));
             return;
@@ -35,13 +34,20 @@ void default_dialog_handling(Device& device, WindowHandle handle, std::uint32_t 
     }
 }
 
+void snapshot_dialog(const Device&, const Window& frame, protocol::WindowSnapshot& snapshot) {
+    if (const auto* state = state_of<DialogState>(frame)) {
+        snapshot.dialog =
+            protocol::DialogSnapshot{state->owner, state->done_button, state->result.has_value()};
+    }
+}
+
 } // namespace
 
 void run_dialog_procedure(Device& device, WindowHandle handle, std::uint32_t message,
                           std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
                           CallCompletion done) {
-    auto state = device.controls.dialogs.find(handle);
-    if (state == device.controls.dialogs.end() || state->second.procedure == 0) {
+    const auto* state = state_of<DialogState>(device, handle);
+    if (state == nullptr || state->procedure == 0) {
         default_dialog_handling(device, handle, message, wparam, lparam, std::move(data),
                                 std::move(done));
         return;
@@ -60,13 +66,15 @@ void run_dialog_procedure(Device& device, WindowHandle handle, std::uint32_t mes
             done(std::move(result));
             return;
         }
-        auto current = device.controls.dialogs.find(handle);
-        std::int64_t value =
-            current != device.controls.dialogs.end() ? current->second.message_result : 0;
+        const auto* current = state_of<DialogState>(device, handle);
+        std::int64_t value = current != nullptr ? current->message_result : 0;
         done(answer_with(value, std::move(result->data)));
     };
-    device.run_procedure(0, state->second.procedure, handle, message, wparam, lparam, data,
+    device.run_procedure(0, state->procedure, handle, message, wparam, lparam, data,
                          std::move(completion));
 }
+
+// The frame is no class programs create by name: DialogBoxW makes it from a template.
+const ControlDescriptor dialog_frame{u"Dialog", false, 0, run_dialog_procedure, snapshot_dialog};
 
 } // namespace device::server

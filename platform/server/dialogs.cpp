@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
-#include "builtin_classes.h"
+#include "builtin_controls.h"
+#include "controls.h"
 #include "dialog_units.h"
 #include "message_sequences.h"
 #include "platform_windows.h"
@@ -17,8 +18,10 @@ namespace {
 const WindowClass* class_of(const Device& device, pid_t caller,
                             const protocol::ControlTemplate& control) {
     if (control.class_atom != 0) {
-        auto name = builtin_class_of_atom(control.class_atom);
-        return name ? device.windows.find_class(0, *name) : nullptr;
+        const ControlDescriptor* builtin = control_of_atom(control.class_atom);
+        return builtin != nullptr
+                   ? device.windows.find_class(0, std::u16string(builtin->class_name))
+                   : nullptr;
     }
     return device.windows.find_class(caller, control.class_name);
 }
@@ -41,10 +44,9 @@ Rect frame_place(const Display& display, const protocol::DialogTemplate& dialog,
 }
 
 bool has_ended(const Device& device, WindowHandle dialog) {
-    auto state = device.controls.dialogs.find(dialog);
     const Window* window = device.windows.find(dialog);
-    return state == device.controls.dialogs.end() || state->second.result.has_value() ||
-           window == nullptr || window->destroying;
+    const auto* state = window != nullptr ? state_of<DialogState>(*window) : nullptr;
+    return state == nullptr || state->result.has_value() || window->destroying;
 }
 
 void show_dialog(Device& device, WindowHandle dialog, std::function<void()> done) {
@@ -74,15 +76,16 @@ Result<WindowHandle> create_dialog(Device& device, pid_t caller,
     WindowHandle owner = top_level_of(device, request.owner);
 
     Window frame;
-    frame.class_name = u"Dialog";
+    frame.class_name = dialog_frame.class_name;
     frame.text = dialog.title;
     frame.style = dialog.style & ~(WS_VISIBLE | WS_CHILD);
     frame.ex_style = dialog.ex_style;
     frame.owner = owner;
     frame.owner_pid = caller;
-    frame.procedures = {device.procedures.of_builtin(BuiltinProcedure::Dialog)};
+    frame.procedures = {device.procedures.of_builtin(dialog_frame)};
     frame.rect = frame_place(display, dialog, units);
-    WindowHandle handle = device.windows.create(std::move(frame)).handle;
+    Window& created = device.windows.create(std::move(frame));
+    WindowHandle handle = created.handle;
 
     for (std::size_t index = 0; index < dialog.controls.size(); ++index) {
         const auto& control = dialog.controls[index];
@@ -107,7 +110,7 @@ Result<WindowHandle> create_dialog(Device& device, pid_t caller,
     state.previous_foreground = device.windows.foreground;
     const Window* owner_window = device.windows.find(owner);
     state.disabled_owner = owner_window != nullptr && owner_window->enabled();
-    device.controls.dialogs[handle] = state;
+    created.control = state;
     if (state.disabled_owner) {
         set_enabled(device, owner, false, [] {});
     }
@@ -153,21 +156,21 @@ void start_dialog(Device& device, WindowHandle dialog, std::int64_t init_param,
 }
 
 bool end_dialog(Device& device, WindowHandle dialog, std::int64_t result) {
-    auto state = device.controls.dialogs.find(dialog);
-    if (state == device.controls.dialogs.end()) {
+    auto* state = state_of<DialogState>(device, dialog);
+    if (state == nullptr) {
         return false;
     }
-    state->second.result = result;
+    state->result = result;
     return true;
 }
 
 DialogEnding ending_of(const Device& device, WindowHandle dialog) {
     DialogEnding ending;
     ending.dialog = dialog;
-    if (auto state = device.controls.dialogs.find(dialog); state != device.controls.dialogs.end()) {
-        ending.owner = state->second.owner;
-        ending.disabled_owner = state->second.disabled_owner;
-        ending.previous_foreground = state->second.previous_foreground;
+    if (const auto* state = state_of<DialogState>(device, dialog)) {
+        ending.owner = state->owner;
+        ending.disabled_owner = state->disabled_owner;
+        ending.previous_foreground = state->previous_foreground;
     }
     return ending;
 }
@@ -221,15 +224,15 @@ WindowHandle first_tab_stop(const Device& device, WindowHandle dialog) {
 }
 
 std::int64_t* dialog_window_long(Device& device, WindowHandle window, std::int32_t index) {
-    auto state = device.controls.dialogs.find(window);
-    if (state == device.controls.dialogs.end()) {
+    auto* state = state_of<DialogState>(device, window);
+    if (state == nullptr) {
         return nullptr;
     }
     switch (index) {
         case DWL_MSGRESULT:
-            return &state->second.message_result;
+            return &state->message_result;
         case DWL_USER:
-            return &state->second.user_data;
+            return &state->user_data;
         default:
             return nullptr;
     }

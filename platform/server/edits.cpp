@@ -20,8 +20,9 @@ namespace {
 
 constexpr std::uint32_t largest_limit = 0x7FFFFFFE; // EM_LIMITTEXT with 0
 
-EditState& state_of(Device& device, const Window& edit) {
-    EditState& state = device.controls.edits[edit.handle];
+// The edit's state, its selection kept within the text whatever changed the text.
+EditState& edit_state(Window& edit) {
+    EditState& state = ensure_state<EditState>(edit);
     state.selection_start = std::min(state.selection_start, edit.text.size());
     state.selection_end = std::min(state.selection_end, edit.text.size());
     return state;
@@ -32,7 +33,7 @@ void changed(Device& device, WindowHandle handle, CallCompletion done) {
 }
 
 void delete_back(Device& device, Window& edit, CallCompletion done) {
-    EditState& state = state_of(device, edit);
+    EditState& state = edit_state(edit);
     std::size_t first = std::min(state.selection_start, state.selection_end);
     std::size_t last = std::max(state.selection_start, state.selection_end);
     if (first == last) {
@@ -57,7 +58,7 @@ void type_character(Device& device, Window& edit, char16_t character, CallComple
         done(answer_with(0)); // the device refuses it with a beep
         return;
     }
-    EditState& state = state_of(device, edit);
+    EditState& state = edit_state(edit);
     std::size_t first = std::min(state.selection_start, state.selection_end);
     std::size_t last = std::max(state.selection_start, state.selection_end);
     if (edit.text.size() - (last - first) + 1 > state.limit) {
@@ -73,6 +74,11 @@ bool takes_typing(const Window& edit) {
     return edit.enabled() && (edit.style & ES_READONLY) == 0;
 }
 
+void snapshot_edit(const Device&, const Window& edit, protocol::WindowSnapshot& snapshot) {
+    const auto* state = state_of<EditState>(edit);
+    snapshot.text_limit = state != nullptr ? state->limit : default_edit_limit;
+}
+
 } // namespace
 
 void run_edit_procedure(Device& device, WindowHandle handle, std::uint32_t message,
@@ -86,7 +92,7 @@ void run_edit_procedure(Device& device, WindowHandle handle, std::uint32_t messa
     switch (message) {
         case WM_SETTEXT: {
             edit->text = data.text.value_or(u"");
-            EditState& state = state_of(device, *edit);
+            EditState& state = edit_state(*edit);
             state.selection_start = state.selection_end = edit->text.size();
             done(answer_with(1));
             return;
@@ -107,17 +113,17 @@ void run_edit_procedure(Device& device, WindowHandle handle, std::uint32_t messa
             delete_back(device, *edit, std::move(done));
             return;
         case EM_LIMITTEXT:
-            state_of(device, *edit).limit =
+            edit_state(*edit).limit =
                 wparam == 0
                     ? largest_limit
                     : static_cast<std::uint32_t>(std::min<std::uint64_t>(wparam, largest_limit));
             done(answer_with(0));
             return;
         case EM_GETLIMITTEXT:
-            done(answer_with(state_of(device, *edit).limit));
+            done(answer_with(edit_state(*edit).limit));
             return;
         case EM_SETSEL: {
-            EditState& state = state_of(device, *edit);
+            EditState& state = edit_state(*edit);
             auto start = static_cast<std::int32_t>(wparam);
             auto end = static_cast<std::int32_t>(lparam);
             std::size_t length = edit->text.size();
@@ -133,7 +139,7 @@ void run_edit_procedure(Device& device, WindowHandle handle, std::uint32_t messa
             return;
         }
         case EM_GETSEL: {
-            EditState& state = state_of(device, *edit);
+            EditState& state = edit_state(*edit);
             std::size_t first = std::min(state.selection_start, state.selection_end);
             std::size_t last = std::max(state.selection_start, state.selection_end);
             done(answer_with(
@@ -151,8 +157,7 @@ void run_edit_procedure(Device& device, WindowHandle handle, std::uint32_t messa
                 done(answer_with(0));
                 return;
             }
-            state_of(device, *edit).selection_start = state_of(device, *edit).selection_end =
-                edit->text.size();
+            edit_state(*edit).selection_start = edit_state(*edit).selection_end = edit->text.size();
             set_focus(device, handle, [done] { done(answer_with(0)); });
             return;
         default:
@@ -160,5 +165,7 @@ void run_edit_procedure(Device& device, WindowHandle handle, std::uint32_t messa
                                   std::move(done));
     }
 }
+
+const ControlDescriptor edit_control{u"Edit", true, 0x0081, run_edit_procedure, snapshot_edit};
 
 } // namespace device::server

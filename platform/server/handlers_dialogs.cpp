@@ -2,6 +2,7 @@
 // bar, and the device tool's keys.
 #include "handlers.h"
 #include "message_words.h"
+#include "control_descriptor.h"
 #include "dialogs.h"
 #include "hardware_keys.h"
 #include "menu_bars.h"
@@ -150,21 +151,18 @@ Outcome<protocol::MoveWindowRequest> handle(Device& device, Client&,
 Outcome<protocol::ScrollInfoRequest> handle(Device& device, Client&,
                                             const protocol::ScrollInfoRequest& request) {
     using Reply = protocol::ScrollInfoRequest::Reply;
-    if (device.windows.find(request.window) == nullptr) {
+    Window* window = device.windows.find(request.window);
+    if (window == nullptr) {
         return Reply{{}, false, ERROR_INVALID_WINDOW_HANDLE};
     }
     if (request.bar != SB_VERT) {
         return Reply{
             {}, false, ERROR_INVALID_PARAMETER}; // only a window's own vertical bar is kept
     }
-    ScrollBarState bar;
-    if (auto found = device.controls.scroll_bars.find(request.window);
-        found != device.controls.scroll_bars.end()) {
-        bar = found->second;
-    }
+    ScrollBarState bar = window->vertical_scroll.value_or(ScrollBarState{});
     if (request.set) {
         bar = apply_scroll_info(bar, request.info);
-        device.controls.scroll_bars[request.window] = bar;
+        window->vertical_scroll = bar;
     }
     return Reply{bar.info, bar.visible, 0};
 }
@@ -173,12 +171,12 @@ Outcome<protocol::InitDialogRequest> handle(Device& device, Client&,
                                             const protocol::InitDialogRequest& request) {
     using Reply = protocol::InitDialogRequest::Reply;
     Window* window = device.windows.find(request.dialog);
-    auto state = device.controls.dialogs.find(request.dialog);
-    if (window == nullptr || state == device.controls.dialogs.end()) {
+    auto* state = window != nullptr ? state_of<DialogState>(*window) : nullptr;
+    if (state == nullptr) {
         return Reply{ERROR_INVALID_WINDOW_HANDLE};
     }
     if (request.flags & SHIDIF_DONEBUTTON) {
-        state->second.done_button = true;
+        state->done_button = true;
         show_taskbar_button(device, request.dialog);
     }
     if ((request.flags &

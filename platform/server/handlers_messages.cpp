@@ -1,6 +1,6 @@
 // Sending, posting and receiving messages, and calling procedures by value.
 #include "handlers.h"
-#include "builtin_procedures.h"
+#include "controls.h"
 
 #include "../include/device_constants.h"
 
@@ -76,8 +76,8 @@ Outcome<protocol::DefaultProcedureRequest>
 handle(Device& device, Client&, const protocol::DefaultProcedureRequest& request) {
     using Reply = protocol::DefaultProcedureRequest::Reply;
     auto slot = make_result_slot();
-    run_builtin_procedure(device, BuiltinProcedure::Default, request.window, request.message,
-                          request.wparam, request.lparam, request.data, fill(slot));
+    run_default_procedure(device, request.window, request.message, request.wparam, request.lparam,
+                          request.data, fill(slot));
     return await_result<Reply>(slot, [](const std::optional<protocol::ProcedureResult>& result) {
         return result ? Reply{result->result, result->data} : Reply{};
     });

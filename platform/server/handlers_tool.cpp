@@ -2,6 +2,7 @@
 #include "handlers.h"
 #include "message_boxes.h"
 #include "stylus_input.h"
+#include "window_snapshot.h"
 
 #include "../common/text.h"
 #include "../include/device_constants.h"
@@ -63,7 +64,7 @@ Json windows_json(Device& device) {
     auto order = device.windows.top_level();
     for (auto position = order.rbegin(); position != order.rend(); ++position) {
         if (const Window* window = device.windows.find(*position)) {
-            list.push_back(device.window_json(*window));
+            list.push_back(window_json(snapshot_window(device, *window)));
         }
     }
     return list;
@@ -172,7 +173,9 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client& client,
                 if (found == 0) {
                     return std::nullopt;
                 }
-                return Reply{true, device.window_json(*device.windows.find(found)).dump(), ""};
+                return Reply{
+                    true, window_json(snapshot_window(device, *device.windows.find(found))).dump(),
+                    ""};
             };
             break;
         }

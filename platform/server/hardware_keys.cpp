@@ -1,5 +1,6 @@
 #include "hardware_keys.h"
 
+#include "controls.h"
 #include "dialogs.h"
 #include "menu_bars.h"
 #include "message_sequences.h"
@@ -13,14 +14,10 @@ namespace device::server {
 
 namespace {
 
-bool is_dialog(const Device& device, WindowHandle handle) {
-    const Window* window = device.windows.find(handle);
-    return window != nullptr && window->class_name == u"Dialog";
-}
-
-bool is_push_button(const Window& window) {
+bool is_push_button(const Device& device, const Window& window) {
     auto kind = window.style & BS_TYPEMASK;
-    return window.class_name == u"Button" && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON);
+    return builtin_control_of(device, window) == &button_control &&
+           (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON);
 }
 
 // The dialog's tab stops in order, and the next one from the focus in `step`'s direction.
@@ -52,7 +49,7 @@ void press_soft(Device& device, std::size_t index, std::function<void(std::strin
         done("the foreground window has no menu bar");
         return;
     }
-    if (index >= device.controls.menu_bars.at(bar).soft_keys.size()) {
+    if (index >= state_of<MenuBarState>(device, bar)->soft_keys.size()) {
         done("the menu bar has no such soft key");
         return;
     }
@@ -63,10 +60,10 @@ void press_navigation(Device& device, std::uint32_t key, std::function<void(std:
     WindowHandle focus = device.windows.focus;
     WindowHandle top = focus != 0 ? top_level_of(device, focus) : device.windows.foreground;
     auto finished = [done] { done(""); };
-    if (is_dialog(device, top)) {
+    if (runs_control(device, top, dialog_frame)) {
         if (key == VK_RETURN) {
             const Window* focused = device.windows.find(focus);
-            if (focused != nullptr && focused->parent == top && is_push_button(*focused)) {
+            if (focused != nullptr && focused->parent == top && is_push_button(device, *focused)) {
                 send_in_order(device, {{focus, BM_CLICK, 0, 0}}, finished);
             } else {
                 send_in_order(device, {{top, WM_COMMAND, IDOK, 0}}, finished);

@@ -14,7 +14,7 @@ namespace device::server {
 namespace {
 
 MenuHandle store_menu(Device& device, const std::vector<protocol::MenuItemTemplate>& items) {
-    MenuHandle handle = device.controls.next_menu++;
+    MenuHandle handle = device.menus.next_menu++;
     Menu menu;
     for (const auto& item : items) {
         MenuItem stored{item.id, item.text, item.flags, std::nullopt};
@@ -23,17 +23,17 @@ MenuHandle store_menu(Device& device, const std::vector<protocol::MenuItemTempla
         }
         menu.items.push_back(std::move(stored));
     }
-    device.controls.menus[handle] = std::move(menu);
+    device.menus.by_handle[handle] = std::move(menu);
     return handle;
 }
 
-Window platform_window(const std::u16string& class_name, const std::u16string& text, pid_t pid,
-                       BuiltinProcedure procedure, Device& device) {
+Window platform_window(const ControlDescriptor& control, const std::u16string& text, pid_t pid,
+                       Device& device) {
     Window window;
-    window.class_name = class_name;
+    window.class_name = control.class_name;
     window.text = text;
     window.owner_pid = pid;
-    window.procedures = {device.procedures.of_builtin(procedure)};
+    window.procedures = {device.procedures.of_builtin(control)};
     return window;
 }
 
@@ -53,12 +53,16 @@ Json items_json(const Menu& menu) {
 }
 
 void open_popup(Device& device, WindowHandle bar, std::size_t index) {
-    MenuBarState& state = device.controls.menu_bars.at(bar);
+    Window* bar_window = device.windows.find(bar);
+    MenuBarState* bar_state = bar_window != nullptr ? state_of<MenuBarState>(*bar_window) : nullptr;
+    if (bar_state == nullptr) {
+        return;
+    }
+    MenuBarState& state = *bar_state;
     const SoftKey& key = state.soft_keys[index];
-    const Window* bar_window = device.windows.find(bar);
     const Window* key_window = device.windows.find(key.window);
-    auto menu = device.controls.menus.find(*key.popup);
-    if (bar_window == nullptr || key_window == nullptr || menu == device.controls.menus.end()) {
+    auto menu = device.menus.by_handle.find(*key.popup);
+    if (key_window == nullptr || menu == device.menus.by_handle.end()) {
         return;
     }
     const Display& display = device.settings().display;
@@ -69,8 +73,8 @@ void open_popup(Device& device, WindowHandle bar, std::size_t index) {
                                                                       : key_window->rect.left;
     std::int32_t bottom = bar_window->rect.top;
 
-    Window popup = platform_window(u"MenuPopup", key.label, bar_window->owner_pid,
-                                   BuiltinProcedure::MenuPopup, device);
+    Window popup = platform_window(menu_popup_control, key.label, bar_window->owner_pid, device);
+    popup.control = PopupState{bar, state.owner, *key.popup};
     popup.style = WS_POPUP | WS_VISIBLE;
     popup.ex_style = WS_EX_TOPMOST;
     popup.owner = state.owner;
@@ -78,15 +82,14 @@ void open_popup(Device& device, WindowHandle bar, std::size_t index) {
     WindowHandle handle = create_platform_window(device, std::move(popup));
     for (std::int32_t row = 0; row < count; ++row) {
         const MenuItem& item = menu->second.items[static_cast<std::size_t>(row)];
-        Window child = platform_window(u"MenuItem", item.text, bar_window->owner_pid,
-                                       BuiltinProcedure::MenuPopup, device);
+        Window child = platform_window(menu_item_control, item.text, bar_window->owner_pid, device);
+        child.control = PressState{};
         child.style = WS_CHILD | WS_VISIBLE | (is_selectable(item) ? 0u : WS_DISABLED);
         child.parent = handle;
         child.control_id = item.id;
         child.rect = {0, row * item_height, width, (row + 1) * item_height};
         device.windows.create(std::move(child));
     }
-    device.controls.popups[handle] = PopupState{bar, state.owner, *key.popup};
     state.open_popup = handle;
 
     Json fields;
@@ -98,13 +101,12 @@ void open_popup(Device& device, WindowHandle bar, std::size_t index) {
 }
 
 void close_popup(Device& device, WindowHandle popup, std::optional<std::uint32_t> command) {
-    auto state = device.controls.popups.find(popup);
-    if (state == device.controls.popups.end()) {
+    const auto* state = state_of<PopupState>(device, popup);
+    if (state == nullptr) {
         return;
     }
-    if (auto bar = device.controls.menu_bars.find(state->second.bar);
-        bar != device.controls.menu_bars.end()) {
-        bar->second.open_popup = 0;
+    if (auto* bar = state_of<MenuBarState>(device, state->bar)) {
+        bar->open_popup = 0;
     }
     Json fields;
     fields["hwnd"] = popup;
@@ -123,8 +125,8 @@ std::optional<std::size_t> key_index_of(const MenuBarState& state, WindowHandle 
 }
 
 // The stylus-down marks a control as pressed; the stylus-up on it then acts.
-bool take_press(Device& device, WindowHandle handle, std::uint32_t message) {
-    auto& pressed = device.controls.buttons[handle].pressed;
+bool take_press(Window& control, std::uint32_t message) {
+    auto& pressed = ensure_state<PressState>(control).pressed;
     if (message == WM_LBUTTONDOWN) {
         pressed = true;
         return false;
@@ -148,7 +150,7 @@ Result<WindowHandle> create_menu_bar(Device& device, pid_t caller,
     MenuHandle menu = store_menu(device, request.menu);
     state.menu = menu;
 
-    Window bar = platform_window(u"menu_worker", u"", caller, BuiltinProcedure::MenuBar, device);
+    Window bar = platform_window(menu_bar_control, u"", caller, device);
     bar.style = WS_POPUP | ((request.flags & SHCMBF_HIDDEN) != 0 ? 0u : WS_VISIBLE);
     bar.ex_style = WS_EX_TOPMOST;
     bar.owner = request.owner;
@@ -156,11 +158,11 @@ Result<WindowHandle> create_menu_bar(Device& device, pid_t caller,
     WindowHandle handle = create_platform_window(device, std::move(bar));
 
     auto count = static_cast<std::int32_t>(request.soft_keys.size());
-    const auto& top_items = device.controls.menus.at(menu).items;
+    const auto& top_items = device.menus.by_handle.at(menu).items;
     for (std::int32_t index = 0; index < count; ++index) {
         const auto& key = request.soft_keys[static_cast<std::size_t>(index)];
-        Window button =
-            platform_window(u"SoftKey", key.label, caller, BuiltinProcedure::SoftKey, device);
+        Window button = platform_window(soft_key_control, key.label, caller, device);
+        button.control = PressState{};
         button.style =
             WS_CHILD | WS_VISIBLE | ((key.state & TBSTATE_ENABLED) != 0 ? 0u : WS_DISABLED);
         button.parent = handle;
@@ -176,15 +178,16 @@ Result<WindowHandle> create_menu_bar(Device& device, pid_t caller,
         stored.window = device.windows.create(std::move(button)).handle;
         state.soft_keys.push_back(std::move(stored));
     }
-    device.controls.menu_bars[handle] = std::move(state);
+    device.windows.find(handle)->control = std::move(state);
     return handle;
 }
 
 WindowHandle find_menu_bar(const Device& device, WindowHandle owner) {
     WindowHandle found = 0;
-    for (const auto& [bar, state] : device.controls.menu_bars) {
+    for (WindowHandle bar : device.windows.all()) {
         const Window* window = device.windows.find(bar);
-        if (state.owner == owner && window != nullptr && !window->destroying) {
+        const auto* state = state_of<MenuBarState>(*window);
+        if (state != nullptr && state->owner == owner && !window->destroying) {
             found = bar; // handles grow: the last one is the newest
         }
     }
@@ -192,33 +195,32 @@ WindowHandle find_menu_bar(const Device& device, WindowHandle owner) {
 }
 
 bool close_open_popup(Device& device, WindowHandle bar) {
-    auto state = device.controls.menu_bars.find(bar);
-    if (state == device.controls.menu_bars.end() || state->second.open_popup == 0) {
+    const auto* state = state_of<MenuBarState>(device, bar);
+    if (state == nullptr || state->open_popup == 0) {
         return false;
     }
-    close_popup(device, state->second.open_popup, std::nullopt);
+    close_popup(device, state->open_popup, std::nullopt);
     return true;
 }
 
 void press_soft_key(Device& device, WindowHandle bar, std::size_t index,
                     std::function<void()> done) {
-    auto state = device.controls.menu_bars.find(bar);
-    if (state == device.controls.menu_bars.end() || index >= state->second.soft_keys.size()) {
+    const auto* state = state_of<MenuBarState>(device, bar);
+    if (state == nullptr || index >= state->soft_keys.size()) {
         done();
         return;
     }
-    WindowHandle previous_popup = state->second.open_popup;
+    const auto* previous_popup = state_of<PopupState>(device, state->open_popup);
     bool had_this_popup =
-        previous_popup != 0 && device.controls.popups.count(previous_popup) != 0 &&
-        device.controls.popups.at(previous_popup).menu == state->second.soft_keys[index].popup;
+        previous_popup != nullptr && previous_popup->menu == state->soft_keys[index].popup;
     close_open_popup(device, bar);
-    const SoftKey& key = state->second.soft_keys[index];
+    const SoftKey& key = state->soft_keys[index];
     const Window* key_window = device.windows.find(key.window);
     if (had_this_popup || key_window == nullptr || !key_window->enabled()) {
         done(); // a second press of a popup's key closes it
         return;
     }
-    WindowHandle owner = state->second.owner;
+    WindowHandle owner = state->owner;
     if (!key.popup) {
         send_in_order(device, {{owner, WM_COMMAND, key.command, 0}}, std::move(done));
         return;
@@ -227,7 +229,7 @@ void press_soft_key(Device& device, WindowHandle bar, std::size_t index,
     send_in_order(device,
                   {{owner, WM_INITMENUPOPUP, static_cast<std::uint64_t>(popup), key.popup_index}},
                   [&device, bar, index, done] {
-                      if (device.controls.menu_bars.count(bar) != 0) {
+                      if (state_of<MenuBarState>(device, bar) != nullptr) {
                           open_popup(device, bar, index);
                       }
                       done();
@@ -241,14 +243,13 @@ void press_back_key(Device& device, std::function<void()> done) {
         done();
         return;
     }
-    std::uint32_t flags = bar != 0 ? device.controls.menu_bars.at(bar).back_key_flags : 0;
+    const auto* state = state_of<MenuBarState>(device, bar);
+    std::uint32_t flags = state != nullptr ? state->back_key_flags : 0;
     std::vector<SentMessage> sends;
     if (flags & SHMBOF_NOTIFY) {
-        sends.push_back(
-            {device.controls.menu_bars.at(bar).owner, WM_HOTKEY, 0, pack_words(0, VK_TBACK)});
+        sends.push_back({state->owner, WM_HOTKEY, 0, pack_words(0, VK_TBACK)});
     }
-    const Window* window = device.windows.find(foreground);
-    if ((flags & SHMBOF_NODEFAULT) == 0 && window != nullptr && window->class_name == u"Dialog") {
+    if ((flags & SHMBOF_NODEFAULT) == 0 && runs_control(device, foreground, dialog_frame)) {
         sends.push_back({foreground, WM_CLOSE, 0, 0});
     }
     send_in_order(device, std::move(sends), std::move(done));
@@ -257,8 +258,8 @@ void press_back_key(Device& device, std::function<void()> done) {
 void run_menu_bar_procedure(Device& device, WindowHandle handle, std::uint32_t message,
                             std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
                             CallCompletion done) {
-    auto state = device.controls.menu_bars.find(handle);
-    if (state == device.controls.menu_bars.end()) {
+    auto* state = state_of<MenuBarState>(device, handle);
+    if (state == nullptr) {
         run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
                               std::move(done));
         return;
@@ -271,13 +272,13 @@ void run_menu_bar_procedure(Device& device, WindowHandle handle, std::uint32_t m
             }
             auto mask = static_cast<std::uint32_t>(lparam) & 0xFFFF;
             auto values = (static_cast<std::uint32_t>(lparam) >> 16) & 0xFFFF;
-            auto& flags = state->second.back_key_flags;
+            auto& flags = state->back_key_flags;
             flags = (flags & ~mask) | (values & mask);
             done(answer_with(1));
             return;
         }
         case SHCMBM_GETSUBMENU:
-            for (const auto& key : state->second.soft_keys) {
+            for (const auto& key : state->soft_keys) {
                 if (key.command == static_cast<std::uint32_t>(lparam) && key.popup) {
                     done(answer_with(static_cast<std::int64_t>(*key.popup)));
                     return;
@@ -286,8 +287,15 @@ void run_menu_bar_procedure(Device& device, WindowHandle handle, std::uint32_t m
             done(answer_with(0));
             return;
         case SHCMBM_GETMENU:
-            done(answer_with(state->second.menu ? static_cast<std::int64_t>(*state->second.menu)
-                                                : 0));
+            done(answer_with(state->menu ? static_cast<std::int64_t>(*state->menu) : 0));
+            return;
+        case WM_DESTROY:
+            // The bar's menu and its submenus go with it.
+            if (state->menu) {
+                device.menus.forget_menu(*state->menu);
+            }
+            run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
+                                  std::move(done));
             return;
         default:
             run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
@@ -298,19 +306,18 @@ void run_menu_bar_procedure(Device& device, WindowHandle handle, std::uint32_t m
 void run_soft_key_procedure(Device& device, WindowHandle handle, std::uint32_t message,
                             std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
                             CallCompletion done) {
-    const Window* key = device.windows.find(handle);
+    Window* key = device.windows.find(handle);
     if (key == nullptr || (message != WM_LBUTTONDOWN && message != WM_LBUTTONUP)) {
         run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
                               std::move(done));
         return;
     }
-    auto bar = device.controls.menu_bars.find(key->parent);
-    if (!take_press(device, handle, message) || !key->enabled() ||
-        bar == device.controls.menu_bars.end()) {
+    const auto* bar = state_of<MenuBarState>(device, key->parent);
+    if (!take_press(*key, message) || !key->enabled() || bar == nullptr) {
         done(answer_with(0));
         return;
     }
-    auto index = key_index_of(bar->second, handle);
+    auto index = key_index_of(*bar, handle);
     if (!index) {
         done(answer_with(0));
         return;
@@ -318,26 +325,50 @@ void run_soft_key_procedure(Device& device, WindowHandle handle, std::uint32_t m
     press_soft_key(device, key->parent, *index, [done] { done(answer_with(0)); });
 }
 
-// Both the popup and its items run this: a tap on an item chooses it.
+// A popup's item: a tap on it chooses it.
 void run_menu_item_procedure(Device& device, WindowHandle handle, std::uint32_t message,
                              std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
                              CallCompletion done) {
-    const Window* item = device.windows.find(handle);
+    Window* item = device.windows.find(handle);
     if (item == nullptr || (message != WM_LBUTTONDOWN && message != WM_LBUTTONUP)) {
         run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
                               std::move(done));
         return;
     }
-    auto popup = device.controls.popups.find(item->parent);
-    if (!take_press(device, handle, message) || !item->enabled() ||
-        popup == device.controls.popups.end()) {
+    const auto* popup = state_of<PopupState>(device, item->parent);
+    if (!take_press(*item, message) || !item->enabled() || popup == nullptr) {
         done(answer_with(0));
         return;
     }
-    WindowHandle owner = popup->second.owner;
+    WindowHandle owner = popup->owner;
     auto command = static_cast<std::uint32_t>(item->control_id);
     close_popup(device, item->parent, command);
     send_in_order(device, {{owner, WM_COMMAND, command, 0}}, [done] { done(answer_with(0)); });
 }
+
+void snapshot_menu_bar(const Device&, const Window& bar, protocol::WindowSnapshot& snapshot) {
+    const auto* state = state_of<MenuBarState>(bar);
+    if (state == nullptr) {
+        return;
+    }
+    protocol::MenuBarSnapshot menu_bar;
+    menu_bar.owner = state->owner;
+    for (const auto& key : state->soft_keys) {
+        menu_bar.soft_keys.push_back({key.label, key.command, key.popup.has_value()});
+    }
+    menu_bar.back_key_no_default = (state->back_key_flags & SHMBOF_NODEFAULT) != 0;
+    menu_bar.back_key_notify = (state->back_key_flags & SHMBOF_NOTIFY) != 0;
+    if (state->open_popup != 0) {
+        menu_bar.open_popup = state->open_popup;
+    }
+    snapshot.menu_bar = std::move(menu_bar);
+}
+
+const ControlDescriptor menu_bar_control{u"menu_worker", false, 0, run_menu_bar_procedure,
+                                         snapshot_menu_bar};
+const ControlDescriptor soft_key_control{u"SoftKey", false, 0, run_soft_key_procedure, nullptr};
+// The popup itself only holds its items; a tap beside them does nothing.
+const ControlDescriptor menu_popup_control{u"MenuPopup", false, 0, run_default_procedure, nullptr};
+const ControlDescriptor menu_item_control{u"MenuItem", false, 0, run_menu_item_procedure, nullptr};
 
 } // namespace device::server

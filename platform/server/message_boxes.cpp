@@ -1,5 +1,7 @@
 #include "message_boxes.h"
 
+#include "controls.h"
+
 #include "../common/text.h"
 #include "../include/device_constants.h"
 
@@ -15,48 +17,62 @@ struct ButtonSpec {
 };
 
 std::vector<ButtonSpec> buttons_for(std::uint32_t style) {
-    switch (style & 0x0F) {
-        case 1:
-            return {{1, u"OK"}, {2, u"Cancel"}};
-        case 3:
-            return {{6, u"Yes"}, {7, u"No"}, {2, u"Cancel"}};
-        case 4:
-            return {{6, u"Yes"}, {7, u"No"}};
-        case 5:
-            return {{4, u"Retry"}, {2, u"Cancel"}};
+    switch (style & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+            return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+        case MB_YESNOCANCEL:
+            return {{IDYES, u"Yes"}, {IDNO, u"No"}, {IDCANCEL, u"Cancel"}};
+        case MB_YESNO:
+            return {{IDYES, u"Yes"}, {IDNO, u"No"}};
+        case MB_RETRYCANCEL:
+            return {{IDRETRY, u"Retry"}, {IDCANCEL, u"Cancel"}};
         default:
-            return {{1, u"OK"}};
+            return {{IDOK, u"OK"}};
     }
 }
 
 void close_box(Device& device, WindowHandle box) {
-    auto state = device.message_boxes.find(box);
-    if (state == device.message_boxes.end()) {
+    Window* window = device.windows.find(box);
+    const auto* state = window != nullptr ? state_of<MessageBoxState>(*window) : nullptr;
+    if (state == nullptr) {
         return;
     }
     Json fields;
     fields["hwnd"] = box;
-    fields["answer"] = *state->second.answer;
+    fields["answer"] = *state->answer;
     device.log.record("message-box-closed", std::move(fields));
-    device.message_boxes.erase(state);
+    window->control.reset(); // answered: the box is no longer open while it goes
     device.destroy_window(box, [] {});
 }
 
+void snapshot_message_box(const Device&, const Window& box, protocol::WindowSnapshot& snapshot) {
+    if (const auto* state = state_of<MessageBoxState>(box)) {
+        snapshot.message_box =
+            protocol::MessageBoxSnapshot{state->caption, state->style, state->owner};
+    }
+}
+
 } // namespace
+
+// The frame and its buttons run the default procedure: their taps are the device's input
+// handling's, which answers the box.
+const ControlDescriptor message_box_control{u"MessageBox", false, 0, run_default_procedure,
+                                            snapshot_message_box};
 
 WindowHandle open_message_box(Device& device, pid_t caller, WindowHandle owner,
                               const std::u16string& text, const std::u16string& caption,
                               std::uint32_t style) {
     const auto& display = device.settings().display;
-    ProcedureId procedure = device.procedures.of_builtin(BuiltinProcedure::MessageBox);
+    ProcedureId procedure = device.procedures.of_builtin(message_box_control);
     Window frame;
-    frame.class_name = u"MessageBox";
+    frame.class_name = message_box_control.class_name;
     frame.text = text;
     frame.style = WS_POPUP | WS_VISIBLE;
     frame.ex_style = WS_EX_TOPMOST;
     frame.owner = owner;
     frame.owner_pid = 0;
     frame.procedures = {procedure};
+    frame.control = MessageBoxState{caption, style, owner, std::nullopt};
     std::int32_t margin = display.width / 12;
     std::int32_t height = display.height / 3;
     std::int32_t top = (display.height - height) / 2;
@@ -80,7 +96,6 @@ WindowHandle open_message_box(Device& device, pid_t caller, WindowHandle owner,
         button.rect = {left, height - button_height, left + button_width, height};
         device.windows.create(std::move(button));
     }
-    device.message_boxes[box] = MessageBoxState{caption, style, owner, std::nullopt};
     device.windows.foreground = box;
     Json fields;
     fields["hwnd"] = box;
@@ -94,14 +109,14 @@ WindowHandle open_message_box(Device& device, pid_t caller, WindowHandle owner,
 }
 
 std::optional<std::int32_t> take_message_box_answer(Device& device, WindowHandle box) {
-    auto state = device.message_boxes.find(box);
-    if (state == device.message_boxes.end()) {
-        return 2; // closed without an answer, as when its owner went away
+    const auto* state = state_of<MessageBoxState>(device, box);
+    if (state == nullptr) {
+        return IDCANCEL; // closed without an answer, as when its owner went away
     }
-    if (!state->second.answer) {
+    if (!state->answer) {
         return std::nullopt;
     }
-    std::int32_t answer = *state->second.answer;
+    std::int32_t answer = *state->answer;
     close_box(device, box);
     return answer;
 }
@@ -110,13 +125,13 @@ Result<WindowHandle> answer_message_box(Device& device, std::int32_t answer) {
     auto order = device.windows.top_level();
     for (auto position = order.rbegin(); position != order.rend(); ++position) {
         WindowHandle handle = *position;
-        auto state = device.message_boxes.find(handle);
-        if (state == device.message_boxes.end() || state->second.answer) {
+        auto* state = state_of<MessageBoxState>(device, handle);
+        if (state == nullptr || state->answer) {
             continue;
         }
-        for (const auto& button : buttons_for(state->second.style)) {
+        for (const auto& button : buttons_for(state->style)) {
             if (button.answer == answer) {
-                state->second.answer = answer;
+                state->answer = answer;
                 return handle;
             }
         }
@@ -130,9 +145,9 @@ void press_message_box_button(Device& device, WindowHandle button) {
     if (window == nullptr) {
         return;
     }
-    auto state = device.message_boxes.find(window->parent);
-    if (state != device.message_boxes.end() && !state->second.answer) {
-        state->second.answer = static_cast<std::int32_t>(window->control_id);
+    auto* state = state_of<MessageBoxState>(device, window->parent);
+    if (state != nullptr && !state->answer) {
+        state->answer = static_cast<std::int32_t>(window->control_id);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "modal_loop.h"
 
+#include "control_descriptor.h"
 #include "dialogs.h"
 
 #include "../include/device_constants.h"
@@ -20,10 +21,9 @@ struct ModalLoop {
 };
 
 bool dialog_is_over(const Device& device, const ModalLoop& loop) {
-    auto state = device.controls.dialogs.find(loop.dialog);
     const Window* window = device.windows.find(loop.dialog);
-    return state == device.controls.dialogs.end() || state->second.result.has_value() ||
-           window == nullptr || window->destroying;
+    const auto* state = window != nullptr ? state_of<DialogState>(*window) : nullptr;
+    return state == nullptr || state->result.has_value() || window->destroying;
 }
 
 // One step of the loop; nothing while the loop waits for something.
@@ -38,9 +38,9 @@ std::optional<protocol::DialogBoxRequest::Reply> step(Device& device, ClientId c
             return std::nullopt;
         }
         if (dialog_is_over(device, *loop)) {
-            auto state = device.controls.dialogs.find(loop->dialog);
-            if (state != device.controls.dialogs.end() && state->second.result) {
-                loop->result = *state->second.result;
+            const auto* state = state_of<DialogState>(device, loop->dialog);
+            if (state != nullptr && state->result) {
+                loop->result = *state->result;
             }
             loop->busy = true;
             finish_dialog(device, loop->ending, loop->result, [loop] {

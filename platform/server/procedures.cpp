@@ -8,18 +8,18 @@ ProcedureId ProcedureRegistry::of_process(pid_t pid, std::uint64_t address) {
         return found->second;
     }
     ProcedureId id = next_id_++;
-    procedures_[id] = Procedure{id, pid, address, BuiltinProcedure::None, true};
+    procedures_[id] = Procedure{id, pid, address, nullptr, true};
     by_address_[key] = id;
     return id;
 }
 
-ProcedureId ProcedureRegistry::of_builtin(BuiltinProcedure builtin) {
-    if (auto found = builtins_.find(builtin); found != builtins_.end()) {
+ProcedureId ProcedureRegistry::of_builtin(const ControlDescriptor& builtin) {
+    if (auto found = builtins_.find(&builtin); found != builtins_.end()) {
         return found->second;
     }
     ProcedureId id = next_id_++;
-    procedures_[id] = Procedure{id, 0, 0, builtin, true};
-    builtins_[builtin] = id;
+    procedures_[id] = Procedure{id, 0, 0, &builtin, true};
+    builtins_[&builtin] = id;
     return id;
 }
 

@@ -12,34 +12,20 @@ namespace device::server {
 
 using ProcedureId = std::uint64_t;
 
-enum class BuiltinProcedure : std::uint32_t {
-    None = 0,
-    Default,
-    MessageBox,
-    Dialog,
-    Button,
-    Edit,
-    Static,
-    ListBox,
-    ScrollBar,
-    MenuBar,
-    SoftKey,
-    MenuPopup,
-    TaskbarButton
-};
+struct ControlDescriptor;
 
 struct Procedure {
     ProcedureId id = 0;
-    pid_t pid = 0;             // 0 for the platform's own procedures
-    std::uint64_t address = 0; // in that process
-    BuiltinProcedure builtin = BuiltinProcedure::None;
+    pid_t pid = 0;                              // 0 for the platform's own procedures
+    std::uint64_t address = 0;                  // in that process
+    const ControlDescriptor* builtin = nullptr; // the platform's own: the control it runs
     bool alive = true;
 };
 
 class ProcedureRegistry {
   public:
     ProcedureId of_process(pid_t pid, std::uint64_t address);
-    ProcedureId of_builtin(BuiltinProcedure builtin);
+    ProcedureId of_builtin(const ControlDescriptor& builtin);
     const Procedure* find(ProcedureId id) const;
     void end_process(pid_t pid);
 
@@ -47,7 +33,7 @@ class ProcedureRegistry {
     ProcedureId next_id_ = 1;
     std::map<ProcedureId, Procedure> procedures_;
     std::map<std::pair<pid_t, std::uint64_t>, ProcedureId> by_address_;
-    std::map<BuiltinProcedure, ProcedureId> builtins_;
+    std::map<const ControlDescriptor*, ProcedureId> builtins_;
 };
 
 } // namespace device::server

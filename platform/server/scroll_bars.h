@@ -4,7 +4,7 @@
 // The bar is hidden when min >= that upper bound.
 #pragma once
 
-#include "control_state.h"
+#include "windows.h"
 
 namespace device::server {
 

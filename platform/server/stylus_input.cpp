@@ -1,5 +1,6 @@
 #include "stylus_input.h"
 
+#include "controls.h"
 #include "message_boxes.h"
 
 #include "../include/device_constants.h"
@@ -50,8 +51,11 @@ StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::
     switch (action) {
         case protocol::StylusAction::Down:
             device.input.stylus_down(x, y, Clock::now());
-            target = device.windows.capture != 0 ? device.windows.capture
-                                                 : device.windows.hit_test(x, y);
+            target = device.windows.capture != 0
+                         ? device.windows.capture
+                         : device.windows.hit_test(x, y, [&device](const Window& window) {
+                               return is_group_box(device, window);
+                           });
             device.input.target_window = target;
             message = WM_LBUTTONDOWN;
             name = "down";

@@ -11,13 +11,14 @@ namespace device::server {
 namespace {
 
 const char16_t* label_for(const Device& device, WindowHandle dialog) {
-    auto state = device.controls.dialogs.find(dialog);
-    return state != device.controls.dialogs.end() && state->second.done_button ? u"ok" : u"X";
+    const auto* state = state_of<DialogState>(device, dialog);
+    return state != nullptr && state->done_button ? u"ok" : u"X";
 }
 
 WindowHandle button_of(const Device& device, WindowHandle dialog) {
-    for (const auto& [button, state] : device.controls.taskbar_buttons) {
-        if (state.dialog == dialog && device.windows.find(button) != nullptr) {
+    for (WindowHandle button : device.windows.top_level()) {
+        const auto* state = state_of<TaskbarButtonState>(device, button);
+        if (state != nullptr && state->dialog == dialog) {
             return button;
         }
     }
@@ -37,44 +38,43 @@ void show_taskbar_button(Device& device, WindowHandle dialog) {
     }
     const Display& display = device.settings().display;
     Window button;
-    button.class_name = u"TaskbarButton";
+    button.class_name = taskbar_button_control.class_name;
     button.text = label_for(device, dialog);
     button.style = WS_POPUP | WS_VISIBLE;
     button.ex_style = WS_EX_TOPMOST;
     button.owner = dialog;
     button.owner_pid = frame->owner_pid;
-    button.procedures = {device.procedures.of_builtin(BuiltinProcedure::TaskbarButton)};
+    button.procedures = {device.procedures.of_builtin(taskbar_button_control)};
+    button.control = TaskbarButtonState{dialog, false};
     button.rect = {display.width - display.taskbar_height, 0, display.width,
                    display.taskbar_height};
-    WindowHandle handle = create_platform_window(device, std::move(button));
-    device.controls.taskbar_buttons[handle] = TaskbarButtonState{dialog};
+    create_platform_window(device, std::move(button));
 }
 
 void run_taskbar_button_procedure(Device& device, WindowHandle handle, std::uint32_t message,
                                   std::uint64_t wparam, std::int64_t lparam,
                                   protocol::MessageData data, CallCompletion done) {
-    auto state = device.controls.taskbar_buttons.find(handle);
-    if (state == device.controls.taskbar_buttons.end()) {
+    auto* state = state_of<TaskbarButtonState>(device, handle);
+    if (state == nullptr) {
         run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
                               std::move(done));
         return;
     }
     switch (message) {
         case WM_LBUTTONDOWN:
-            device.controls.buttons[handle].pressed = true;
+            state->pressed = true;
             done(answer_with(0));
             return;
         case WM_LBUTTONUP: {
-            auto& pressed = device.controls.buttons[handle].pressed;
-            WindowHandle dialog = state->second.dialog;
+            bool& pressed = state->pressed;
+            WindowHandle dialog = state->dialog;
             if (!pressed || device.windows.find(dialog) == nullptr) {
                 done(answer_with(0));
                 return;
             }
             pressed = false;
-            auto dialog_state = device.controls.dialogs.find(dialog);
-            bool done_button =
-                dialog_state != device.controls.dialogs.end() && dialog_state->second.done_button;
+            const auto* dialog_state = state_of<DialogState>(device, dialog);
+            bool done_button = dialog_state != nullptr && dialog_state->done_button;
             SentMessage press = done_button ? SentMessage{dialog, WM_COMMAND, IDOK, 0}
                                             : SentMessage{dialog, WM_CLOSE, 0, 0};
             send_in_order(device, {press}, [done] { done(answer_with(0)); });
@@ -85,5 +85,15 @@ void run_taskbar_button_procedure(Device& device, WindowHandle handle, std::uint
                                   std::move(done));
     }
 }
+
+void snapshot_taskbar_button(const Device&, const Window& button,
+                             protocol::WindowSnapshot& snapshot) {
+    if (const auto* state = state_of<TaskbarButtonState>(button)) {
+        snapshot.target = state->dialog;
+    }
+}
+
+const ControlDescriptor taskbar_button_control{
+    u"TaskbarButton", false, 0, run_taskbar_button_procedure, snapshot_taskbar_button};
 
 } // namespace device::server

@@ -16,12 +16,6 @@ std::u16string folded(const std::u16string& name) {
     return result;
 }
 
-// A group box only frames the controls inside it: taps go through it to them, as on the device.
-bool lets_taps_through(const Window& window) {
-    return equal_ignoring_case(window.class_name, u"Button") &&
-           (window.style & BS_TYPEMASK) == BS_GROUPBOX;
-}
-
 bool contains(const Rect& rect, std::int32_t x, std::int32_t y) {
     return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
 }
@@ -189,8 +183,8 @@ Rect WindowTree::screen_rect(const Window& window) const {
     return rect;
 }
 
-WindowHandle WindowTree::hit_test_children(const Window& window, std::int32_t x,
-                                           std::int32_t y) const {
+WindowHandle WindowTree::hit_test_children(const Window& window, std::int32_t x, std::int32_t y,
+                                           const TapFilter& lets_taps_through) const {
     for (auto child = window.children.rbegin(); child != window.children.rend(); ++child) {
         const Window* candidate = find(*child);
         if (candidate == nullptr || !candidate->visible() || candidate->destroying ||
@@ -198,23 +192,33 @@ WindowHandle WindowTree::hit_test_children(const Window& window, std::int32_t x,
             continue;
         }
         if (contains(screen_rect(*candidate), x, y)) {
-            WindowHandle deeper = hit_test_children(*candidate, x, y);
+            WindowHandle deeper = hit_test_children(*candidate, x, y, lets_taps_through);
             return deeper != 0 ? deeper : candidate->handle;
         }
     }
     return 0;
 }
 
-WindowHandle WindowTree::hit_test(std::int32_t x, std::int32_t y) const {
+WindowHandle WindowTree::hit_test(std::int32_t x, std::int32_t y,
+                                  const TapFilter& lets_taps_through) const {
     for (auto position = z_order_.rbegin(); position != z_order_.rend(); ++position) {
         const Window& window = windows_.at(*position);
         if (!window.visible() || window.destroying || !contains(window.rect, x, y)) {
             continue;
         }
-        WindowHandle child = hit_test_children(window, x, y);
+        WindowHandle child = hit_test_children(window, x, y, lets_taps_through);
         return child != 0 ? child : window.handle;
     }
     return 0;
+}
+
+std::vector<WindowHandle> WindowTree::all() const {
+    std::vector<WindowHandle> handles;
+    handles.reserve(windows_.size());
+    for (const auto& [handle, window] : windows_) {
+        handles.push_back(handle);
+    }
+    return handles;
 }
 
 std::vector<WindowHandle> WindowTree::windows_of(pid_t pid) const {

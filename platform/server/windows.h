@@ -6,7 +6,9 @@
 
 #include "../protocol/protocol.h"
 
+#include <any>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +26,12 @@ struct WindowClass {
     std::uint32_t style = 0;
 };
 
+// A window's standard vertical scroll bar (WS_VSCROLL).
+struct ScrollBarState {
+    protocol::ScrollInfo info;
+    bool visible = false;
+};
+
 struct Window {
     WindowHandle handle = 0;
     std::u16string class_name;
@@ -39,6 +47,9 @@ struct Window {
     std::int64_t user_data = 0;
     std::vector<WindowHandle> children; // in creation order
     bool destroying = false;
+    // What the built-in control this window runs keeps of it (see state_of); empty otherwise.
+    std::any control;
+    std::optional<ScrollBarState> vertical_scroll;
 
     bool visible() const { return (style & WS_VISIBLE) != 0; }
     bool enabled() const { return (style & WS_DISABLED) == 0; }
@@ -72,9 +83,13 @@ class WindowTree {
     std::optional<ProcedureId> successor_of_ended(WindowHandle window, ProcedureId ended) const;
 
     Rect screen_rect(const Window& window) const;
-    // The deepest visible window under a screen point, topmost first.
-    WindowHandle hit_test(std::int32_t x, std::int32_t y) const;
+    // The deepest visible window under a screen point, topmost first, passing over the children
+    // that let taps through to what lies under them.
+    using TapFilter = std::function<bool(const Window&)>;
+    WindowHandle hit_test(std::int32_t x, std::int32_t y, const TapFilter& lets_taps_through) const;
     std::vector<WindowHandle> top_level() const { return z_order_; }
+    // Every window, oldest (smallest handle) first.
+    std::vector<WindowHandle> all() const;
     std::vector<WindowHandle> windows_of(pid_t pid) const;
     void bring_to_top(WindowHandle handle);
 
@@ -83,7 +98,8 @@ class WindowTree {
     WindowHandle foreground = 0;
 
   private:
-    WindowHandle hit_test_children(const Window& window, std::int32_t x, std::int32_t y) const;
+    WindowHandle hit_test_children(const Window& window, std::int32_t x, std::int32_t y,
+                                   const TapFilter& lets_taps_through) const;
 
     WindowHandle next_handle_ = 0x10000;
     std::map<WindowHandle, Window> windows_;

@@ -1,0 +1,72 @@
+// The window tree as the device tool, the tests and a screen renderer read it: one typed
+// snapshot of a window and its children, with what a built-in control keeps beside the common
+// fields. The server fills it; one function turns it into the JSON that `devsim windows` prints.
+#pragma once
+
+#include "protocol.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace device::protocol {
+
+struct DialogSnapshot {
+    std::uint64_t owner = 0;
+    bool done_button = false;
+    bool ended = false;
+};
+
+struct SoftKeySnapshot {
+    std::u16string text;
+    std::uint32_t command = 0;
+    bool has_popup = false;
+};
+
+struct MenuBarSnapshot {
+    std::uint64_t owner = 0;
+    std::vector<SoftKeySnapshot> soft_keys;
+    bool back_key_no_default = false; // SHMBOF_NODEFAULT
+    bool back_key_notify = false;     // SHMBOF_NOTIFY
+    std::optional<std::uint64_t> open_popup;
+};
+
+struct ScrollBarSnapshot {
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 0;
+    std::uint32_t page = 0;
+    std::int32_t position = 0;
+    bool visible = false;
+};
+
+struct MessageBoxSnapshot {
+    std::u16string caption;
+    std::uint32_t style = 0; // the MB_ flags it was opened with
+    std::uint64_t owner = 0;
+};
+
+struct WindowSnapshot {
+    std::uint64_t handle = 0;
+    std::u16string class_name;
+    std::u16string text;
+    std::uint64_t control_id = 0;
+    std::uint32_t style = 0;
+    Rect rect; // in screen pixels
+    bool enabled = true;
+    bool visible = false;
+    bool focused = false;
+    std::int32_t pid = 0;                          // the process whose thread owns it
+    std::optional<std::int32_t> procedure_pid;     // where its procedure runs; none in the server
+    std::optional<MessageBoxSnapshot> message_box; // a message box frame
+    std::optional<std::uint32_t> checked;          // a button: BST_ state
+    std::optional<std::uint32_t> text_limit;       // an edit: EM_LIMITTEXT
+    std::optional<DialogSnapshot> dialog;          // a dialog frame
+    std::optional<MenuBarSnapshot> menu_bar;       // a soft-key bar
+    std::optional<std::uint64_t> target;           // a taskbar button: the dialog it acts on
+    std::optional<ScrollBarSnapshot> vertical_scroll;
+    std::optional<std::u16string> title; // the taskbar: the foreground window's caption
+    std::vector<WindowSnapshot> children;
+};
+
+} // namespace device::protocol

@@ -188,6 +188,16 @@
 #define EN_UPDATE 0x0400
 #define EN_MAXTEXT 0x0501
 
+// List boxes.
+#define LB_ERR (-1)
+#define LB_ADDSTRING 0x0180
+#define LB_GETTEXT 0x0189
+#define LB_GETTEXTLEN 0x018A
+
+// Scroll bar controls.
+#define SBM_SETSCROLLINFO 0x00E9
+#define SBM_GETSCROLLINFO 0x00EA
+
 // Static text.
 #define SS_LEFT 0x00000000L
 #define SS_CENTER 0x00000001L

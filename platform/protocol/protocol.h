@@ -42,7 +42,9 @@ struct Rect {
 // messages carry what is decided in message_data.h.
 struct MessageData {
     std::optional<std::u16string> text;
-    DEVICE_FIELDS(text)
+    std::vector<std::uint8_t> bytes;  // a struct's bytes, as the device lays it out
+    std::vector<std::uint32_t> words; // the two DWORDs of TwoWordsOut, once filled
+    DEVICE_FIELDS(text, bytes, words)
 };
 
 struct MessageRecord {

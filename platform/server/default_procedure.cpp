@@ -8,6 +8,16 @@
 
 namespace device::server {
 
+namespace {
+
+protocol::MessageData text_data(std::u16string text) {
+    protocol::MessageData data;
+    data.text = std::move(text);
+    return data;
+}
+
+} // namespace
+
 void run_default_procedure(Device& device, WindowHandle handle, std::uint32_t message,
                            std::uint64_t wparam, std::int64_t, protocol::MessageData data,
                            CallCompletion done) {
@@ -23,13 +33,13 @@ void run_default_procedure(Device& device, WindowHandle handle, std::uint32_t me
             return;
         case WM_GETTEXT: {
             if (wparam == 0) {
-                done(answer_with(0, {std::u16string()}));
+                done(answer_with(0, text_data(u"")));
                 return;
             }
             std::u16string text =
                 window->text.substr(0, std::min<std::size_t>(window->text.size(), wparam - 1));
             auto length = static_cast<std::int64_t>(text.size());
-            done(answer_with(length, {std::move(text)}));
+            done(answer_with(length, text_data(std::move(text))));
             return;
         }
         case WM_GETTEXTLENGTH:

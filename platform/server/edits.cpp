@@ -142,8 +142,12 @@ void run_edit_procedure(Device& device, WindowHandle handle, std::uint32_t messa
             EditState& state = edit_state(*edit);
             std::size_t first = std::min(state.selection_start, state.selection_end);
             std::size_t last = std::max(state.selection_start, state.selection_end);
-            done(answer_with(
-                pack_words(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last))));
+            auto start = static_cast<std::uint32_t>(first);
+            auto end = static_cast<std::uint32_t>(last);
+            // The answer packs both ends; the two pointers, where given, get them whole.
+            protocol::MessageData ends;
+            ends.words = {start, end};
+            done(answer_with(pack_words(start, end), std::move(ends)));
             return;
         }
         case WM_SETFOCUS:

@@ -2,6 +2,8 @@
 // dialog procedure records what it sees, and the device tool shows the windows' state.
 #include "device_fixture.h"
 
+#include "../platform/include/device_constants.h"
+
 namespace tapdock::testing {
 namespace {
 
@@ -11,7 +13,6 @@ constexpr const char* controls_caption = "Probe Controls";
 constexpr int id_check = 201, id_radio_a = 202, id_radio_b = 203, id_radio_c = 204, id_number = 205,
               id_limited = 206, id_disabled = 208;
 constexpr int command_done = 310, command_second = 321;
-constexpr int notify_clicked = 0, notify_change = 0x0300, notify_max_text = 0x0501;
 
 class DialogTest : public DeviceTest {
   protected:
@@ -175,7 +176,7 @@ TEST_F(DialogTest, DisabledControlIgnoresTheStylus) {
     devsim_ok({"click", controls_caption, std::to_string(id_disabled)});
     // Input is handled in order: once the next tap is heard, the first one has been handled.
     click_and_wait(id_check);
-    EXPECT_FALSE(dialog_heard(id_disabled, notify_clicked));
+    EXPECT_FALSE(dialog_heard(id_disabled, BN_CLICKED));
     EXPECT_EQ(control(id_disabled)["checked"], 0);
 }
 
@@ -200,7 +201,7 @@ TEST_F(DialogTest, NumberEditTakesOnlyDigits) {
     std::uint64_t before = last_sequence();
     devsim_ok({"type", "1a2-b3"});
     EXPECT_EQ(control(id_number)["text"], "123");
-    EXPECT_TRUE(dialog_heard(id_number, notify_change, before));
+    EXPECT_TRUE(dialog_heard(id_number, EN_CHANGE, before));
 }
 
 TEST_F(DialogTest, TextLimitBindsTypingButNotSetText) {
@@ -215,8 +216,8 @@ TEST_F(DialogTest, TextLimitBindsTypingButNotSetText) {
     std::uint64_t before = last_sequence();
     devsim_ok({"type", "x"});
     EXPECT_EQ(control(id_limited)["text"], "123456789");
-    EXPECT_TRUE(dialog_heard(id_limited, notify_max_text, before));
-    EXPECT_FALSE(dialog_heard(id_limited, notify_change, before));
+    EXPECT_TRUE(dialog_heard(id_limited, EN_MAXTEXT, before));
+    EXPECT_FALSE(dialog_heard(id_limited, EN_CHANGE, before));
 }
 
 TEST_F(DialogTest, BackKeyTakenOverReachesDialogAndFocusedEdit) {

@@ -2,6 +2,7 @@
 // the templates and the menu-bar resources that the resource compiler writes.
 #include "common/dialog_template.h"
 #include "common/menu_resources.h"
+#include "include/device_constants.h"
 #include "server/dialog_units.h"
 #include "server/scroll_bars.h"
 
@@ -57,7 +58,7 @@ struct ScrollCase {
     bool expected_visible;
 };
 
-constexpr std::uint32_t range = 0x1, page = 0x2, position = 0x4, all = range | page | position;
+constexpr std::uint32_t range = SIF_RANGE, page = SIF_PAGE, position = SIF_POS, all = SIF_ALL;
 
 TEST(ScrollRules, ChangesAreClampedToTheRange) {
     const ScrollCase cases[] = {

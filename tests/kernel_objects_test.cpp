@@ -1,11 +1,14 @@
 // Events and waits across device processes, and a program's own resources.
 #include "device_fixture.h"
 
+#include "../platform/include/device_constants.h"
+
 namespace tapdock::testing {
 namespace {
 
-constexpr int wait_object_0 = 0;
-constexpr int wait_timeout = 258;
+// The waits' results as the exit codes that carry them.
+constexpr int wait_object_0 = WAIT_OBJECT_0;
+constexpr int wait_timeout = WAIT_TIMEOUT;
 
 class KernelObjects : public DeviceTest {
   protected:

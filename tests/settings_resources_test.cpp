@@ -5,6 +5,7 @@
 #include "elf_section.h"
 
 #include "common/resource_file.h"
+#include "include/device_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@ constexpr std::uint16_t rt_menu = 4;
 constexpr std::uint16_t rt_dialog = 5;
 constexpr std::uint16_t rt_rcdata = 10;
 constexpr std::uint16_t rt_group_icon = 14;
-constexpr std::uint32_t ds_setfont = 0x40;
 
 // Little-endian values, names and texts of a resource's data, read in order; a read past the
 // end leaves `failed` set and gives zeros.
@@ -128,7 +128,7 @@ std::optional<Dialog> parse_dialog(std::span<const std::byte> bytes) {
     dialog.menu = utf8(reader.text_or_number());
     dialog.class_name = utf8(reader.text_or_number());
     dialog.caption = utf8(reader.text());
-    if (dialog.style & ds_setfont) {
+    if (dialog.style & DS_SETFONT) {
         dialog.font_size = reader.next<std::uint16_t>();
         dialog.font = utf8(reader.text());
     }
@@ -170,14 +170,12 @@ std::ostream& operator<<(std::ostream& stream, const MenuItem& item) {
                   << item.command << " \"" << item.text << "\"";
 }
 
-constexpr std::uint16_t mf_popup = 0x10;
-constexpr std::uint16_t mf_end = 0x80;
 
 // The items of one menu level, up to the one marked as its last.
 bool parse_menu_level(Reader& reader, int depth, std::vector<MenuItem>& items) {
     for (;;) {
         auto flags = reader.next<std::uint16_t>();
-        MenuItem item{depth, (flags & mf_popup) != 0, 0, ""};
+        MenuItem item{depth, (flags & MF_POPUP) != 0, 0, ""};
         if (!item.popup) {
             item.command = reader.next<std::uint16_t>();
         }
@@ -189,7 +187,7 @@ bool parse_menu_level(Reader& reader, int depth, std::vector<MenuItem>& items) {
         if (item.popup && !parse_menu_level(reader, depth + 1, items)) {
             return false;
         }
-        if (flags & mf_end) {
+        if (flags & MF_END) {
             return true;
         }
     }
@@ -247,12 +245,13 @@ class SettingsResources : public ::testing::Test {
 const std::string blanks_24(24, ' ');
 const std::string blanks_13(13, ' ');
 
-constexpr std::uint32_t check_box_style = 0x50010003;
-constexpr std::uint32_t number_style = 0x50812080;
-constexpr std::uint32_t text_style = 0x50810080;
-constexpr std::uint32_t button_style = 0x50010300;
-constexpr std::uint32_t label_style = 0x50020000;
-constexpr std::uint32_t group_style = 0x50000007;
+constexpr std::uint32_t check_box_style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+constexpr std::uint32_t number_style =
+    WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL;
+constexpr std::uint32_t text_style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr std::uint32_t button_style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CENTER;
+constexpr std::uint32_t label_style = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
+constexpr std::uint32_t group_style = WS_CHILD | WS_VISIBLE | BS_GROUPBOX;
 
 TEST_F(SettingsResources, SettingsDialogFrameIsAFullScreenFormWithCaptionTapdock) {
     Dialog settings = dialog(102);

@@ -9,20 +9,20 @@ namespace device::server {
 namespace {} // namespace
 
 std::uint32_t wake_class_of(std::uint32_t message) {
-    if (message >= 0x0100 && message <= 0x0109) {
-        return 0x0001; // QS_KEY
+    if (message >= WM_KEYFIRST && message <= WM_KEYLAST) {
+        return QS_KEY;
     }
-    if (message == 0x0200) {
-        return 0x0002; // QS_MOUSEMOVE
+    if (message == WM_MOUSEMOVE) {
+        return QS_MOUSEMOVE;
     }
-    if (message >= 0x0201 && message <= 0x020D) {
-        return 0x0004; // QS_MOUSEBUTTON
+    if (message > WM_MOUSEMOVE && message <= WM_MOUSELAST) {
+        return QS_MOUSEBUTTON;
     }
-    if (message == 0x0113) {
-        return 0x0010; // QS_TIMER
+    if (message == WM_TIMER) {
+        return QS_TIMER;
     }
-    if (message == 0x000F) {
-        return 0x0020; // QS_PAINT
+    if (message == WM_PAINT) {
+        return QS_PAINT;
     }
     return QS_POSTMESSAGE;
 }

@@ -14,6 +14,11 @@ namespace device::server {
 
 namespace {
 
+struct ButtonState {
+    std::uint32_t check = 0; // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE
+    bool pressed = false;
+};
+
 std::uint32_t kind_of(const Window& window) {
     return window.style & BS_TYPEMASK;
 }

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "client.h"
-#include "control_state.h"
 #include "display.h"
 #include "event_log.h"
 #include "input.h"
+#include "menus.h"
 #include "message_queues.h"
 #include "objects.h"
 #include "processes.h"

@@ -6,8 +6,23 @@
 #include "device.h"
 
 #include <functional>
+#include <optional>
+#include <sys/types.h>
 
 namespace device::server {
+
+// What a dialog frame keeps on its window (Window::control).
+struct DialogState {
+    ProcedureId procedure = 0; // the program's dialog procedure
+    pid_t pid = 0;
+    std::uint64_t owner = 0;
+    bool disabled_owner = false; // the dialog disabled its owner and enables it again at the end
+    std::optional<std::int64_t> result; // set by EndDialog
+    std::int64_t message_result = 0;    // DWL_MSGRESULT
+    std::int64_t user_data = 0;         // DWL_USER
+    bool done_button = false;           // SHIDIF_DONEBUTTON
+    std::uint64_t previous_foreground = 0;
+};
 
 // Creates the windows, hidden, and disables the owner; fails when a control's class is unknown.
 Result<WindowHandle> create_dialog(Device& device, pid_t caller,

@@ -18,6 +18,16 @@ namespace device::server {
 
 namespace {
 
+// Default text limit of an edit control until EM_LIMITTEXT changes it.
+inline constexpr std::uint32_t default_edit_limit = 0x7FFF;
+
+struct EditState {
+    std::uint32_t limit = default_edit_limit;
+    // The selection, in characters; the caret is at selection_end. Both stay within the text.
+    std::size_t selection_start = 0;
+    std::size_t selection_end = 0;
+};
+
 constexpr std::uint32_t largest_limit = 0x7FFFFFFE; // EM_LIMITTEXT with 0
 
 // The edit's state, its selection kept within the text whatever changed the text.

@@ -49,7 +49,7 @@ void press_soft(Device& device, std::size_t index, std::function<void(std::strin
         done("the foreground window has no menu bar");
         return;
     }
-    if (index >= state_of<MenuBarState>(device, bar)->soft_keys.size()) {
+    if (index >= soft_key_count(device, bar)) {
         done("the menu bar has no such soft key");
         return;
     }

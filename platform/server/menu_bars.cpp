@@ -1,5 +1,7 @@
 #include "menu_bars.h"
 
+#include "control_descriptor.h"
+
 #include "message_words.h"
 #include "controls.h"
 #include "message_sequences.h"
@@ -12,6 +14,36 @@
 namespace device::server {
 
 namespace {
+
+// The stylus went down on a control and has not come up yet: the stylus-up on it then acts.
+struct PressState {
+    bool pressed = false;
+};
+
+struct SoftKey {
+    std::u16string label;
+    std::uint32_t command = 0;
+    std::uint8_t state = 0;
+    std::uint8_t style = 0;
+    std::optional<MenuHandle> popup;
+    std::uint16_t popup_index = 0;
+    std::uint64_t window = 0; // its button on the bar
+};
+
+struct MenuBarState {
+    std::uint64_t owner = 0;
+    std::optional<MenuHandle> menu;
+    std::vector<SoftKey> soft_keys;
+    // SHCMBM_OVERRIDEKEY for the Back key: SHMBOF_NODEFAULT and SHMBOF_NOTIFY as set now.
+    std::uint32_t back_key_flags = 0;
+    std::uint64_t open_popup = 0;
+};
+
+struct PopupState {
+    std::uint64_t bar = 0;
+    std::uint64_t owner = 0;
+    MenuHandle menu = 0;
+};
 
 MenuHandle store_menu(Device& device, const std::vector<protocol::MenuItemTemplate>& items) {
     MenuHandle handle = device.menus.next_menu++;
@@ -192,6 +224,11 @@ WindowHandle find_menu_bar(const Device& device, WindowHandle owner) {
         }
     }
     return found;
+}
+
+std::size_t soft_key_count(const Device& device, WindowHandle bar) {
+    const auto* state = state_of<MenuBarState>(device, bar);
+    return state != nullptr ? state->soft_keys.size() : 0;
 }
 
 bool close_open_popup(Device& device, WindowHandle bar) {

@@ -16,6 +16,7 @@ Result<WindowHandle> create_menu_bar(Device& device, pid_t caller,
                                      const protocol::CreateMenuBarRequest& request);
 // The newest menu bar that `owner` owns, or 0.
 WindowHandle find_menu_bar(const Device& device, WindowHandle owner);
+std::size_t soft_key_count(const Device& device, WindowHandle bar);
 void press_soft_key(Device& device, WindowHandle bar, std::size_t index,
                     std::function<void()> done);
 // Closes the bar's open popup, if any; true when there was one.

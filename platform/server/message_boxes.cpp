@@ -11,6 +11,14 @@ namespace device::server {
 
 namespace {
 
+// What the server keeps of an open message box besides its window.
+struct MessageBoxState {
+    std::u16string caption;
+    std::uint32_t style = 0;
+    std::uint64_t owner = 0;
+    std::optional<std::int32_t> answer;
+};
+
 struct ButtonSpec {
     std::int32_t answer;
     const char16_t* label;

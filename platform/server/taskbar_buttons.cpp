@@ -1,6 +1,7 @@
 #include "taskbar_buttons.h"
 
 #include "controls.h"
+#include "dialogs.h"
 #include "message_sequences.h"
 #include "platform_windows.h"
 
@@ -9,6 +10,12 @@
 namespace device::server {
 
 namespace {
+
+// The button at the taskbar's right end for a dialog: "ok" (IDOK) or the close button (WM_CLOSE).
+struct TaskbarButtonState {
+    std::uint64_t dialog = 0;
+    bool pressed = false;
+};
 
 const char16_t* label_for(const Device& device, WindowHandle dialog) {
     const auto* state = state_of<DialogState>(device, dialog);

@@ -109,8 +109,10 @@ class Device {
 
   private:
     void deliver_call(pid_t target, protocol::ProcedureCall call, CallCompletion done);
-    void destroy_children(std::vector<WindowHandle> children, std::size_t index,
-                          std::function<void()> done);
+    void announce_destruction(WindowHandle handle, std::function<void()> done);
+    void finish_destruction(WindowHandle handle, std::function<void()> done);
+    // Takes a window and its children out of the tree with everything kept for them.
+    void forget_window(WindowHandle handle);
 
     DeviceSettings settings_;
     TimePoint started_;

@@ -38,7 +38,8 @@ struct Window {
     std::vector<ProcedureId> procedures;
     std::int64_t user_data = 0;
     std::vector<WindowHandle> children; // in creation order
-    bool destroying = false;
+    bool destroying = false;            // WM_DESTROY has been sent
+    bool finishing = false;             // WM_NCDESTROY, its last message, is on its way
 
     bool visible() const { return (style & WS_VISIBLE) != 0; }
     bool enabled() const { return (style & WS_DISABLED) == 0; }

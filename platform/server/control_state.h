@@ -12,11 +12,13 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace device::server {
 
 using MenuHandle = std::uint64_t;
+using FontHandle = std::uint64_t;
 
 struct DialogState {
     ProcedureId procedure = 0; // the program's dialog procedure
@@ -28,6 +30,7 @@ struct DialogState {
     std::int64_t user_data = 0;         // DWL_USER
     bool done_button = false;           // SHIDIF_DONEBUTTON
     std::uint64_t previous_foreground = 0;
+    FontHandle font = 0; // the template's font, for a template with DS_SETFONT
 };
 
 struct ButtonState {
@@ -101,6 +104,17 @@ struct ControlStates {
     std::map<std::uint64_t, TaskbarButtonState> taskbar_buttons;
     std::map<MenuHandle, Menu> menus;
     MenuHandle next_menu = 0x7000'0000;
+    // The device draws nothing: a dialog's font is only a handle, one for each face and size.
+    std::map<std::pair<std::u16string, std::uint16_t>, FontHandle> fonts;
+    FontHandle next_font = 0x7800'0000;
+
+    FontHandle font(const std::u16string& face, std::uint16_t point_size) {
+        auto [entry, added] = fonts.try_emplace({face, point_size}, next_font);
+        if (added) {
+            ++next_font;
+        }
+        return entry->second;
+    }
 
     // A window has gone: everything kept for it goes too.
     void forget(std::uint64_t window) {

@@ -1,6 +1,8 @@
 // Dialogs: the frame (class "Dialog") and its controls made from a template, the start
-// (WM_INITDIALOG, the first focus, showing and activating), EndDialog, and the end, in which the
-// owner is enabled and activated again and the dialog and the windows it owns are destroyed.
+// (WM_SETFONT, the controls' creation, WM_INITDIALOG, activating, the first focus and showing),
+// EndDialog, which hides the dialog, and the end, in which the owner is enabled again, the
+// focused control loses the focus, the dialog is deactivated and it and the windows it owns are
+// destroyed.
 #pragma once
 
 #include "device.h"

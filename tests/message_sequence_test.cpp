@@ -80,6 +80,17 @@ TEST(MessageSequence, FailureShowsBothSequencesByNameFromWhereTheyPart) {
     EXPECT_NE(shown.find("dialog WM_APP+1 wParam 0x0 lParam -0x1"), std::string::npos) << shown;
 }
 
+TEST(MessageSequence, FailureSaysWhenEverythingReceivedMatchedButMoreWasExpected) {
+    std::vector<ExpectedMessage> expected = {{"w", WM_DESTROY}, {"w", WM_NCDESTROY}};
+    std::vector<ReceivedMessage> received = {got("w", WM_DESTROY)};
+    auto result = messages_match(expected, received);
+    ASSERT_FALSE(result);
+    std::string shown = result.message();
+    EXPECT_NE(shown.find("after all 1 received messages"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("! w WM_NCDESTROY"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("(nothing more)"), std::string::npos) << shown;
+}
+
 TEST(MessageSequence, MessagesAreNamedByTheirRange) {
     struct Case {
         std::uint32_t message;

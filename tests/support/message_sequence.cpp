@@ -176,9 +176,12 @@ std::vector<ReceivedMessage> received_messages(std::span<const nlohmann::ordered
                         i < expected_count ? describe(expected[i]) : "(nothing more)",
                         j < received_count ? describe(received[j]) : "(nothing more)"});
     }
+    std::string where = best_j < received_count
+                            ? "at received message " + std::to_string(best_j + 1) + " of " +
+                                  std::to_string(received_count)
+                            : "after all " + std::to_string(received_count) + " received messages";
     return ::testing::AssertionFailure()
-           << "the messages differ from the expected sequence at received message " << best_j + 1
-           << " of " << received_count << ":\n"
+           << "the messages differ from the expected sequence " << where << ":\n"
            << table(rows);
 }
 

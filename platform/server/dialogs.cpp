@@ -51,11 +51,13 @@ bool has_ended(const Device& device, WindowHandle dialog) {
 // of it has the focus yet, gives the focus to its first tab stop.
 void show_dialog(Device& device, WindowHandle dialog, std::function<void()> done) {
     auto focus_first = [&device, dialog, done] {
-        if (has_ended(device, dialog) || is_within(device, device.windows.focus, dialog)) {
+        WindowHandle first = first_tab_stop(device, dialog);
+        if (has_ended(device, dialog) || first == 0 ||
+            is_within(device, device.windows.focus, dialog)) {
             done();
             return;
         }
-        set_focus(device, first_tab_stop(device, dialog), done);
+        set_focus(device, first, done);
     };
     auto show = [&device, dialog, done, focus_first] {
         if (has_ended(device, dialog)) {

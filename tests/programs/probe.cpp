@@ -28,6 +28,11 @@
 
 #include <string>
 
+// The windows of the "windows" scenario, known by their ids (the window itself has none).
+#define ID_FIRST_CHILD 1
+#define ID_SECOND_CHILD 2
+#define ID_INNER_CHILD 3
+
 namespace {
 
 int SendTableToTaskbar() {
@@ -104,11 +109,6 @@ int HookUntilSet(const std::u16string& Name) {
         DispatchMessageW(&Message);
     }
 }
-
-// The windows of the "windows" scenario, known by their ids (the window itself has none).
-#define ID_FIRST_CHILD 1
-#define ID_SECOND_CHILD 2
-#define ID_INNER_CHILD 3
 
 const char* ProbeWindowName(HWND Window) {
     switch (GetWindowLongW(Window, GWL_ID)) {

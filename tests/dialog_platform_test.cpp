@@ -21,12 +21,13 @@ class DialogTest : public DeviceTest {
         install_package();
     }
 
-    // Starts the probe and waits until its dialog has been shown and activated.
+    // Starts the probe and waits until its dialog has been activated and shown.
     int open(const std::string& scenario) {
         std::uint64_t before = last_sequence();
         int pid = run(dialog_probe_path, scenario);
         if (scenario == "controls") {
             wait_log("probe-activate", "state=1", before);
+            wait_log("window-shown", "class=Dialog", before);
         }
         return pid;
     }
@@ -209,6 +210,7 @@ TEST_F(DialogTest, TextLimitBindsTypingButNotSetText) {
     Json read = wait_log("probe-text");
     EXPECT_EQ(read["text"], "1234"); // GetWindowTextW with room for four
     EXPECT_EQ(read["length"], 4);
+    EXPECT_EQ(read["whole_length"], 9); // GetWindowTextLengthW
     EXPECT_EQ(read["limit"], 4);
     EXPECT_EQ(control(id_limited)["text"], "123456789");
     EXPECT_EQ(control(id_limited)["limit"], 4);

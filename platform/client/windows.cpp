@@ -126,6 +126,10 @@ int WINAPI GetWindowTextW(HWND window, LPWSTR text, int maxCount) {
     return static_cast<int>(std::clamp<LRESULT>(copied, 0, maxCount - 1));
 }
 
+int WINAPI GetWindowTextLengthW(HWND window) {
+    return static_cast<int>(std::max<LRESULT>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0), 0));
+}
+
 static BOOL copy_rect(const protocol::Rect& source, LPRECT target) {
     target->left = source.left;
     target->top = source.top;

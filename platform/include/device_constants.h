@@ -91,6 +91,7 @@
 #define WA_ACTIVE 1
 #define WA_CLICKACTIVE 2
 #define MK_LBUTTON 0x0001
+#define SIZE_RESTORED 0
 
 // Window longs.
 #define GWL_WNDPROC (-4)

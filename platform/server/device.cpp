@@ -1,6 +1,8 @@
 #include "device.h"
 
 #include "builtin_controls.h"
+#include "platform_windows.h"
+#include "window_state_changes.h"
 
 #include "../common/text.h"
 #include "../include/device_constants.h"
@@ -15,6 +17,28 @@ namespace device::server {
 namespace {
 
 constexpr std::size_t maximum_pending_output = std::size_t{64} << 20;
+
+using ChildStep = std::function<void(WindowHandle, std::function<void()>)>;
+
+void visit_from(std::shared_ptr<const std::vector<WindowHandle>> handles, std::size_t index,
+                ChildStep step, std::function<void()> done) {
+    if (index >= handles->size()) {
+        done();
+        return;
+    }
+    WindowHandle next = (*handles)[index];
+    step(next, [handles, index, step, done] { visit_from(handles, index + 1, step, done); });
+}
+
+// Runs `step` for each of the window's children as they are now, in creation order, each once
+// the one before has called its continuation.
+void for_each_child(const WindowTree& windows, WindowHandle parent, ChildStep step,
+                    std::function<void()> done) {
+    const Window* window = windows.find(parent);
+    auto children = std::make_shared<const std::vector<WindowHandle>>(
+        window != nullptr ? window->children : std::vector<WindowHandle>{});
+    visit_from(std::move(children), 0, std::move(step), std::move(done));
+}
 
 } // namespace
 
@@ -236,7 +260,7 @@ void Device::create_window(Window window, std::function<void(WindowHandle, std::
     WindowHandle handle = created.handle;
     send_message(handle, WM_CREATE, 0, 0, {},
                  [this, handle, done](std::optional<protocol::ProcedureResult> result) {
-                     Window* window = windows.find(handle);
+                     const Window* window = windows.find(handle);
                      if (window == nullptr) {
                          done(0, ERROR_INVALID_WINDOW_HANDLE);
                          return;
@@ -245,60 +269,100 @@ void Device::create_window(Window window, std::function<void(WindowHandle, std::
                          destroy_window(handle, [done] { done(0, ERROR_INVALID_WINDOW_HANDLE); });
                          return;
                      }
-                     if (window->parent == 0 && window->visible()) {
-                         Json fields;
-                         fields["hwnd"] = handle;
-                         fields["class"] = to_utf8(window->class_name);
-                         fields["text"] = to_utf8(window->text);
-                         fields["pid"] = window->owner_pid;
-                         log.record("window-shown", std::move(fields));
-                     }
-                     done(handle, 0);
-                 });
-}
-
-void Device::destroy_window(WindowHandle handle, std::function<void()> done) {
-    Window* window = windows.find(handle);
-    if (window == nullptr || window->destroying) {
-        done();
-        return;
-    }
-    window->destroying = true;
-    send_message(handle, WM_DESTROY, 0, 0, {},
-                 [this, handle, done](std::optional<protocol::ProcedureResult>) {
-                     Window* window = windows.find(handle);
-                     if (window == nullptr) {
-                         done();
-                         return;
-                     }
-                     destroy_children(window->children, 0, [this, handle, done] {
-                         Window* window = windows.find(handle);
-                         if (window != nullptr) {
-                             if (window->parent == 0 && window->visible()) {
-                                 Json fields;
-                                 fields["hwnd"] = handle;
-                                 fields["class"] = to_utf8(window->class_name);
-                                 fields["text"] = to_utf8(window->text);
-                                 log.record("window-closed", std::move(fields));
-                             }
-                             windows.remove(handle);
-                             queues.drop_window(handle);
+                     send_in_order(*this, first_place_messages(*window), [this, handle, done] {
+                         const Window* window = windows.find(handle);
+                         if (window == nullptr) {
+                             done(0, ERROR_INVALID_WINDOW_HANDLE);
+                             return;
                          }
-                         done();
+                         if (window->parent == 0 && window->visible()) {
+                             log_window_shown(*this, *window);
+                         }
+                         done(handle, 0);
                      });
                  });
 }
 
-void Device::destroy_children(std::vector<WindowHandle> children, std::size_t index,
-                              std::function<void()> done) {
-    if (index >= children.size()) {
+// WM_DESTROY goes to the window and then to its children, each parent before its children; once
+// all of them have had it, WM_NCDESTROY, the last message each gets, goes the other way round:
+// children before their parent.
+void Device::destroy_window(WindowHandle handle, std::function<void()> done) {
+    const Window* window = windows.find(handle);
+    if (window == nullptr || window->destroying) {
         done();
         return;
     }
-    WindowHandle child = children[index];
-    destroy_window(child, [this, children = std::move(children), index, done]() mutable {
-        destroy_children(std::move(children), index + 1, std::move(done));
-    });
+    announce_destruction(handle,
+                         [this, handle, done] { finish_destruction(handle, std::move(done)); });
+}
+
+void Device::announce_destruction(WindowHandle handle, std::function<void()> done) {
+    windows.find(handle)->destroying = true;
+    send_message(handle, WM_DESTROY, 0, 0, {},
+                 [this, handle, done](std::optional<protocol::ProcedureResult>) {
+                     for_each_child(
+                         windows, handle,
+                         [this](WindowHandle child, std::function<void()> next) {
+                             const Window* window = windows.find(child);
+                             if (window == nullptr || window->destroying) {
+                                 next(); // gone already, or being destroyed on its own
+                                 return;
+                             }
+                             announce_destruction(child, std::move(next));
+                         },
+                         done);
+                 });
+}
+
+void Device::finish_destruction(WindowHandle handle, std::function<void()> done) {
+    Window* window = windows.find(handle);
+    if (window == nullptr || window->finishing) {
+        done();
+        return;
+    }
+    window->finishing = true;
+    auto last_message = [this, handle, done] {
+        send_message(handle, WM_NCDESTROY, 0, 0, {},
+                     [this, handle, done](std::optional<protocol::ProcedureResult>) {
+                         forget_window(handle);
+                         done();
+                     });
+    };
+    for_each_child(
+        windows, handle,
+        [this](WindowHandle child, std::function<void()> next) {
+            const Window* window = windows.find(child);
+            if (window == nullptr || !window->destroying) {
+                next(); // a child made during WM_DESTROY goes with its parent, unannounced
+                return;
+            }
+            finish_destruction(child, std::move(next));
+        },
+        std::move(last_message));
+}
+
+void Device::forget_window(WindowHandle handle) {
+    const Window* window = windows.find(handle);
+    if (window == nullptr) {
+        return;
+    }
+    if (window->parent == 0 && window->visible()) {
+        Json fields;
+        fields["hwnd"] = handle;
+        fields["class"] = to_utf8(window->class_name);
+        fields["text"] = to_utf8(window->text);
+        log.record("window-closed", std::move(fields));
+    }
+    std::vector<WindowHandle> subtree = {handle};
+    for (std::size_t index = 0; index < subtree.size(); ++index) {
+        if (const Window* member = windows.find(subtree[index])) {
+            subtree.insert(subtree.end(), member->children.begin(), member->children.end());
+        }
+    }
+    windows.remove(handle);
+    for (WindowHandle member : subtree) {
+        queues.drop_window(member);
+    }
 }
 
 void Device::log_procedure_change(const Window& window, pid_t by, const char* reason) {

@@ -7,6 +7,7 @@
 #include "client.h"
 #include "display.h"
 #include "event_log.h"
+#include "fonts.h"
 #include "input.h"
 #include "menus.h"
 #include "message_queues.h"
@@ -104,14 +105,17 @@ class Device {
     Input input;
     EventLog log;
     MenuTable menus;
+    FontTable fonts;
     bool shutting_down = false;
     // Failures the device tool asked for: how many more menu bars fail to be made.
     std::uint32_t failing_menu_bars = 0;
 
   private:
     void deliver_call(pid_t target, protocol::ProcedureCall call, CallCompletion done);
-    void destroy_children(std::vector<WindowHandle> children, std::size_t index,
-                          std::function<void()> done);
+    void announce_destruction(WindowHandle handle, std::function<void()> done);
+    void finish_destruction(WindowHandle handle, std::function<void()> done);
+    // Takes a window and its children out of the tree with everything kept for them.
+    void forget_window(WindowHandle handle);
 
     DeviceSettings settings_;
     TimePoint started_;

@@ -49,12 +49,50 @@ bool has_ended(const Device& device, WindowHandle dialog) {
     return state == nullptr || state->result.has_value() || window->destroying;
 }
 
+// Shows the dialog (WM_SHOWWINDOW first), makes it the foreground window and, when no control
+// of it has the focus yet, gives the focus to its first tab stop.
 void show_dialog(Device& device, WindowHandle dialog, std::function<void()> done) {
-    Window* window = device.windows.find(dialog);
-    window->style |= WS_VISIBLE;
-    log_window_shown(device, *window);
-    show_taskbar_button(device, dialog);
-    set_foreground(device, dialog, std::move(done));
+    auto focus_first = [&device, dialog, done] {
+        WindowHandle first = first_tab_stop(device, dialog);
+        if (has_ended(device, dialog) || first == 0 ||
+            is_within(device, device.windows.focus, dialog)) {
+            done();
+            return;
+        }
+        set_focus(device, first, done);
+    };
+    auto show = [&device, dialog, done, focus_first] {
+        if (has_ended(device, dialog)) {
+            done();
+            return;
+        }
+        Window* window = device.windows.find(dialog);
+        window->style |= WS_VISIBLE;
+        log_window_shown(device, *window);
+        show_taskbar_button(device, dialog);
+        set_foreground(device, dialog, focus_first);
+    };
+    send_in_order(device, {{dialog, WM_SHOWWINDOW, 1, 0}}, show); // wParam: shown
+}
+
+// WM_CREATE, WM_SIZE and WM_MOVE to each control, and the dialog's font to it when the template
+// names one.
+std::vector<SentMessage> control_creation_messages(const Device& device, WindowHandle dialog,
+                                                   FontHandle font) {
+    std::vector<SentMessage> sends;
+    for (WindowHandle child : device.windows.find(dialog)->children) {
+        const Window* control = device.windows.find(child);
+        if (control == nullptr) {
+            continue;
+        }
+        sends.push_back({child, WM_CREATE, 0, 0});
+        auto place = first_place_messages(*control);
+        sends.insert(sends.end(), place.begin(), place.end());
+        if (font != 0) {
+            sends.push_back({child, WM_SETFONT, font, 0});
+        }
+    }
+    return sends;
 }
 
 } // namespace
@@ -110,6 +148,9 @@ Result<WindowHandle> create_dialog(Device& device, pid_t caller,
     state.previous_foreground = device.windows.foreground;
     const Window* owner_window = device.windows.find(owner);
     state.disabled_owner = owner_window != nullptr && owner_window->enabled();
+    if (dialog.style & DS_SETFONT) {
+        state.font = device.fonts.font(dialog.font_name, dialog.point_size);
+    }
     created.control = state;
     if (state.disabled_owner) {
         set_enabled(device, owner, false, [] {});
@@ -117,42 +158,48 @@ Result<WindowHandle> create_dialog(Device& device, pid_t caller,
     return handle;
 }
 
+// The dialog hears of its font (WM_SETFONT), then of its controls' creation, then WM_INITDIALOG.
+// When that returns TRUE the focus goes to the first tab stop, which first activates the dialog;
+// then the dialog is shown.
 void start_dialog(Device& device, WindowHandle dialog, std::int64_t init_param,
                   std::function<void()> done) {
-    const Window* frame = device.windows.find(dialog);
-    if (frame == nullptr) {
+    const auto* state = state_of<DialogState>(device, dialog);
+    if (state == nullptr) {
         done();
         return;
     }
-    std::vector<SentMessage> creates;
-    for (WindowHandle child : frame->children) {
-        creates.push_back({child, WM_CREATE, 0, 0});
+    FontHandle font = state->font;
+    std::vector<SentMessage> sends;
+    if (font != 0) {
+        sends.push_back({dialog, WM_SETFONT, font, 0});
     }
-    send_in_order(device, std::move(creates), [&device, dialog, init_param, done] {
+    auto initialise = [&device, dialog, init_param, done] {
         WindowHandle focus = first_tab_stop(device, dialog);
         device.send_message(
             dialog, WM_INITDIALOG, focus, init_param, {},
-            [&device, dialog, focus, done](std::optional<protocol::ProcedureResult> result) {
+            [&device, dialog, done](std::optional<protocol::ProcedureResult> result) {
                 if (has_ended(device, dialog)) {
                     done(); // EndDialog inside WM_INITDIALOG: it is never shown
                     return;
                 }
-                // TRUE asks the device to put the focus on the first tab stop.
-                bool set_first_focus = result && result->result != 0 && focus != 0;
-                auto show = [&device, dialog, done] {
-                    if (has_ended(device, dialog)) {
-                        done();
-                        return;
-                    }
-                    show_dialog(device, dialog, done);
-                };
-                if (set_first_focus) {
-                    set_focus(device, focus, show);
+                auto show = [&device, dialog, done] { show_dialog(device, dialog, done); };
+                WindowHandle first = first_tab_stop(device, dialog);
+                if (result && result->result != 0 && first != 0) {
+                    set_foreground(device, dialog, [&device, dialog, first, show] {
+                        if (device.windows.find(first) != nullptr && !has_ended(device, dialog)) {
+                            set_focus(device, first, show);
+                        } else {
+                            show();
+                        }
+                    });
                 } else {
                     show();
                 }
             });
-    });
+    };
+    auto controls = control_creation_messages(device, dialog, font);
+    sends.insert(sends.end(), controls.begin(), controls.end());
+    send_in_order(device, std::move(sends), initialise);
 }
 
 bool end_dialog(Device& device, WindowHandle dialog, std::int64_t result) {
@@ -161,6 +208,11 @@ bool end_dialog(Device& device, WindowHandle dialog, std::int64_t result) {
         return false;
     }
     state->result = result;
+    // The dialog is hidden at once; it goes when its modal loop sees that it has ended.
+    if (Window* window = device.windows.find(dialog); window != nullptr && window->visible()) {
+        window->style &= ~WS_VISIBLE;
+        log_window_hidden(device, *window);
+    }
     return true;
 }
 
@@ -193,18 +245,28 @@ void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t resu
         }
         device.destroy_window(dialog, done);
     };
-    auto activate = [&device, next_foreground, dialog, destroy] {
-        if (device.windows.foreground == dialog &&
-            device.windows.find(next_foreground) != nullptr) {
-            set_foreground(device, next_foreground, destroy);
-        } else {
+    // The dialog is deactivated before it goes: the foreground goes back to its owner, or to the
+    // window that had it before, or to none.
+    auto deactivate = [&device, next_foreground, dialog, destroy] {
+        if (device.windows.foreground != dialog) {
             destroy();
+            return;
+        }
+        set_foreground(
+            device, device.windows.find(next_foreground) != nullptr ? next_foreground : 0, destroy);
+    };
+    // A control of the dialog that has the focus loses it first.
+    auto release_focus = [&device, dialog, deactivate] {
+        if (device.windows.focus != 0 && is_within(device, device.windows.focus, dialog)) {
+            set_focus(device, 0, deactivate);
+        } else {
+            deactivate();
         }
     };
     if (ending.disabled_owner) {
-        set_enabled(device, ending.owner, true, activate);
+        set_enabled(device, ending.owner, true, release_focus);
     } else {
-        activate();
+        release_focus();
     }
 }
 

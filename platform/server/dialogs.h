@@ -1,6 +1,8 @@
 // Dialogs: the frame (class "Dialog") and its controls made from a template, the start
-// (WM_INITDIALOG, the first focus, showing and activating), EndDialog, and the end, in which the
-// owner is enabled and activated again and the dialog and the windows it owns are destroyed.
+// (WM_SETFONT, the controls' creation, WM_INITDIALOG, activating, the first focus and showing),
+// EndDialog, which hides the dialog, and the end, in which the owner is enabled again, the
+// focused control loses the focus, the dialog is deactivated and it and the windows it owns are
+// destroyed.
 #pragma once
 
 #include "device.h"
@@ -22,6 +24,7 @@ struct DialogState {
     std::int64_t user_data = 0;         // DWL_USER
     bool done_button = false;           // SHIDIF_DONEBUTTON
     std::uint64_t previous_foreground = 0;
+    FontHandle font = 0; // the template's font, for a template with DS_SETFONT
 };
 
 // Creates the windows, hidden, and disables the owner; fails when a control's class is unknown.

@@ -1,8 +1,8 @@
 // Window classes, windows and their procedures.
 #include "handlers.h"
 #include "dialogs.h"
+#include "platform_windows.h"
 
-#include "../common/text.h"
 #include "../include/device_constants.h"
 
 #include <utility>
@@ -213,11 +213,11 @@ Outcome<protocol::ShowWindowRequest> handle(Device& device, Client&,
         window->style &= ~WS_VISIBLE;
     }
     if (window->parent == 0 && show != was_visible) {
-        Json fields;
-        fields["hwnd"] = window->handle;
-        fields["class"] = to_utf8(window->class_name);
-        fields["text"] = to_utf8(window->text);
-        device.log.record(show ? "window-shown" : "window-hidden", std::move(fields));
+        if (show) {
+            log_window_shown(device, *window);
+        } else {
+            log_window_hidden(device, *window);
+        }
     }
     return Reply{was_visible, 0};
 }

@@ -326,7 +326,7 @@ void run_menu_bar_procedure(Device& device, WindowHandle handle, std::uint32_t m
         case SHCMBM_GETMENU:
             done(answer_with(state->menu ? static_cast<std::int64_t>(*state->menu) : 0));
             return;
-        case WM_DESTROY:
+        case WM_NCDESTROY:
             // The bar's menu and its submenus go with it.
             if (state->menu) {
                 device.menus.forget_menu(*state->menu);

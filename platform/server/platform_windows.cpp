@@ -21,4 +21,12 @@ void log_window_shown(Device& device, const Window& window) {
     device.log.record("window-shown", std::move(fields));
 }
 
+void log_window_hidden(Device& device, const Window& window) {
+    Json fields;
+    fields["hwnd"] = window.handle;
+    fields["class"] = to_utf8(window.class_name);
+    fields["text"] = to_utf8(window.text);
+    device.log.record("window-hidden", std::move(fields));
+}
+
 } // namespace device::server

@@ -1,13 +1,11 @@
 #include "window_state_changes.h"
 
-#include "message_sequences.h"
 #include "message_words.h"
 
 #include "../include/device_constants.h"
 
 namespace device::server {
 
-namespace {
 bool is_within(const Device& device, WindowHandle window, WindowHandle ancestor) {
     for (const Window* found = device.windows.find(window); found != nullptr;
          found = device.windows.find(found->parent)) {
@@ -17,8 +15,6 @@ bool is_within(const Device& device, WindowHandle window, WindowHandle ancestor)
     }
     return false;
 }
-
-} // namespace
 
 WindowHandle top_level_of(const Device& device, WindowHandle window) {
     const Window* found = device.windows.find(window);
@@ -45,20 +41,24 @@ void set_focus(Device& device, WindowHandle target, std::function<void()> done) 
     send_in_order(device, std::move(sends), std::move(done));
 }
 
-void set_foreground(Device& device, WindowHandle target, std::function<void()> done) {
-    target = top_level_of(device, target);
+void set_foreground(Device& device, WindowHandle window, std::function<void()> done) {
+    WindowHandle target = top_level_of(device, window);
     WindowHandle previous = device.windows.foreground;
-    if (target == 0 || target == previous) {
+    if ((window != 0 && target == 0) || target == previous) {
         done();
         return;
     }
     device.windows.foreground = target;
-    device.windows.bring_to_top(target);
+    if (target != 0) {
+        device.windows.bring_to_top(target);
+    }
     std::vector<SentMessage> sends;
     if (previous != 0 && device.windows.find(previous) != nullptr) {
         sends.push_back({previous, WM_ACTIVATE, WA_INACTIVE, static_cast<std::int64_t>(target)});
     }
-    sends.push_back({target, WM_ACTIVATE, WA_ACTIVE, static_cast<std::int64_t>(previous)});
+    if (target != 0) {
+        sends.push_back({target, WM_ACTIVATE, WA_ACTIVE, static_cast<std::int64_t>(previous)});
+    }
     send_in_order(device, std::move(sends), std::move(done));
 }
 
@@ -109,6 +109,15 @@ void move_window(Device& device, WindowHandle handle, Rect place, bool move, boo
              pack_words(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height))});
     }
     send_in_order(device, std::move(sends), std::move(done));
+}
+
+std::vector<SentMessage> first_place_messages(const Window& window) {
+    const Rect& place = window.rect;
+    auto size = pack_words(static_cast<std::uint32_t>(place.right - place.left),
+                           static_cast<std::uint32_t>(place.bottom - place.top));
+    auto origin =
+        pack_words(static_cast<std::uint32_t>(place.left), static_cast<std::uint32_t>(place.top));
+    return {{window.handle, WM_SIZE, SIZE_RESTORED, size}, {window.handle, WM_MOVE, 0, origin}};
 }
 
 } // namespace device::server

@@ -46,7 +46,8 @@ struct Window {
     std::vector<ProcedureId> procedures;
     std::int64_t user_data = 0;
     std::vector<WindowHandle> children; // in creation order
-    bool destroying = false;
+    bool destroying = false;            // WM_DESTROY has been sent
+    bool finishing = false;             // WM_NCDESTROY, its last message, is on its way
     // What the built-in control this window runs keeps of it (see state_of); empty otherwise.
     std::any control;
     std::optional<ScrollBarState> vertical_scroll;

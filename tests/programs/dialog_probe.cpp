@@ -10,7 +10,13 @@
 //                        answers and ends with 0
 //   scroll CASES         sets the dialog's scroll bar for each case "mask,min,max,page,pos"
 //                        (cases separated by ';', each from a reset bar) and records what it reads
+//   sequence FOCUS       the sequence dialog, owned by a window of the probe's: records every
+//                        message the dialog procedure and the owner receive. WM_INITDIALOG
+//                        returns TRUE for FOCUS "focus-default" and FALSE for "focus-none", and
+//                        posts WM_APP, on which the dialog records where the focus is and ends
+//                        with IDOK, recording whether it is still visible
 #include "dialog_probe_resource.h"
+#include "message_log.h"
 
 #include "programs/device_log.h"
 
@@ -27,6 +33,7 @@ using Fields = nlohmann::ordered_json;
 // Set by WinMain.
 HINSTANCE ProbeInstance;
 HWND OwnerWindow;
+BOOL RecordOwnerMessages;
 std::u16string Scenario;
 std::u16string Argument;
 
@@ -95,6 +102,7 @@ void InitControlsDialog(HWND Dialog) {
     Record("probe-text",
            {{"text", Narrow(Short)},
             {"length", Length},
+            {"whole_length", GetWindowTextLengthW(GetDlgItem(Dialog, IDC_LIMITED))},
             {"limit", SendDlgItemMessageW(Dialog, IDC_LIMITED, EM_GETLIMITTEXT, 0, 0)}});
 }
 
@@ -181,19 +189,49 @@ INT_PTR CALLBACK ProbeDialogProc(HWND Dialog, UINT Message, WPARAM wParam, LPARA
     return FALSE;
 }
 
+INT_PTR CALLBACK SequenceDialogProc(HWND Dialog, UINT Message, WPARAM wParam, LPARAM lParam) {
+    LogMessage("dialog", Message, wParam, lParam);
+    switch (Message) {
+        case WM_INITDIALOG:
+            PostMessageW(Dialog, WM_APP, 0, 0);
+            return Argument == u"focus-default" ? TRUE : FALSE;
+        case WM_APP:
+            Record("probe-started",
+                   {{"focus_on_edit", GetFocus() == GetDlgItem(Dialog, IDC_SEQUENCE_EDIT)},
+                    {"foreground", GetForegroundWindow() == Dialog},
+                    {"visible", IsWindowVisible(Dialog) != FALSE}});
+            EndDialog(Dialog, IDOK);
+            Record("probe-ending", {{"visible", IsWindowVisible(Dialog) != FALSE}});
+            return TRUE;
+    }
+    return FALSE;
+}
+
 LRESULT CALLBACK OwnerProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam) {
+    if (RecordOwnerMessages) {
+        LogMessage("owner", Message, wParam, lParam);
+    }
     if (Message == WM_ENABLE) {
         Record("probe-owner-enable", {{"enabled", wParam != 0}});
     }
     return DefWindowProcW(Window, Message, wParam, lParam);
 }
 
-int OpenDialog(int Number) {
+void CreateOwnerWindow() {
+    WNDCLASSW OwnerClass = {};
+    OwnerClass.lpfnWndProc = OwnerProc;
+    OwnerClass.hInstance = ProbeInstance;
+    OwnerClass.lpszClassName = TEXT("ProbeOwner");
+    RegisterClassW(&OwnerClass);
+    OwnerWindow = CreateWindowExW(0, TEXT("ProbeOwner"), TEXT("Probe Owner"), WS_POPUP | WS_VISIBLE,
+                                  0, 26, 240, 268, NULL, NULL, ProbeInstance, NULL);
+}
+
+int OpenDialog(int Number, DLGPROC Procedure = ProbeDialogProc) {
     HRSRC Resource = FindResourceW(ProbeInstance, MAKEINTRESOURCE(Number), RT_DIALOG);
     auto Template =
         static_cast<LPCDLGTEMPLATE>(LockResource(LoadResource(ProbeInstance, Resource)));
-    INT_PTR Result =
-        DialogBoxIndirectParamW(ProbeInstance, Template, OwnerWindow, ProbeDialogProc, 0);
+    INT_PTR Result = DialogBoxIndirectParamW(ProbeInstance, Template, OwnerWindow, Procedure, 0);
     Record("probe-returned",
            {{"result", Result},
             {"owner_enabled", OwnerWindow == NULL || IsWindowEnabled(OwnerWindow) != FALSE}});
@@ -210,15 +248,13 @@ int WINAPI WinMain(HINSTANCE Instance, HINSTANCE, LPWSTR CommandLine, int) {
         Scenario.resize(Space);
     }
     if (Scenario == u"units" || Scenario == u"units-ex") {
-        WNDCLASSW OwnerClass = {};
-        OwnerClass.lpfnWndProc = OwnerProc;
-        OwnerClass.hInstance = Instance;
-        OwnerClass.lpszClassName = TEXT("ProbeOwner");
-        RegisterClassW(&OwnerClass);
-        OwnerWindow =
-            CreateWindowExW(0, TEXT("ProbeOwner"), TEXT("Probe Owner"), WS_POPUP | WS_VISIBLE, 0,
-                            26, 240, 268, NULL, NULL, Instance, NULL);
+        CreateOwnerWindow();
         return OpenDialog(Scenario == u"units" ? IDD_UNITS : IDD_UNITS_EX);
+    }
+    if (Scenario == u"sequence") {
+        CreateOwnerWindow();
+        RecordOwnerMessages = TRUE;
+        return OpenDialog(IDD_SEQUENCE, SequenceDialogProc);
     }
     if (Scenario == u"controls") {
         return OpenDialog(IDD_CONTROLS);

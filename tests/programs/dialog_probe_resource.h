@@ -4,6 +4,7 @@
 #define IDD_UNITS 100
 #define IDD_UNITS_EX 101
 #define IDD_CONTROLS 200
+#define IDD_SEQUENCE 500
 
 #define IDC_UNITS_BUTTON 110
 #define IDC_CHECK 201
@@ -14,6 +15,7 @@
 #define IDC_LIMITED 206
 #define IDC_PUSH 207
 #define IDC_DISABLED 208
+#define IDC_SEQUENCE_EDIT 501
 
 #define IDM_PROBE 300
 #define IDM_BROKEN 301

@@ -13,7 +13,12 @@
 //   resources            reads its own resources back and logs what it found
 //   hook NAME            hooks the taskbar as a launcher would, without the launcher's
 //                        start-up rules, until the named event is set
+//   windows              makes a hidden window with two children (the first with a child of
+//                        its own, the second subclassed), moves them and destroys the window,
+//                        recording every message their procedures receive; "probe-step" events
+//                        ("created", "moved") divide the record
 #include "control_event.h"
+#include "message_log.h"
 #include "settings_file.h"
 
 #include "common/text.h"
@@ -22,6 +27,11 @@
 #include <windows.h>
 
 #include <string>
+
+// The windows of the "windows" scenario, known by their ids (the window itself has none).
+#define ID_FIRST_CHILD 1
+#define ID_SECOND_CHILD 2
+#define ID_INNER_CHILD 3
 
 namespace {
 
@@ -100,6 +110,59 @@ int HookUntilSet(const std::u16string& Name) {
     }
 }
 
+const char* ProbeWindowName(HWND Window) {
+    switch (GetWindowLongW(Window, GWL_ID)) {
+        case ID_FIRST_CHILD:
+            return "first";
+        case ID_SECOND_CHILD:
+            return "second";
+        case ID_INNER_CHILD:
+            return "inner";
+    }
+    return "parent";
+}
+
+LRESULT CALLBACK ProbeWindowProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam) {
+    LogMessage(ProbeWindowName(Window), Message, wParam, lParam);
+    return DefWindowProcW(Window, Message, wParam, lParam);
+}
+
+WNDPROC SubclassedProc;
+
+LRESULT CALLBACK SubclassProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam) {
+    LogMessage("subclass", Message, wParam, lParam);
+    return CallWindowProcW(SubclassedProc, Window, Message, wParam, lParam);
+}
+
+HWND CreateProbeWindow(HWND Parent, int Id, int X, int Y, int Width, int Height) {
+    return CreateWindowExW(0, TEXT("ProbeWindow"), TEXT("Probe Window"),
+                           Parent != NULL ? WS_CHILD : WS_POPUP, X, Y, Width, Height, Parent,
+                           (HMENU)(INT_PTR)Id, GetModuleHandleW(NULL), NULL);
+}
+
+int RunWindows() {
+    WNDCLASSW WindowClass = {};
+    WindowClass.lpfnWndProc = ProbeWindowProc;
+    WindowClass.hInstance = GetModuleHandleW(NULL);
+    WindowClass.lpszClassName = TEXT("ProbeWindow");
+    RegisterClassW(&WindowClass);
+    HWND Parent = CreateProbeWindow(NULL, 0, 10, 40, 200, 100);
+    HWND First = CreateProbeWindow(Parent, ID_FIRST_CHILD, 0, 0, 100, 50);
+    CreateProbeWindow(First, ID_INNER_CHILD, 2, 3, 20, 10);
+    HWND Second = CreateProbeWindow(Parent, ID_SECOND_CHILD, 0, 50, 100, 50);
+    SubclassedProc = (WNDPROC)SetWindowLongW(Second, GWL_WNDPROC, (LONG)SubclassProc);
+    device::programs::log_event("probe-step", {{"step", "created"}});
+    MoveWindow(Parent, 10, 40, 200, 100, TRUE); // where it is already
+    MoveWindow(Parent, 20, 40, 200, 100, TRUE); // moved only
+    MoveWindow(Parent, 20, 40, 180, 90, TRUE);  // resized only
+    MoveWindow(First, 5, 6, 50, 60, TRUE);      // both
+    MoveWindow(First, 5, 6, 50, 60, TRUE);      // the same again
+    MoveWindow(Second, 0, 50, 100, 50, TRUE);   // where it is already
+    device::programs::log_event("probe-step", {{"step", "moved"}});
+    DestroyWindow(Parent);
+    return 0;
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
@@ -175,6 +238,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
     }
     if (Command == u"send-taskbar") {
         return SendTableToTaskbar();
+    }
+    if (Command == u"windows") {
+        return RunWindows();
     }
     return 100;
 }

@@ -1,0 +1,13 @@
+// For the test programs: records a message a window procedure has received in the device log,
+// as the tests' ordered message checks read it (event "probe-message").
+#pragma once
+
+#include "programs/device_log.h"
+
+#include <windows.h>
+
+inline void LogMessage(const char* Window, UINT Message, WPARAM wParam, LPARAM lParam) {
+    device::programs::log_event(
+        "probe-message",
+        {{"window", Window}, {"msg", Message}, {"wparam", wParam}, {"lparam", lParam}});
+}

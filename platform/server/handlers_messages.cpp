@@ -23,15 +23,17 @@ Outcome<protocol::SendMessageRequest> run_for(Device& device, Client& client, Pr
                                               std::uint64_t window, std::uint32_t message,
                                               std::uint64_t wparam, std::int64_t lparam,
                                               const protocol::MessageData& data) {
-    auto slot = make_result_slot();
-    auto local = device.run_procedure(client.pid, procedure, window, message, wparam, lparam, data,
-                                      fill(slot));
+    using Reply = protocol::ProcedureOutcome;
+    auto reply = std::make_shared<std::optional<Reply>>();
+    auto local = device.run_procedure(
+        client.pid, procedure, window, message, wparam, lparam, data,
+        [reply](std::optional<protocol::ProcedureResult> result) { *reply = outcome_of(result); });
     if (local) {
-        protocol::ProcedureOutcome outcome;
+        Reply outcome;
         outcome.run_locally = *local;
         return outcome;
     }
-    return await_result<protocol::ProcedureOutcome>(slot, outcome_of);
+    return answer_when<Reply>([reply] { return *reply; });
 }
 
 std::uint32_t milliseconds_since(TimePoint start) {
@@ -75,12 +77,13 @@ Outcome<protocol::CallProcedureRequest> handle(Device& device, Client& client,
 Outcome<protocol::DefaultProcedureRequest>
 handle(Device& device, Client&, const protocol::DefaultProcedureRequest& request) {
     using Reply = protocol::DefaultProcedureRequest::Reply;
-    auto slot = make_result_slot();
+    auto reply = std::make_shared<std::optional<Reply>>();
     run_builtin_procedure(device, BuiltinProcedure::Default, request.window, request.message,
-                          request.wparam, request.lparam, request.data, fill(slot));
-    return await_result<Reply>(slot, [](const std::optional<protocol::ProcedureResult>& result) {
-        return result ? Reply{result->result, result->data} : Reply{};
-    });
+                          request.wparam, request.lparam, request.data,
+                          [reply](std::optional<protocol::ProcedureResult> result) {
+                              *reply = result ? Reply{result->result, result->data} : Reply{};
+                          });
+    return answer_when<Reply>([reply] { return *reply; });
 }
 
 Outcome<protocol::PostMessageRequest> handle(Device& device, Client& client,
@@ -134,12 +137,7 @@ Outcome<protocol::GetMessageRequest> handle(Device& device, Client& client,
         }
         return std::nullopt;
     };
-    if (auto ready = check()) {
-        return *ready;
-    }
-    Pending<Reply> pending;
-    pending.poll = check;
-    return pending;
+    return answer_when<Reply>(check);
 }
 
 Outcome<protocol::PostQuitRequest> handle(Device& device, Client& client,

@@ -210,14 +210,10 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client& client,
         default:
             return Refusal{"unknown wait"};
     }
-    if (auto ready = check()) {
-        return *ready;
-    }
-    Pending<Reply> pending;
-    pending.poll = check;
-    pending.deadline = Clock::now() + Milliseconds(request.timeout_ms);
-    pending.on_timeout = [] { return Reply{false, "", "timed out"}; };
-    return pending;
+    return answer_when<Reply>(check,
+                              Timeout<Reply>{Clock::now() + Milliseconds(request.timeout_ms), [] {
+                                                 return Reply{false, "", "timed out"};
+                                             }});
 }
 
 Outcome<protocol::StylusRequest> handle(Device& device, Client& client,
@@ -234,19 +230,14 @@ Outcome<protocol::StylusRequest> handle(Device& device, Client& client,
     // the tool looks at next shows its effect; a program that takes too long is not waited for.
     StylusDelivery delivery = apply_stylus(device, request.action, request.x, request.y);
     using Reply = protocol::StylusRequest::Reply;
-    if (stylus_input_settled(device, delivery)) {
-        return Reply{""};
-    }
-    Pending<Reply> pending;
-    pending.poll = [&device, delivery]() -> std::optional<Reply> {
-        if (!stylus_input_settled(device, delivery)) {
-            return std::nullopt;
-        }
-        return Reply{""};
-    };
-    pending.deadline = Clock::now() + std::chrono::seconds(5);
-    pending.on_timeout = [] { return Reply{""}; };
-    return pending;
+    return answer_when<Reply>(
+        [&device, delivery]() -> std::optional<Reply> {
+            if (!stylus_input_settled(device, delivery)) {
+                return std::nullopt;
+            }
+            return Reply{""};
+        },
+        Timeout<Reply>{Clock::now() + std::chrono::seconds(5), [] { return Reply{""}; }});
 }
 
 Outcome<protocol::AnswerRequest> handle(Device& device, Client& client,
@@ -267,13 +258,13 @@ Outcome<protocol::ToolSendRequest> handle(Device& device, Client& client,
     if (device.windows.find(request.window) == nullptr) {
         return Reply{0, "no such window"};
     }
-    auto slot = make_result_slot();
+    auto reply = std::make_shared<std::optional<Reply>>();
     device.send_message(request.window, request.message, request.wparam, request.lparam, {},
-                        fill(slot));
-    return await_result<Reply>(slot, [](const std::optional<protocol::ProcedureResult>& result) {
-        return result ? Reply{result->result, ""}
-                      : Reply{0, "the window's procedure did not answer"};
-    });
+                        [reply](std::optional<protocol::ProcedureResult> result) {
+                            *reply = result ? Reply{result->result, ""}
+                                            : Reply{0, "the window's procedure did not answer"};
+                        });
+    return answer_when<Reply>([reply] { return *reply; });
 }
 
 Outcome<protocol::ShellCommandRequest> handle(Device& device, Client& client,

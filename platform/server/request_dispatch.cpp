@@ -16,23 +16,21 @@ template <typename Request> void run(Device& device, Client& client, const Frame
     if (auto* reply = std::get_if<Reply>(&outcome)) {
         client.queue_frame(wire::FrameKind::Reply, static_cast<std::uint16_t>(id),
                            wire::encode(*reply));
-    } else if (auto* pending = std::get_if<Pending<Reply>>(&outcome)) {
+    } else if (auto* deferred = std::get_if<Deferred<Reply>>(&outcome)) {
         PendingWait wait;
         wait.request = id;
-        wait.poll = [poll = std::move(pending->poll)]() -> std::optional<wire::Bytes> {
-            auto reply = poll();
+        wait.poll = [ready = std::move(deferred->ready)]() -> std::optional<wire::Bytes> {
+            auto reply = ready();
             if (!reply) {
                 return std::nullopt;
             }
             return wire::encode(*reply);
         };
-        wait.deadline = pending->deadline;
-        if (pending->on_timeout) {
-            wait.on_timeout = [on_timeout = std::move(pending->on_timeout)] {
+        if (deferred->timeout) {
+            wait.deadline = deferred->timeout->deadline;
+            wait.on_timeout = [on_timeout = std::move(deferred->timeout->reply)] {
                 return wire::encode(on_timeout());
             };
-        } else {
-            wait.on_timeout = [] { return wire::encode(Reply{}); };
         }
         client.stack.emplace_back(std::move(wait));
     } else {

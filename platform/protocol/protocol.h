@@ -706,69 +706,86 @@ struct ProcedureResult {
     DEVICE_FIELDS(result, data)
 };
 
-// The list of requests. Adding one: its structs above, one handler in the server, one call in
-// the client.
+// Who may send a request: a device program, the device tool, or either. The server refuses a
+// request from the other kind of peer before its handler runs, and ends that connection.
+enum class SenderRole : std::uint8_t { Any, Program, Tool };
+
+constexpr bool may_send(SenderRole role, PeerRole peer) {
+    switch (role) {
+        case SenderRole::Any:
+            return true;
+        case SenderRole::Program:
+            return peer == PeerRole::Program;
+        case SenderRole::Tool:
+            return peer == PeerRole::Controller;
+    }
+    return false;
+}
+
+// The list of requests, each with who may send it. Adding one: its structs above, one handler in
+// the server, one call in the client.
 #define DEVICE_REQUESTS(X)                                                                         \
-    X(Hello)                                                                                       \
-    X(ExitProcess)                                                                                 \
-    X(CreateEvent)                                                                                 \
-    X(ModifyEvent)                                                                                 \
-    X(CloseHandle)                                                                                 \
-    X(Wait)                                                                                        \
-    X(StartProcess)                                                                                \
-    X(RegisterClass)                                                                               \
-    X(CreateWindow)                                                                                \
-    X(DestroyWindow)                                                                               \
-    X(FindWindow)                                                                                  \
-    X(GetWindowLong)                                                                               \
-    X(SetWindowLong)                                                                               \
-    X(WindowInfo)                                                                                  \
-    X(ShowWindow)                                                                                  \
-    X(SendMessage)                                                                                 \
-    X(CallProcedure)                                                                               \
-    X(DefaultProcedure)                                                                            \
-    X(PostMessage)                                                                                 \
-    X(GetMessage)                                                                                  \
-    X(PostQuit)                                                                                    \
-    X(SetCapture)                                                                                  \
-    X(ScreenInfo)                                                                                  \
-    X(RecognizeGesture)                                                                            \
-    X(MessageBox)                                                                                  \
-    X(ProgramLog)                                                                                  \
-    X(Query)                                                                                       \
-    X(SignalEvent)                                                                                 \
-    X(WaitFor)                                                                                     \
-    X(Stylus)                                                                                      \
-    X(Answer)                                                                                      \
-    X(ToolSend)                                                                                    \
-    X(ShellCommand)                                                                                \
-    X(ToolStart)                                                                                   \
-    X(ToolFault)                                                                                   \
-    X(Shutdown)                                                                                    \
-    X(DialogBox)                                                                                   \
-    X(EndDialog)                                                                                   \
-    X(RelatedWindow)                                                                               \
-    X(EnableWindow)                                                                                \
-    X(SetFocus)                                                                                    \
-    X(SetForeground)                                                                               \
-    X(MoveWindow)                                                                                  \
-    X(ScrollInfo)                                                                                  \
-    X(InitDialog)                                                                                  \
-    X(CreateMenuBar)                                                                               \
-    X(ToolKey)
+    X(Hello, Any)                                                                                  \
+    X(ExitProcess, Program)                                                                        \
+    X(CreateEvent, Program)                                                                        \
+    X(ModifyEvent, Any)                                                                            \
+    X(CloseHandle, Any)                                                                            \
+    X(Wait, Any)                                                                                   \
+    X(StartProcess, Program)                                                                       \
+    X(RegisterClass, Program)                                                                      \
+    X(CreateWindow, Program)                                                                       \
+    X(DestroyWindow, Any)                                                                          \
+    X(FindWindow, Any)                                                                             \
+    X(GetWindowLong, Any)                                                                          \
+    X(SetWindowLong, Any)                                                                          \
+    X(WindowInfo, Any)                                                                             \
+    X(ShowWindow, Any)                                                                             \
+    X(SendMessage, Any)                                                                            \
+    X(CallProcedure, Any)                                                                          \
+    X(DefaultProcedure, Any)                                                                       \
+    X(PostMessage, Any)                                                                            \
+    X(GetMessage, Program)                                                                         \
+    X(PostQuit, Program)                                                                           \
+    X(SetCapture, Any)                                                                             \
+    X(ScreenInfo, Any)                                                                             \
+    X(RecognizeGesture, Any)                                                                       \
+    X(MessageBox, Program)                                                                         \
+    X(ProgramLog, Program)                                                                         \
+    X(Query, Tool)                                                                                 \
+    X(SignalEvent, Tool)                                                                           \
+    X(WaitFor, Tool)                                                                               \
+    X(Stylus, Tool)                                                                                \
+    X(Answer, Tool)                                                                                \
+    X(ToolSend, Tool)                                                                              \
+    X(ShellCommand, Tool)                                                                          \
+    X(ToolStart, Tool)                                                                             \
+    X(ToolFault, Tool)                                                                             \
+    X(Shutdown, Tool)                                                                              \
+    X(DialogBox, Program)                                                                          \
+    X(EndDialog, Any)                                                                              \
+    X(RelatedWindow, Any)                                                                          \
+    X(EnableWindow, Any)                                                                           \
+    X(SetFocus, Any)                                                                               \
+    X(SetForeground, Any)                                                                          \
+    X(MoveWindow, Any)                                                                             \
+    X(ScrollInfo, Any)                                                                             \
+    X(InitDialog, Any)                                                                             \
+    X(CreateMenuBar, Program)                                                                      \
+    X(ToolKey, Tool)
 
 enum class RequestId : std::uint16_t {
-#define DEVICE_REQUEST_ID(name) name,
+#define DEVICE_REQUEST_ID(name, role) name,
     DEVICE_REQUESTS(DEVICE_REQUEST_ID)
 #undef DEVICE_REQUEST_ID
         Count
 };
 
 template <typename Request> struct RequestTraits;
-#define DEVICE_REQUEST_TRAITS(name)                                                                \
+#define DEVICE_REQUEST_TRAITS(name, sender)                                                        \
     template <> struct RequestTraits<name##Request> {                                              \
         static constexpr RequestId id = RequestId::name;                                           \
         static constexpr const char* label = #name;                                                \
+        static constexpr SenderRole role = SenderRole::sender;                                     \
     };
 DEVICE_REQUESTS(DEVICE_REQUEST_TRAITS)
 #undef DEVICE_REQUEST_TRAITS

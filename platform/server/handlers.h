@@ -1,6 +1,7 @@
 // The server's handler for every request, one each. A handler answers at once, or defers its
 // answer with answer_when until a condition holds, or refuses a request that no well-behaved
-// peer sends (the connection then ends; the server goes on).
+// peer sends (the connection then ends; the server goes on). Who may send a request is checked
+// before its handler runs (protocol.h).
 #pragma once
 
 #include "device.h"
@@ -51,7 +52,7 @@ Answer<Reply> answer_when(std::function<std::optional<Reply>()> ready,
     return Deferred<Reply>{std::move(ready), std::move(timeout)};
 }
 
-#define DEVICE_DECLARE_HANDLER(name)                                                               \
+#define DEVICE_DECLARE_HANDLER(name, role)                                                         \
     Outcome<protocol::name##Request> handle(Device& device, Client& client,                        \
                                             const protocol::name##Request& request);
 DEVICE_REQUESTS(DEVICE_DECLARE_HANDLER)
@@ -61,12 +62,5 @@ DEVICE_REQUESTS(DEVICE_DECLARE_HANDLER)
 void dispatch_request(Device& device, Client& client, const Frame& frame);
 // A client's procedure has returned from a call the server handed it.
 void complete_call(Device& device, Client& client, const Frame& frame);
-
-inline bool is_program(const Client& client) {
-    return client.pid != 0;
-}
-inline bool is_tool(const Client& client) {
-    return client.pid == 0;
-}
 
 } // namespace device::server

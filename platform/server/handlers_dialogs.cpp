@@ -22,9 +22,6 @@ namespace device::server {
 Outcome<protocol::DialogBoxRequest> handle(Device& device, Client& client,
                                            const protocol::DialogBoxRequest& request) {
     using Reply = protocol::DialogBoxRequest::Reply;
-    if (!is_program(client)) {
-        return Refusal{"only a device program opens dialogs"};
-    }
     if (request.procedure == 0 || protocol::is_procedure_token(request.procedure)) {
         return Reply{-1, ERROR_INVALID_PARAMETER};
     }
@@ -189,9 +186,6 @@ Outcome<protocol::InitDialogRequest> handle(Device& device, Client&,
 Outcome<protocol::CreateMenuBarRequest> handle(Device& device, Client& client,
                                                const protocol::CreateMenuBarRequest& request) {
     using Reply = protocol::CreateMenuBarRequest::Reply;
-    if (!is_program(client)) {
-        return Refusal{"only a device program makes menu bars"};
-    }
     if (device.failing_menu_bars > 0) {
         --device.failing_menu_bars;
         Json fields;
@@ -207,12 +201,9 @@ Outcome<protocol::CreateMenuBarRequest> handle(Device& device, Client& client,
     return Reply{*bar, 0};
 }
 
-Outcome<protocol::ToolKeyRequest> handle(Device& device, Client& client,
+Outcome<protocol::ToolKeyRequest> handle(Device& device, Client&,
                                          const protocol::ToolKeyRequest& request) {
     using Reply = protocol::ToolKeyRequest::Reply;
-    if (!is_tool(client)) {
-        return Refusal{"only the device tool presses keys"};
-    }
     auto reply = std::make_shared<std::optional<Reply>>();
     press_key(device, request.key, request.text,
               [reply](std::string error) { *reply = Reply{std::move(error)}; });

@@ -113,9 +113,6 @@ Outcome<protocol::PostMessageRequest> handle(Device& device, Client& client,
 Outcome<protocol::GetMessageRequest> handle(Device& device, Client& client,
                                             const protocol::GetMessageRequest& request) {
     using Reply = protocol::GetMessageRequest::Reply;
-    if (!is_program(client)) {
-        return Refusal{"the device tool has no message queue"};
-    }
     pid_t pid = client.pid;
     ClientId id = client.id;
     MessageFilter filter{request.window, request.filter_min, request.filter_max};
@@ -142,9 +139,6 @@ Outcome<protocol::GetMessageRequest> handle(Device& device, Client& client,
 
 Outcome<protocol::PostQuitRequest> handle(Device& device, Client& client,
                                           const protocol::PostQuitRequest& request) {
-    if (!is_program(client)) {
-        return Refusal{"the device tool has no message queue"};
-    }
     device.queues.post_quit(client.pid, request.exit_code);
     return protocol::PostQuitRequest::Reply{};
 }

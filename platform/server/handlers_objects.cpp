@@ -7,9 +7,6 @@ namespace device::server {
 
 Outcome<protocol::CreateEventRequest> handle(Device& device, Client& client,
                                              const protocol::CreateEventRequest& request) {
-    if (!is_program(client)) {
-        return Refusal{"only a device program holds handles"};
-    }
     auto created = device.objects.create_event(client.pid, request.manual_reset,
                                                request.initial_state, request.name);
     return protocol::CreateEventRequest::Reply{created.handle,

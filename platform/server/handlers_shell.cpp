@@ -54,9 +54,6 @@ Outcome<protocol::RecognizeGestureRequest> handle(Device& device, Client& client
 Outcome<protocol::MessageBoxRequest> handle(Device& device, Client& client,
                                             const protocol::MessageBoxRequest& request) {
     using Reply = protocol::MessageBoxRequest::Reply;
-    if (!is_program(client)) {
-        return Refusal{"only a device program shows message boxes"};
-    }
     WindowHandle box = open_message_box(device, client.pid, request.owner, request.text,
                                         request.caption, request.style);
     return answer_when<Reply>([&device, box]() -> std::optional<Reply> {

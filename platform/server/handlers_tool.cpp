@@ -99,11 +99,8 @@ bool matches_field(const Json& entry, const std::string& filter) {
 
 } // namespace
 
-Outcome<protocol::QueryRequest> handle(Device& device, Client& client,
+Outcome<protocol::QueryRequest> handle(Device& device, Client&,
                                        const protocol::QueryRequest& request) {
-    if (!is_tool(client)) {
-        return Refusal{"only the device tool queries the device"};
-    }
     if (request.what == "status") {
         return protocol::QueryRequest::Reply{status_json(device).dump()};
     }
@@ -126,11 +123,8 @@ Outcome<protocol::QueryRequest> handle(Device& device, Client& client,
     return Refusal{"unknown query"};
 }
 
-Outcome<protocol::SignalEventRequest> handle(Device& device, Client& client,
+Outcome<protocol::SignalEventRequest> handle(Device& device, Client&,
                                              const protocol::SignalEventRequest& request) {
-    if (!is_tool(client)) {
-        return Refusal{"only the device tool signals by name"};
-    }
     auto event = device.objects.find_named(request.name);
     if (event == nullptr) {
         return protocol::SignalEventRequest::Reply{ERROR_FILE_NOT_FOUND};
@@ -139,12 +133,9 @@ Outcome<protocol::SignalEventRequest> handle(Device& device, Client& client,
     return protocol::SignalEventRequest::Reply{0};
 }
 
-Outcome<protocol::WaitForRequest> handle(Device& device, Client& client,
+Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
                                          const protocol::WaitForRequest& request) {
     using Reply = protocol::WaitForRequest::Reply;
-    if (!is_tool(client)) {
-        return Refusal{"only the device tool waits for the device"};
-    }
     std::function<std::optional<Reply>()> check;
     switch (request.target) {
         case protocol::WaitTarget::ProcessExit: {
@@ -216,11 +207,8 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client& client,
                                              }});
 }
 
-Outcome<protocol::StylusRequest> handle(Device& device, Client& client,
+Outcome<protocol::StylusRequest> handle(Device& device, Client&,
                                         const protocol::StylusRequest& request) {
-    if (!is_tool(client)) {
-        return Refusal{"only the device tool moves the stylus"};
-    }
     const auto& display = device.settings().display;
     if (request.x < 0 || request.y < 0 || request.x >= display.width ||
         request.y >= display.height) {
@@ -240,21 +228,15 @@ Outcome<protocol::StylusRequest> handle(Device& device, Client& client,
         Timeout<Reply>{Clock::now() + std::chrono::seconds(5), [] { return Reply{""}; }});
 }
 
-Outcome<protocol::AnswerRequest> handle(Device& device, Client& client,
+Outcome<protocol::AnswerRequest> handle(Device& device, Client&,
                                         const protocol::AnswerRequest& request) {
-    if (!is_tool(client)) {
-        return Refusal{"only the device tool answers for the user"};
-    }
     auto answered = answer_message_box(device, request.answer);
     return protocol::AnswerRequest::Reply{answered ? "" : answered.failure().message};
 }
 
-Outcome<protocol::ToolSendRequest> handle(Device& device, Client& client,
+Outcome<protocol::ToolSendRequest> handle(Device& device, Client&,
                                           const protocol::ToolSendRequest& request) {
     using Reply = protocol::ToolSendRequest::Reply;
-    if (!is_tool(client)) {
-        return Refusal{"programs send with their own request"};
-    }
     if (device.windows.find(request.window) == nullptr) {
         return Reply{0, "no such window"};
     }
@@ -267,12 +249,9 @@ Outcome<protocol::ToolSendRequest> handle(Device& device, Client& client,
     return answer_when<Reply>([reply] { return *reply; });
 }
 
-Outcome<protocol::ShellCommandRequest> handle(Device& device, Client& client,
+Outcome<protocol::ShellCommandRequest> handle(Device& device, Client&,
                                               const protocol::ShellCommandRequest& request) {
     using Reply = protocol::ShellCommandRequest::Reply;
-    if (!is_tool(client)) {
-        return Refusal{"only the device tool commands the shell"};
-    }
     pid_t shell = device.shell_pid();
     if (request.command == "start") {
         if (shell != 0) {
@@ -298,11 +277,8 @@ Outcome<protocol::ShellCommandRequest> handle(Device& device, Client& client,
     return Reply{""};
 }
 
-Outcome<protocol::ToolStartRequest> handle(Device& device, Client& client,
+Outcome<protocol::ToolStartRequest> handle(Device& device, Client&,
                                            const protocol::ToolStartRequest& request) {
-    if (!is_tool(client)) {
-        return Refusal{"programs start programs with their own request"};
-    }
     auto started = device.start_program(request.path, request.parameters, std::nullopt);
     if (!started) {
         return protocol::ToolStartRequest::Reply{0, started.failure().message};
@@ -310,11 +286,8 @@ Outcome<protocol::ToolStartRequest> handle(Device& device, Client& client,
     return protocol::ToolStartRequest::Reply{*started, ""};
 }
 
-Outcome<protocol::ToolFaultRequest> handle(Device& device, Client& client,
+Outcome<protocol::ToolFaultRequest> handle(Device& device, Client&,
                                            const protocol::ToolFaultRequest& request) {
-    if (!is_tool(client)) {
-        return Refusal{"only the device tool makes the device fail"};
-    }
     if (request.what != "menu-bar") {
         return protocol::ToolFaultRequest::Reply{"unknown fault " + request.what +
                                                  " (known: menu-bar)"};
@@ -323,11 +296,8 @@ Outcome<protocol::ToolFaultRequest> handle(Device& device, Client& client,
     return protocol::ToolFaultRequest::Reply{""};
 }
 
-Outcome<protocol::ShutdownRequest> handle(Device& device, Client& client,
+Outcome<protocol::ShutdownRequest> handle(Device& device, Client&,
                                           const protocol::ShutdownRequest&) {
-    if (!is_tool(client)) {
-        return Refusal{"only the device tool switches the device off"};
-    }
     device.shutting_down = true;
     for (pid_t pid : device.processes.running()) {
         kill(pid, SIGKILL);

@@ -11,8 +11,7 @@ namespace device::server {
 
 Outcome<protocol::RegisterClassRequest> handle(Device& device, Client& client,
                                                const protocol::RegisterClassRequest& request) {
-    if (!is_program(client) || request.procedure == 0 ||
-        protocol::is_procedure_token(request.procedure)) {
+    if (request.procedure == 0 || protocol::is_procedure_token(request.procedure)) {
         return protocol::RegisterClassRequest::Reply{0, ERROR_INVALID_PARAMETER};
     }
     WindowClass window_class{request.class_name,
@@ -27,9 +26,6 @@ Outcome<protocol::RegisterClassRequest> handle(Device& device, Client& client,
 Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
                                               const protocol::CreateWindowRequest& request) {
     using Reply = protocol::CreateWindowRequest::Reply;
-    if (!is_program(client)) {
-        return Refusal{"only a device program owns windows"};
-    }
     const WindowClass* window_class = device.windows.find_class(client.pid, request.class_name);
     if (window_class == nullptr) {
         return Reply{0, ERROR_CANNOT_FIND_WND_CLASS};

@@ -13,9 +13,12 @@
 //   resources            reads its own resources back and logs what it found
 //   hook NAME            hooks the taskbar as a launcher would, without the launcher's
 //                        start-up rules, until the named event is set
+//   tool-request         sends a request only the device tool may send; exit code 0 if it is
+//                        answered (a refusal ends the program with exit code 1)
 #include "control_event.h"
 #include "settings_file.h"
 
+#include "client/connection.h"
 #include "common/text.h"
 #include "programs/device_log.h"
 
@@ -175,6 +178,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
     }
     if (Command == u"send-taskbar") {
         return SendTableToTaskbar();
+    }
+    if (Command == u"tool-request") {
+        device::client::Connection::current().transact(device::protocol::QueryRequest{});
+        return 0;
     }
     return 100;
 }

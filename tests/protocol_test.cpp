@@ -93,5 +93,28 @@ TEST_F(ProtocolTest, RequestsFromTheWrongKindOfPeerAreRefused) {
     EXPECT_EQ(devsim({"status"}).exit_code, 0);
 }
 
+// An enum's value outside the protocol's list does not decode: the dispatcher refuses the
+// request. The body is made by hand: the topic's byte, then the 64-bit sequence number.
+TEST_F(ProtocolTest, EnumValuesOutsideTheirListAreRefused) {
+    struct Case {
+        std::uint8_t topic;
+        bool answered;
+    } cases[] = {{1, true}, {5, true}, {0, false}, {6, false}, {0xFF, false}};
+    for (const auto& entry : cases) {
+        RawConnection tool(root_);
+        ASSERT_TRUE(tool.connected());
+        ASSERT_TRUE(tool.greet());
+        wire::Bytes body(1 + sizeof(std::uint64_t), std::byte{0});
+        body[0] = std::byte{entry.topic};
+        EXPECT_EQ(tool.ask(protocol::RequestId::Query, body).has_value(), entry.answered)
+            << "topic " << int(entry.topic);
+    }
+    std::string server_log = file_text(root_ / "run" / "server.log");
+    EXPECT_NE(server_log.find("refused Query from the device tool: its body does not decode"),
+              std::string::npos)
+        << server_log;
+    EXPECT_EQ(devsim({"status"}).exit_code, 0);
+}
+
 } // namespace
 } // namespace tapdock::testing

@@ -68,6 +68,7 @@ struct ProcedureOutcome {
 // ---- session -------------------------------------------------------------------------------
 
 enum class PeerRole : std::uint8_t { Program = 1, Controller = 2 };
+DEVICE_ENUM_BOUNDS(PeerRole, Program, Controller)
 
 struct HelloRequest {
     std::uint32_t version = protocol_version;
@@ -382,8 +383,18 @@ struct ProgramLogRequest {
 // Queries and commands that only the device tool sends. Text answers are JSON documents whose
 // fields docs/device-tool.md lists.
 
+enum class QueryTopic : std::uint8_t {
+    Status = 1,
+    Processes = 2,
+    Objects = 3,
+    Windows = 4,
+    Log = 5
+};
+DEVICE_ENUM_BOUNDS(QueryTopic, Status, Log)
+
+// The log answers with the entries after after_sequence, one JSON object a line.
 struct QueryRequest {
-    std::string what; // "status", "ps", "objects", "windows", "log"
+    QueryTopic what = QueryTopic::Status;
     std::uint64_t after_sequence = 0;
     DEVICE_FIELDS(what, after_sequence)
     struct Reply {
@@ -402,6 +413,7 @@ struct SignalEventRequest {
 };
 
 enum class WaitTarget : std::uint8_t { ProcessExit = 1, Window = 2, LogEvent = 3, NamedObject = 4 };
+DEVICE_ENUM_BOUNDS(WaitTarget, ProcessExit, NamedObject)
 
 struct WaitForRequest {
     WaitTarget target = WaitTarget::ProcessExit;
@@ -420,6 +432,7 @@ struct WaitForRequest {
 };
 
 enum class StylusAction : std::uint8_t { Down = 1, Move = 2, Up = 3 };
+DEVICE_ENUM_BOUNDS(StylusAction, Down, Up)
 
 struct StylusRequest {
     StylusAction action = StylusAction::Down;
@@ -453,8 +466,11 @@ struct ToolSendRequest {
     };
 };
 
+enum class ShellCommand : std::uint8_t { Stop = 1, Start = 2, RestartTaskbar = 3 };
+DEVICE_ENUM_BOUNDS(ShellCommand, Stop, RestartTaskbar)
+
 struct ShellCommandRequest {
-    std::string command; // "stop", "start", "restart-taskbar"
+    ShellCommand command = ShellCommand::Stop;
     DEVICE_FIELDS(command)
     struct Reply {
         std::string error;
@@ -473,10 +489,13 @@ struct ToolStartRequest {
     };
 };
 
+enum class Fault : std::uint8_t { MenuBar = 1 };
+DEVICE_ENUM_BOUNDS(Fault, MenuBar, MenuBar)
+
 // Makes the device fail on purpose, as a device short of resources would: the next `count`
-// menu bars ("menu-bar") cannot be made.
+// menu bars (Fault::MenuBar) cannot be made.
 struct ToolFaultRequest {
-    std::string what;
+    Fault what = Fault::MenuBar;
     std::uint32_t count = 1;
     DEVICE_FIELDS(what, count)
     struct Reply {
@@ -550,6 +569,7 @@ enum class WindowRelation : std::uint8_t {
     Foreground = 4,
     MenuBar = 5
 };
+DEVICE_ENUM_BOUNDS(WindowRelation, Parent, MenuBar)
 
 // GetParent, GetDlgItem (with id), GetFocus, GetForegroundWindow and SHFindMenuBar.
 struct RelatedWindowRequest {
@@ -675,11 +695,21 @@ struct CreateMenuBarRequest {
     };
 };
 
-// The device tool presses a hardware key ("back", "left-soft", "right-soft", "enter", "up",
-// "down") or, with key "type", types `text` into the focused control. Answered once the
-// windows have handled it.
+enum class HardwareKey : std::uint8_t {
+    Back = 1,
+    LeftSoft = 2,
+    RightSoft = 3,
+    Enter = 4,
+    Up = 5,
+    Down = 6,
+    Type = 7 // no key of its own: types `text` into the focused control
+};
+DEVICE_ENUM_BOUNDS(HardwareKey, Back, Type)
+
+// The device tool presses a hardware key or types text. Answered once the windows have handled
+// it.
 struct ToolKeyRequest {
-    std::string key;
+    HardwareKey key = HardwareKey::Back;
     std::u16string text;
     DEVICE_FIELDS(key, text)
     struct Reply {

@@ -101,24 +101,23 @@ bool matches_field(const Json& entry, const std::string& filter) {
 
 Outcome<protocol::QueryRequest> handle(Device& device, Client&,
                                        const protocol::QueryRequest& request) {
-    if (request.what == "status") {
-        return protocol::QueryRequest::Reply{status_json(device).dump()};
-    }
-    if (request.what == "ps") {
-        Json list = Json::array();
-        for (const auto& [pid, process] : device.processes.all()) {
-            list.push_back(process_json(process));
+    using Reply = protocol::QueryRequest::Reply;
+    switch (request.what) {
+        case protocol::QueryTopic::Status:
+            return Reply{status_json(device).dump()};
+        case protocol::QueryTopic::Processes: {
+            Json list = Json::array();
+            for (const auto& [pid, process] : device.processes.all()) {
+                list.push_back(process_json(process));
+            }
+            return Reply{list.dump()};
         }
-        return protocol::QueryRequest::Reply{list.dump()};
-    }
-    if (request.what == "objects") {
-        return protocol::QueryRequest::Reply{objects_json(device).dump()};
-    }
-    if (request.what == "windows") {
-        return protocol::QueryRequest::Reply{windows_json(device).dump()};
-    }
-    if (request.what == "log") {
-        return protocol::QueryRequest::Reply{log_lines(device, request.after_sequence)};
+        case protocol::QueryTopic::Objects:
+            return Reply{objects_json(device).dump()};
+        case protocol::QueryTopic::Windows:
+            return Reply{windows_json(device).dump()};
+        case protocol::QueryTopic::Log:
+            return Reply{log_lines(device, request.after_sequence)};
     }
     return Refusal{"unknown query"};
 }
@@ -253,7 +252,7 @@ Outcome<protocol::ShellCommandRequest> handle(Device& device, Client&,
                                               const protocol::ShellCommandRequest& request) {
     using Reply = protocol::ShellCommandRequest::Reply;
     pid_t shell = device.shell_pid();
-    if (request.command == "start") {
+    if (request.command == protocol::ShellCommand::Start) {
         if (shell != 0) {
             return Reply{"the shell is already running"};
         }
@@ -264,15 +263,13 @@ Outcome<protocol::ShellCommandRequest> handle(Device& device, Client&,
         device.set_shell_pid(*started);
         return Reply{""};
     }
-    if (request.command != "stop" && request.command != "restart-taskbar") {
-        return Reply{"unknown shell command " + request.command};
-    }
     if (shell == 0) {
         return Reply{"the shell is not running"};
     }
     protocol::MessageRecord message;
-    message.message = request.command == "stop" ? protocol::shell_message_stop
-                                                : protocol::shell_message_restart_taskbar;
+    message.message = request.command == protocol::ShellCommand::Stop
+                          ? protocol::shell_message_stop
+                          : protocol::shell_message_restart_taskbar;
     device.queues.post(shell, message);
     return Reply{""};
 }
@@ -288,11 +285,11 @@ Outcome<protocol::ToolStartRequest> handle(Device& device, Client&,
 
 Outcome<protocol::ToolFaultRequest> handle(Device& device, Client&,
                                            const protocol::ToolFaultRequest& request) {
-    if (request.what != "menu-bar") {
-        return protocol::ToolFaultRequest::Reply{"unknown fault " + request.what +
-                                                 " (known: menu-bar)"};
+    switch (request.what) {
+        case protocol::Fault::MenuBar:
+            device.failing_menu_bars = request.count;
+            break;
     }
-    device.failing_menu_bars = request.count;
     return protocol::ToolFaultRequest::Reply{""};
 }
 

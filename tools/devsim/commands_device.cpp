@@ -238,7 +238,8 @@ int stop_device(const fs::path& root) {
         std::cout << "device at " << root.string() << " is not running\n";
         return 0;
     }
-    auto status = connection->transact(device::protocol::QueryRequest{"status", 0});
+    auto status = connection->transact(
+        device::protocol::QueryRequest{device::protocol::QueryTopic::Status, 0});
     if (!status || !connection->transact(device::protocol::ShutdownRequest{})) {
         return report_lost();
     }

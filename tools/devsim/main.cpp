@@ -1,6 +1,7 @@
 // devsim: drives a simulated device, for people and for tests.
 #include "commands.h"
 #include "commands_controls.h"
+#include "command_words.h"
 
 #include <CLI/CLI.hpp>
 
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
     bool json = false;
     auto* status = app.add_subcommand("status", "the device's root, server and display");
     status->add_flag("--json", json);
-    status->callback([&] { result = devsim::show_query(root(), "status", json); });
+    status->callback(
+        [&] { result = devsim::show_query(root(), device::protocol::QueryTopic::Status, json); });
 
     std::string package;
     auto* install =
@@ -79,7 +81,9 @@ int main(int argc, char** argv) {
     for (const char* what : {"ps", "objects", "windows"}) {
         auto* query = app.add_subcommand(what, std::string("show the device's ") + what);
         query->add_flag("--json", json);
-        query->callback([&, what] { result = devsim::show_query(root(), what, json); });
+        query->callback([&, topic = devsim::query_words.at(what)] {
+            result = devsim::show_query(root(), topic, json);
+        });
     }
 
     bool follow = false;
@@ -139,17 +143,21 @@ int main(int argc, char** argv) {
         app.add_subcommand("shell", "stop or start the shell, or make it re-create its taskbar");
     shell->add_option("COMMAND", shell_action)
         ->required()
-        ->check(CLI::IsMember({"stop", "start", "restart-taskbar"}));
-    shell->callback([&] { result = devsim::shell_command(root(), shell_action); });
+        ->check(CLI::IsMember(devsim::words_of(devsim::shell_words)));
+    shell->callback(
+        [&] { result = devsim::shell_command(root(), devsim::shell_words.at(shell_action)); });
 
     std::string fault;
     unsigned fault_count = 1;
     auto* fail = app.add_subcommand(
         "fault", "make the device fail on purpose: the next menu bars cannot be made (menu-bar)");
-    fail->add_option("WHAT", fault)->required()->check(CLI::IsMember({"menu-bar"}));
+    fail->add_option("WHAT", fault)
+        ->required()
+        ->check(CLI::IsMember(devsim::words_of(devsim::fault_words)));
     fail->add_option("--count", fault_count, "how many times (default 1; 0 ends it)")
         ->check(CLI::NonNegativeNumber);
-    fail->callback([&] { result = devsim::inject_fault(root(), fault, fault_count); });
+    fail->callback(
+        [&] { result = devsim::inject_fault(root(), devsim::fault_words.at(fault), fault_count); });
 
     std::string reply;
     auto* answer = app.add_subcommand("answer", "answer the open message box");
@@ -163,8 +171,8 @@ int main(int argc, char** argv) {
         app.add_subcommand("key", "press a key: back, left-soft, right-soft, enter, up or down");
     key->add_option("KEY", key_name)
         ->required()
-        ->check(CLI::IsMember({"back", "left-soft", "right-soft", "enter", "up", "down"}));
-    key->callback([&] { result = devsim::press_key(root(), key_name); });
+        ->check(CLI::IsMember(devsim::words_of(devsim::key_words)));
+    key->callback([&] { result = devsim::press_key(root(), devsim::key_words.at(key_name)); });
     std::string typed_text;
     auto* type =
         app.add_subcommand("type", "type text into the focused control, a character at a time");

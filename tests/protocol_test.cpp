@@ -6,6 +6,8 @@
 #include "common/unique_fd.h"
 #include "protocol/protocol.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -114,6 +116,68 @@ TEST_F(ProtocolTest, EnumValuesOutsideTheirListAreRefused) {
               std::string::npos)
         << server_log;
     EXPECT_EQ(devsim({"status"}).exit_code, 0);
+}
+
+class TracedDeviceTest : public DeviceTest {
+  protected:
+    std::vector<std::string> start_options() const override { return {"--trace"}; }
+};
+
+std::string hex(std::uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// The shell's CreateWindow for its taskbar and the reply with the taskbar's handle, each by name
+// and field; and a refusal, with its reason.
+TEST_F(TracedDeviceTest, TraceShowsRequestsAndRepliesByName) {
+    RawConnection tool(root_);
+    ASSERT_TRUE(tool.greet());
+    protocol::ExitProcessRequest exit_request;
+    exit_request.exit_code = 3;
+    EXPECT_FALSE(tool.ask(exit_request));
+
+    std::string trace = file_text(root_ / "run" / "trace.log");
+    std::string shell = "pid " + std::to_string(shell_pid()) + " program: ";
+    EXPECT_NE(trace.find(shell + "CreateWindow{ex_style=0, class_name=\"HHTaskBar\", text=\"\", "),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find(shell + "CreateWindow -> {window=" + hex(taskbar()) + ", error=0}\n"),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("the device tool: Hello{version=1, role=2}\n"), std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("the device tool: ExitProcess refused: only a device program sends it\n"),
+              std::string::npos)
+        << trace;
+}
+
+// DEVSIM_TRACE turns the trace on for `devsim start` without --trace; empty or 0 leaves it off.
+TEST(TraceFromEnvironment, DevsimTraceStartsATracedDevice) {
+    struct Case {
+        const char* value;
+        bool traced;
+    } cases[] = {{"1", true}, {"0", false}, {"", false}};
+    for (const auto& entry : cases) {
+        TemporaryFolder folder("tapdock-trace");
+        auto devsim = [&](std::vector<std::string> arguments) {
+            arguments.insert(arguments.begin(),
+                             {devsim_path().string(), "--root", folder.path().string()});
+            return run_command(arguments);
+        };
+        setenv("DEVSIM_TRACE", entry.value, 1);
+        auto started = devsim({"start", "--no-shell"});
+        unsetenv("DEVSIM_TRACE");
+        ASSERT_EQ(started.exit_code, 0) << started.err;
+        EXPECT_EQ(devsim({"status"}).exit_code, 0);
+        EXPECT_EQ(devsim({"stop"}).exit_code, 0);
+        std::string trace = file_text(folder.path() / "run" / "trace.log");
+        EXPECT_EQ(trace.find("the device tool: Query{what=1, after_sequence=0}\n") !=
+                      std::string::npos,
+                  entry.traced)
+            << "DEVSIM_TRACE=" << entry.value << ": " << trace;
+    }
 }
 
 } // namespace

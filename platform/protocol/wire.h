@@ -10,16 +10,23 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <vector>
 
+// Lists a struct's fields once: fields() ties them in order for encoding and decoding, and
+// field_names() gives their names in the same order, for showing a message to a person.
 #define DEVICE_FIELDS(...)                                                                         \
     auto fields() {                                                                                \
         return std::tie(__VA_ARGS__);                                                              \
     }                                                                                              \
     auto fields() const {                                                                          \
         return std::tie(__VA_ARGS__);                                                              \
+    }                                                                                              \
+    static constexpr auto field_names() {                                                          \
+        return ::device::wire::split_names<::device::wire::count_names(#__VA_ARGS__)>(             \
+            #__VA_ARGS__);                                                                         \
     }
 
 // An enum travels when the protocol gives its lowest and highest values with
@@ -32,6 +39,33 @@
 namespace device::wire {
 
 using Bytes = std::vector<std::byte>;
+
+// The names of a DEVICE_FIELDS list, split at its commas.
+constexpr std::size_t count_names(std::string_view list) {
+    if (list.empty()) {
+        return 0;
+    }
+    std::size_t count = 1;
+    for (char character : list) {
+        count += character == ',' ? 1 : 0;
+    }
+    return count;
+}
+
+template <std::size_t Count>
+constexpr std::array<std::string_view, Count> split_names(std::string_view list) {
+    std::array<std::string_view, Count> names{};
+    for (auto& name : names) {
+        auto comma = list.find(',');
+        auto item = list.substr(0, comma);
+        while (!item.empty() && item.front() == ' ') {
+            item.remove_prefix(1);
+        }
+        name = item;
+        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+    }
+    return names;
+}
 
 template <typename Enum> struct EnumBounds {
     Enum lowest;

@@ -6,18 +6,12 @@ namespace device::server {
 
 namespace {
 
-std::string peer_name(const Client& client) {
-    if (client.role == protocol::PeerRole::Controller) {
-        return "the device tool";
-    }
-    return "pid " + std::to_string(client.pid) + " program";
-}
-
 // Ends the connection of a peer that sent what no well-behaved peer sends, and says why in the
-// server's log (run/server.log).
+// server's log (run/server.log) and the trace.
 void refuse(Device& device, Client& client, std::string_view request, std::string_view reason) {
     std::cerr << "device server: refused " << request << " from " << peer_name(client) << ": "
               << reason << std::endl;
+    device.trace.refusal(client, request, reason);
     device.disconnect(client);
 }
 
@@ -46,12 +40,19 @@ template <typename Request> void run(Device& device, Client& client, const Frame
         refuse(device, client, Traits::label, role_refusal(Traits::role));
         return;
     }
+    device.trace.request(client, Traits::label, *request);
     auto outcome = handle(device, client, *request);
     if (auto* refusal = std::get_if<Refusal>(&outcome)) {
         refuse(device, client, Traits::label, refusal->reason);
         return;
     }
-    auto encode = [](const Reply& reply) { return wire::encode(reply); };
+    // Every reply, at once or later, leaves through here.
+    auto encode = [&device, id = client.id](const Reply& reply) {
+        if (const Client* self = device.client(id)) {
+            device.trace.reply(*self, Traits::label, reply);
+        }
+        return wire::encode(reply);
+    };
     if (auto* reply = std::get_if<Reply>(&outcome)) {
         client.queue_frame(wire::FrameKind::Reply, static_cast<std::uint16_t>(Traits::id),
                            encode(*reply));

@@ -17,6 +17,7 @@ struct StartOptions {
     bool landscape = false;
     bool long_hold_delay = false;
     bool no_shell = false;
+    bool trace = false;
 };
 
 int start_device(const std::filesystem::path& root, const StartOptions& options,

@@ -203,6 +203,7 @@ int start_device(const fs::path& root, const StartOptions& options, const fs::pa
     settings.platform_programs = programs;
     settings.long_hold_delay = options.long_hold_delay;
     settings.start_shell = !options.no_shell;
+    settings.trace = options.trace;
     if (!make_device(settings.layout, programs)) {
         return 1;
     }

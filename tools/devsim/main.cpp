@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +24,12 @@ std::filesystem::path platform_programs() {
     std::error_code error;
     auto self = std::filesystem::read_symlink("/proc/self/exe", error);
     return self.parent_path().parent_path() / "device-programs";
+}
+
+// DEVSIM_TRACE set to anything but empty or 0 traces as --trace does.
+bool trace_from_environment() {
+    const char* value = std::getenv("DEVSIM_TRACE");
+    return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
 } // namespace
@@ -45,8 +52,12 @@ int main(int argc, char** argv) {
                     "tap-and-hold takes 800 ms instead of 400");
     start->add_flag("--no-shell", start_options.no_shell,
                     "start without the shell and its taskbar");
-    start->callback(
-        [&] { result = devsim::start_device(root(), start_options, platform_programs()); });
+    start->add_flag("--trace", start_options.trace,
+                    "write every request and reply to run/trace.log (also DEVSIM_TRACE=1)");
+    start->callback([&] {
+        start_options.trace = start_options.trace || trace_from_environment();
+        result = devsim::start_device(root(), start_options, platform_programs());
+    });
 
     app.add_subcommand("stop", "end every device process and the server")->callback([&] {
         result = devsim::stop_device(root());

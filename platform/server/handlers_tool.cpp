@@ -200,10 +200,9 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
         default:
             return Refusal{"unknown wait"};
     }
-    return answer_when<Reply>(check,
-                              Timeout<Reply>{Clock::now() + Milliseconds(request.timeout_ms), [] {
-                                                 return Reply{false, "", "timed out"};
-                                             }});
+    auto timed_out = [] { return Reply{false, "", "timed out"}; };
+    return answer_when<Reply>(
+        check, Timeout<Reply>{Clock::now() + Milliseconds(request.timeout_ms), timed_out});
 }
 
 Outcome<protocol::StylusRequest> handle(Device& device, Client&,

@@ -4,6 +4,7 @@
 
 #include "common/frame_io.h"
 #include "common/unique_fd.h"
+#include "protocol/describe.h"
 #include "protocol/protocol.h"
 
 #include <cstdio>
@@ -116,6 +117,33 @@ TEST_F(ProtocolTest, EnumValuesOutsideTheirListAreRefused) {
               std::string::npos)
         << server_log;
     EXPECT_EQ(devsim({"status"}).exit_code, 0);
+}
+
+// What a trace line shows of a message: fields by name, texts quoted with escapes and cut,
+// lists cut, absent values as none, large unsigned numbers in hexadecimal.
+TEST(DescribedMessages, ShowFieldsByNameAndStayShort) {
+    protocol::FindWindowRequest unnamed;
+    unnamed.text = u"say \"hi\"\n";
+    protocol::FindWindowRequest long_text;
+    long_text.class_name = std::u16string(200, u'x');
+    protocol::WaitRequest many_handles;
+    many_handles.handles = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    many_handles.timeout_ms = 0xFFFFFFFF;
+    struct Case {
+        std::string described;
+        std::string expected;
+    } cases[] = {
+        {protocol::describe(unnamed), "{class_name=none, text=\"say \\\"hi\\\"\\x0a\"}"},
+        {protocol::describe(long_text),
+         "{class_name=\"" + std::string(80, 'x') + "...\", text=none}"},
+        {protocol::describe(many_handles), "{handles=[1, 2, 3, 4, 5, 6, 7, 8, ...], "
+                                           "timeout_ms=0xffffffff, watch_queue=false, wake_mask=0, "
+                                           "flags=0}"},
+        {protocol::describe(protocol::ScreenInfoRequest{}), "{}"},
+    };
+    for (const auto& entry : cases) {
+        EXPECT_EQ(entry.described, entry.expected);
+    }
 }
 
 class TracedDeviceTest : public DeviceTest {

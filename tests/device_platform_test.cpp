@@ -105,6 +105,9 @@ TEST_F(DeviceLifecycle, BadCommandsFailClearlyAndLeaveTheDeviceRunning) {
         {{"run", "\\..\\..\\bin\\sh"}, 1},
         {{"install", "/nonexistent/package"}, 2},
         {{"answer", "ok"}, 1},
+        {{"shell", "pause"}, 2},
+        {{"fault", "disk"}, 2},
+        {{"key", "type"}, 2},
     };
     for (const auto& entry : cases) {
         auto result = devsim(entry.arguments);

@@ -70,6 +70,7 @@ struct ProcedureOutcome {
 // ---- session -------------------------------------------------------------------------------
 
 enum class PeerRole : std::uint8_t { Program = 1, Controller = 2 };
+DEVICE_ENUM_BOUNDS(PeerRole, Program, Controller)
 
 struct HelloRequest {
     std::uint32_t version = protocol_version;
@@ -384,8 +385,18 @@ struct ProgramLogRequest {
 // Queries and commands that only the device tool sends. Text answers are JSON documents whose
 // fields docs/device-tool.md lists.
 
+enum class QueryTopic : std::uint8_t {
+    Status = 1,
+    Processes = 2,
+    Objects = 3,
+    Windows = 4,
+    Log = 5
+};
+DEVICE_ENUM_BOUNDS(QueryTopic, Status, Log)
+
+// The log answers with the entries after after_sequence, one JSON object a line.
 struct QueryRequest {
-    std::string what; // "status", "ps", "objects", "windows", "log"
+    QueryTopic what = QueryTopic::Status;
     std::uint64_t after_sequence = 0;
     DEVICE_FIELDS(what, after_sequence)
     struct Reply {
@@ -404,6 +415,7 @@ struct SignalEventRequest {
 };
 
 enum class WaitTarget : std::uint8_t { ProcessExit = 1, Window = 2, LogEvent = 3, NamedObject = 4 };
+DEVICE_ENUM_BOUNDS(WaitTarget, ProcessExit, NamedObject)
 
 struct WaitForRequest {
     WaitTarget target = WaitTarget::ProcessExit;
@@ -422,6 +434,7 @@ struct WaitForRequest {
 };
 
 enum class StylusAction : std::uint8_t { Down = 1, Move = 2, Up = 3 };
+DEVICE_ENUM_BOUNDS(StylusAction, Down, Up)
 
 struct StylusRequest {
     StylusAction action = StylusAction::Down;
@@ -455,8 +468,11 @@ struct ToolSendRequest {
     };
 };
 
+enum class ShellCommand : std::uint8_t { Stop = 1, Start = 2, RestartTaskbar = 3 };
+DEVICE_ENUM_BOUNDS(ShellCommand, Stop, RestartTaskbar)
+
 struct ShellCommandRequest {
-    std::string command; // "stop", "start", "restart-taskbar"
+    ShellCommand command = ShellCommand::Stop;
     DEVICE_FIELDS(command)
     struct Reply {
         std::string error;
@@ -475,10 +491,13 @@ struct ToolStartRequest {
     };
 };
 
+enum class Fault : std::uint8_t { MenuBar = 1 };
+DEVICE_ENUM_BOUNDS(Fault, MenuBar, MenuBar)
+
 // Makes the device fail on purpose, as a device short of resources would: the next `count`
-// menu bars ("menu-bar") cannot be made.
+// menu bars (Fault::MenuBar) cannot be made.
 struct ToolFaultRequest {
-    std::string what;
+    Fault what = Fault::MenuBar;
     std::uint32_t count = 1;
     DEVICE_FIELDS(what, count)
     struct Reply {
@@ -552,6 +571,7 @@ enum class WindowRelation : std::uint8_t {
     Foreground = 4,
     MenuBar = 5
 };
+DEVICE_ENUM_BOUNDS(WindowRelation, Parent, MenuBar)
 
 // GetParent, GetDlgItem (with id), GetFocus, GetForegroundWindow and SHFindMenuBar.
 struct RelatedWindowRequest {
@@ -677,11 +697,21 @@ struct CreateMenuBarRequest {
     };
 };
 
-// The device tool presses a hardware key ("back", "left-soft", "right-soft", "enter", "up",
-// "down") or, with key "type", types `text` into the focused control. Answered once the
-// windows have handled it.
+enum class HardwareKey : std::uint8_t {
+    Back = 1,
+    LeftSoft = 2,
+    RightSoft = 3,
+    Enter = 4,
+    Up = 5,
+    Down = 6,
+    Type = 7 // no key of its own: types `text` into the focused control
+};
+DEVICE_ENUM_BOUNDS(HardwareKey, Back, Type)
+
+// The device tool presses a hardware key or types text. Answered once the windows have handled
+// it.
 struct ToolKeyRequest {
-    std::string key;
+    HardwareKey key = HardwareKey::Back;
     std::u16string text;
     DEVICE_FIELDS(key, text)
     struct Reply {
@@ -708,69 +738,86 @@ struct ProcedureResult {
     DEVICE_FIELDS(result, data)
 };
 
-// The list of requests. Adding one: its structs above, one handler in the server, one call in
-// the client.
+// Who may send a request: a device program, the device tool, or either. The server refuses a
+// request from the other kind of peer before its handler runs, and ends that connection.
+enum class SenderRole : std::uint8_t { Any, Program, Tool };
+
+constexpr bool may_send(SenderRole role, PeerRole peer) {
+    switch (role) {
+        case SenderRole::Any:
+            return true;
+        case SenderRole::Program:
+            return peer == PeerRole::Program;
+        case SenderRole::Tool:
+            return peer == PeerRole::Controller;
+    }
+    return false;
+}
+
+// The list of requests, each with who may send it. Adding one: its structs above, one handler in
+// the server, one call in the client.
 #define DEVICE_REQUESTS(X)                                                                         \
-    X(Hello)                                                                                       \
-    X(ExitProcess)                                                                                 \
-    X(CreateEvent)                                                                                 \
-    X(ModifyEvent)                                                                                 \
-    X(CloseHandle)                                                                                 \
-    X(Wait)                                                                                        \
-    X(StartProcess)                                                                                \
-    X(RegisterClass)                                                                               \
-    X(CreateWindow)                                                                                \
-    X(DestroyWindow)                                                                               \
-    X(FindWindow)                                                                                  \
-    X(GetWindowLong)                                                                               \
-    X(SetWindowLong)                                                                               \
-    X(WindowInfo)                                                                                  \
-    X(ShowWindow)                                                                                  \
-    X(SendMessage)                                                                                 \
-    X(CallProcedure)                                                                               \
-    X(DefaultProcedure)                                                                            \
-    X(PostMessage)                                                                                 \
-    X(GetMessage)                                                                                  \
-    X(PostQuit)                                                                                    \
-    X(SetCapture)                                                                                  \
-    X(ScreenInfo)                                                                                  \
-    X(RecognizeGesture)                                                                            \
-    X(MessageBox)                                                                                  \
-    X(ProgramLog)                                                                                  \
-    X(Query)                                                                                       \
-    X(SignalEvent)                                                                                 \
-    X(WaitFor)                                                                                     \
-    X(Stylus)                                                                                      \
-    X(Answer)                                                                                      \
-    X(ToolSend)                                                                                    \
-    X(ShellCommand)                                                                                \
-    X(ToolStart)                                                                                   \
-    X(ToolFault)                                                                                   \
-    X(Shutdown)                                                                                    \
-    X(DialogBox)                                                                                   \
-    X(EndDialog)                                                                                   \
-    X(RelatedWindow)                                                                               \
-    X(EnableWindow)                                                                                \
-    X(SetFocus)                                                                                    \
-    X(SetForeground)                                                                               \
-    X(MoveWindow)                                                                                  \
-    X(ScrollInfo)                                                                                  \
-    X(InitDialog)                                                                                  \
-    X(CreateMenuBar)                                                                               \
-    X(ToolKey)
+    X(Hello, Any)                                                                                  \
+    X(ExitProcess, Program)                                                                        \
+    X(CreateEvent, Program)                                                                        \
+    X(ModifyEvent, Any)                                                                            \
+    X(CloseHandle, Any)                                                                            \
+    X(Wait, Any)                                                                                   \
+    X(StartProcess, Program)                                                                       \
+    X(RegisterClass, Program)                                                                      \
+    X(CreateWindow, Program)                                                                       \
+    X(DestroyWindow, Any)                                                                          \
+    X(FindWindow, Any)                                                                             \
+    X(GetWindowLong, Any)                                                                          \
+    X(SetWindowLong, Any)                                                                          \
+    X(WindowInfo, Any)                                                                             \
+    X(ShowWindow, Any)                                                                             \
+    X(SendMessage, Any)                                                                            \
+    X(CallProcedure, Any)                                                                          \
+    X(DefaultProcedure, Any)                                                                       \
+    X(PostMessage, Any)                                                                            \
+    X(GetMessage, Program)                                                                         \
+    X(PostQuit, Program)                                                                           \
+    X(SetCapture, Any)                                                                             \
+    X(ScreenInfo, Any)                                                                             \
+    X(RecognizeGesture, Any)                                                                       \
+    X(MessageBox, Program)                                                                         \
+    X(ProgramLog, Program)                                                                         \
+    X(Query, Tool)                                                                                 \
+    X(SignalEvent, Tool)                                                                           \
+    X(WaitFor, Tool)                                                                               \
+    X(Stylus, Tool)                                                                                \
+    X(Answer, Tool)                                                                                \
+    X(ToolSend, Tool)                                                                              \
+    X(ShellCommand, Tool)                                                                          \
+    X(ToolStart, Tool)                                                                             \
+    X(ToolFault, Tool)                                                                             \
+    X(Shutdown, Tool)                                                                              \
+    X(DialogBox, Program)                                                                          \
+    X(EndDialog, Any)                                                                              \
+    X(RelatedWindow, Any)                                                                          \
+    X(EnableWindow, Any)                                                                           \
+    X(SetFocus, Any)                                                                               \
+    X(SetForeground, Any)                                                                          \
+    X(MoveWindow, Any)                                                                             \
+    X(ScrollInfo, Any)                                                                             \
+    X(InitDialog, Any)                                                                             \
+    X(CreateMenuBar, Program)                                                                      \
+    X(ToolKey, Tool)
 
 enum class RequestId : std::uint16_t {
-#define DEVICE_REQUEST_ID(name) name,
+#define DEVICE_REQUEST_ID(name, role) name,
     DEVICE_REQUESTS(DEVICE_REQUEST_ID)
 #undef DEVICE_REQUEST_ID
         Count
 };
 
 template <typename Request> struct RequestTraits;
-#define DEVICE_REQUEST_TRAITS(name)                                                                \
+#define DEVICE_REQUEST_TRAITS(name, sender)                                                        \
     template <> struct RequestTraits<name##Request> {                                              \
         static constexpr RequestId id = RequestId::name;                                           \
         static constexpr const char* label = #name;                                                \
+        static constexpr SenderRole role = SenderRole::sender;                                     \
     };
 DEVICE_REQUESTS(DEVICE_REQUEST_TRAITS)
 #undef DEVICE_REQUEST_TRAITS

@@ -10,21 +10,67 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <vector>
 
+// Lists a struct's fields once: fields() ties them in order for encoding and decoding, and
+// field_names() gives their names in the same order, for showing a message to a person.
 #define DEVICE_FIELDS(...)                                                                         \
     auto fields() {                                                                                \
         return std::tie(__VA_ARGS__);                                                              \
     }                                                                                              \
     auto fields() const {                                                                          \
         return std::tie(__VA_ARGS__);                                                              \
+    }                                                                                              \
+    static constexpr auto field_names() {                                                          \
+        return ::device::wire::split_names<::device::wire::count_names(#__VA_ARGS__)>(             \
+            #__VA_ARGS__);                                                                         \
+    }
+
+// An enum travels when the protocol gives its lowest and highest values with
+// DEVICE_ENUM_BOUNDS; its values must be the ones between them. A value outside does not decode.
+#define DEVICE_ENUM_BOUNDS(Enum, lowest, highest)                                                  \
+    constexpr ::device::wire::EnumBounds<Enum> enum_bounds(Enum) {                                 \
+        return {Enum::lowest, Enum::highest};                                                      \
     }
 
 namespace device::wire {
 
 using Bytes = std::vector<std::byte>;
+
+// The names of a DEVICE_FIELDS list, split at its commas.
+constexpr std::size_t count_names(std::string_view list) {
+    if (list.empty()) {
+        return 0;
+    }
+    std::size_t count = 1;
+    for (char character : list) {
+        count += character == ',' ? 1 : 0;
+    }
+    return count;
+}
+
+template <std::size_t Count>
+constexpr std::array<std::string_view, Count> split_names(std::string_view list) {
+    std::array<std::string_view, Count> names{};
+    for (auto& name : names) {
+        auto comma = list.find(',');
+        auto item = list.substr(0, comma);
+        while (!item.empty() && item.front() == ' ') {
+            item.remove_prefix(1);
+        }
+        name = item;
+        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+    }
+    return names;
+}
+
+template <typename Enum> struct EnumBounds {
+    Enum lowest;
+    Enum highest;
+};
 
 enum class FrameKind : std::uint8_t {
     Request = 1,   // program to server: a platform call
@@ -49,6 +95,11 @@ concept HasFields = requires(T value) {
     value.fields();
 };
 
+template <typename T>
+concept HasBounds = requires(T value) {
+    enum_bounds(value);
+};
+
 template <typename T> struct IsVector : std::false_type {};
 template <typename T> struct IsVector<std::vector<T>> : std::true_type {};
 template <typename T> struct IsOptional : std::false_type {};
@@ -59,7 +110,10 @@ template <typename C> struct IsString<std::basic_string<C>> : std::true_type {};
 class Writer {
   public:
     template <typename T> void write(const T& value) {
-        if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+        if constexpr (std::is_arithmetic_v<T>) {
+            append(&value, sizeof value);
+        } else if constexpr (std::is_enum_v<T>) {
+            static_assert(HasBounds<T>, "an enum travels with DEVICE_ENUM_BOUNDS");
             append(&value, sizeof value);
         } else if constexpr (IsString<T>::value) {
             write(static_cast<std::uint32_t>(value.size()));
@@ -102,8 +156,20 @@ class Reader {
             std::uint8_t raw = 0;
             take(&raw, 1);
             value = raw != 0;
-        } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+        } else if constexpr (std::is_arithmetic_v<T>) {
             take(&value, sizeof value);
+        } else if constexpr (std::is_enum_v<T>) {
+            static_assert(HasBounds<T>, "an enum travels with DEVICE_ENUM_BOUNDS");
+            std::underlying_type_t<T> raw{};
+            take(&raw, sizeof raw);
+            constexpr auto bounds = enum_bounds(T{});
+            auto number = static_cast<std::int64_t>(raw);
+            if (number < static_cast<std::int64_t>(bounds.lowest) ||
+                number > static_cast<std::int64_t>(bounds.highest)) {
+                ok_ = false;
+                return;
+            }
+            value = static_cast<T>(raw);
         } else if constexpr (IsString<T>::value) {
             std::uint32_t count = 0;
             read(count);

@@ -13,6 +13,7 @@
 #include "message_queues.h"
 #include "objects.h"
 #include "processes.h"
+#include "request_trace.h"
 #include "windows.h"
 
 #include "../common/device_files.h"
@@ -32,6 +33,7 @@ struct DeviceSettings {
         platform_programs; // the host folder with the shell and the messaging program
     bool long_hold_delay = false;
     bool start_shell = true;
+    bool trace = false; // write the request trace, run/trace.log
 };
 
 // The device's own programs, at these device paths.
@@ -104,6 +106,7 @@ class Device {
     MessageQueues queues;
     Input input;
     EventLog log;
+    RequestTrace trace;
     MenuTable menus;
     FontTable fonts;
     bool shutting_down = false;

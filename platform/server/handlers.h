@@ -1,6 +1,7 @@
-// The server's handler for every request, one each. A handler answers at once, or hands back a
-// pending wait that the device answers when its condition holds, or refuses a request that no
-// well-behaved peer sends (the connection then ends; the server goes on).
+// The server's handler for every request, one each. A handler answers at once, or defers its
+// answer with answer_when until a condition holds, or refuses a request that no well-behaved
+// peer sends (the connection then ends; the server goes on). Who may send a request is checked
+// before its handler runs (protocol.h).
 #pragma once
 
 #include "device.h"
@@ -9,24 +10,49 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace device::server {
 
-template <typename Reply> struct Pending {
-    std::function<std::optional<Reply>()> poll;
-    std::optional<TimePoint> deadline;
-    std::function<Reply()> on_timeout;
+// The reply a deferred request gets when its condition has not held by `deadline`.
+template <typename Reply> struct Timeout {
+    TimePoint deadline;
+    std::function<Reply()> reply;
+};
+
+// A request's answer that waits: `ready` gives the reply once its condition holds and nothing
+// before. The device asks it again after every change; with a timeout, the request still waiting
+// at the deadline is answered with the timeout's reply.
+template <typename Reply> struct Deferred {
+    std::function<std::optional<Reply>()> ready;
+    std::optional<Timeout<Reply>> timeout;
 };
 
 struct Refusal {
     std::string reason;
 };
 
-template <typename Request>
-using Outcome = std::variant<typename Request::Reply, Pending<typename Request::Reply>, Refusal>;
+template <typename Reply> using Answer = std::variant<Reply, Deferred<Reply>, Refusal>;
+template <typename Request> using Outcome = Answer<typename Request::Reply>;
 
-#define DEVICE_DECLARE_HANDLER(name)                                                               \
+// The one way a handler answers later. Answers at once when `ready` gives a reply now (or with
+// the timeout's reply when its deadline has passed already), and otherwise once it gives one.
+// Work that reports its end through a callback has the callback store the reply, and `ready`
+// hand it over.
+template <typename Reply>
+Answer<Reply> answer_when(std::function<std::optional<Reply>()> ready,
+                          std::optional<Timeout<Reply>> timeout = std::nullopt) {
+    if (auto reply = ready()) {
+        return std::move(*reply);
+    }
+    if (timeout && timeout->deadline <= Clock::now()) {
+        return timeout->reply();
+    }
+    return Deferred<Reply>{std::move(ready), std::move(timeout)};
+}
+
+#define DEVICE_DECLARE_HANDLER(name, role)                                                         \
     Outcome<protocol::name##Request> handle(Device& device, Client& client,                        \
                                             const protocol::name##Request& request);
 DEVICE_REQUESTS(DEVICE_DECLARE_HANDLER)
@@ -36,39 +62,5 @@ DEVICE_REQUESTS(DEVICE_DECLARE_HANDLER)
 void dispatch_request(Device& device, Client& client, const Frame& frame);
 // A client's procedure has returned from a call the server handed it.
 void complete_call(Device& device, Client& client, const Frame& frame);
-
-// A slot for the result of a procedure run on behalf of a request.
-using ResultSlot = std::shared_ptr<std::optional<std::optional<protocol::ProcedureResult>>>;
-inline ResultSlot make_result_slot() {
-    return std::make_shared<std::optional<std::optional<protocol::ProcedureResult>>>();
-}
-inline CallCompletion fill(ResultSlot slot) {
-    return [slot](std::optional<protocol::ProcedureResult> result) { *slot = std::move(result); };
-}
-
-// Answers with what a procedure run for the request returned, once it has.
-template <typename Reply>
-std::variant<Reply, Pending<Reply>, Refusal>
-await_result(ResultSlot slot,
-             std::function<Reply(const std::optional<protocol::ProcedureResult>&)> make) {
-    if (slot->has_value()) {
-        return make(**slot);
-    }
-    Pending<Reply> pending;
-    pending.poll = [slot, make]() -> std::optional<Reply> {
-        if (!slot->has_value()) {
-            return std::nullopt;
-        }
-        return make(**slot);
-    };
-    return pending;
-}
-
-inline bool is_program(const Client& client) {
-    return client.pid != 0;
-}
-inline bool is_tool(const Client& client) {
-    return client.pid == 0;
-}
 
 } // namespace device::server

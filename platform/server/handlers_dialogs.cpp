@@ -20,33 +20,9 @@
 
 namespace device::server {
 
-namespace {
-
-// Answers with `reply` once `done` has been called by the work the handler started.
-template <typename Reply> struct Completion {
-    std::shared_ptr<std::optional<Reply>> slot = std::make_shared<std::optional<Reply>>();
-
-    std::function<void()> when_done(Reply reply) {
-        return [slot = slot, reply] { *slot = reply; };
-    }
-    std::variant<Reply, Pending<Reply>, Refusal> outcome() {
-        if (slot->has_value()) {
-            return **slot;
-        }
-        Pending<Reply> pending;
-        pending.poll = [slot = slot] { return *slot; };
-        return pending;
-    }
-};
-
-} // namespace
-
 Outcome<protocol::DialogBoxRequest> handle(Device& device, Client& client,
                                            const protocol::DialogBoxRequest& request) {
     using Reply = protocol::DialogBoxRequest::Reply;
-    if (!is_program(client)) {
-        return Refusal{"only a device program opens dialogs"};
-    }
     if (request.procedure == 0 || protocol::is_procedure_token(request.procedure)) {
         return Reply{-1, ERROR_INVALID_PARAMETER};
     }
@@ -101,10 +77,10 @@ Outcome<protocol::EnableWindowRequest> handle(Device& device, Client&,
     if (window == nullptr) {
         return Reply{false, ERROR_INVALID_WINDOW_HANDLE};
     }
-    Completion<Reply> completion;
+    auto reply = std::make_shared<std::optional<Reply>>();
     set_enabled(device, request.window, request.enable,
-                completion.when_done(Reply{!window->enabled(), 0}));
-    return completion.outcome();
+                [reply, answer = Reply{!window->enabled(), 0}] { *reply = answer; });
+    return answer_when<Reply>([reply] { return *reply; });
 }
 
 Outcome<protocol::SetFocusRequest> handle(Device& device, Client&,
@@ -113,9 +89,10 @@ Outcome<protocol::SetFocusRequest> handle(Device& device, Client&,
     if (request.window != 0 && device.windows.find(request.window) == nullptr) {
         return Reply{0, ERROR_INVALID_WINDOW_HANDLE};
     }
-    Completion<Reply> completion;
-    set_focus(device, request.window, completion.when_done(Reply{device.windows.focus, 0}));
-    return completion.outcome();
+    auto reply = std::make_shared<std::optional<Reply>>();
+    set_focus(device, request.window,
+              [reply, answer = Reply{device.windows.focus, 0}] { *reply = answer; });
+    return answer_when<Reply>([reply] { return *reply; });
 }
 
 Outcome<protocol::SetForegroundRequest> handle(Device& device, Client&,
@@ -124,9 +101,9 @@ Outcome<protocol::SetForegroundRequest> handle(Device& device, Client&,
     if (device.windows.find(request.window) == nullptr) {
         return Reply{ERROR_INVALID_WINDOW_HANDLE};
     }
-    Completion<Reply> completion;
-    set_foreground(device, request.window, completion.when_done(Reply{0}));
-    return completion.outcome();
+    auto reply = std::make_shared<std::optional<Reply>>();
+    set_foreground(device, request.window, [reply] { *reply = Reply{0}; });
+    return answer_when<Reply>([reply] { return *reply; });
 }
 
 Outcome<protocol::MoveWindowRequest> handle(Device& device, Client&,
@@ -142,10 +119,10 @@ Outcome<protocol::MoveWindowRequest> handle(Device& device, Client&,
         device.windows.bring_to_top(request.window);
     }
     Rect place{request.x, request.y, request.x + request.width, request.y + request.height};
-    Completion<Reply> completion;
+    auto reply = std::make_shared<std::optional<Reply>>();
     move_window(device, request.window, place, request.move, request.resize,
-                completion.when_done(Reply{0}));
-    return completion.outcome();
+                [reply] { *reply = Reply{0}; });
+    return answer_when<Reply>([reply] { return *reply; });
 }
 
 Outcome<protocol::ScrollInfoRequest> handle(Device& device, Client&,
@@ -199,17 +176,14 @@ Outcome<protocol::InitDialogRequest> handle(Device& device, Client&,
     sends.push_back({request.dialog, WM_SIZE, 0,
                      pack_words(static_cast<std::uint32_t>(display.width),
                                 static_cast<std::uint32_t>(bottom - display.taskbar_height))});
-    Completion<Reply> completion;
-    send_in_order(device, std::move(sends), completion.when_done(Reply{0}));
-    return completion.outcome();
+    auto reply = std::make_shared<std::optional<Reply>>();
+    send_in_order(device, std::move(sends), [reply] { *reply = Reply{0}; });
+    return answer_when<Reply>([reply] { return *reply; });
 }
 
 Outcome<protocol::CreateMenuBarRequest> handle(Device& device, Client& client,
                                                const protocol::CreateMenuBarRequest& request) {
     using Reply = protocol::CreateMenuBarRequest::Reply;
-    if (!is_program(client)) {
-        return Refusal{"only a device program makes menu bars"};
-    }
     if (device.failing_menu_bars > 0) {
         --device.failing_menu_bars;
         Json fields;
@@ -225,21 +199,13 @@ Outcome<protocol::CreateMenuBarRequest> handle(Device& device, Client& client,
     return Reply{*bar, 0};
 }
 
-Outcome<protocol::ToolKeyRequest> handle(Device& device, Client& client,
+Outcome<protocol::ToolKeyRequest> handle(Device& device, Client&,
                                          const protocol::ToolKeyRequest& request) {
     using Reply = protocol::ToolKeyRequest::Reply;
-    if (!is_tool(client)) {
-        return Refusal{"only the device tool presses keys"};
-    }
-    auto slot = std::make_shared<std::optional<Reply>>();
+    auto reply = std::make_shared<std::optional<Reply>>();
     press_key(device, request.key, request.text,
-              [slot](std::string error) { *slot = Reply{std::move(error)}; });
-    if (slot->has_value()) {
-        return **slot;
-    }
-    Pending<Reply> pending;
-    pending.poll = [slot] { return *slot; };
-    return pending;
+              [reply](std::string error) { *reply = Reply{std::move(error)}; });
+    return answer_when<Reply>([reply] { return *reply; });
 }
 
 } // namespace device::server

@@ -23,15 +23,17 @@ Outcome<protocol::SendMessageRequest> run_for(Device& device, Client& client, Pr
                                               std::uint64_t window, std::uint32_t message,
                                               std::uint64_t wparam, std::int64_t lparam,
                                               const protocol::MessageData& data) {
-    auto slot = make_result_slot();
-    auto local = device.run_procedure(client.pid, procedure, window, message, wparam, lparam, data,
-                                      fill(slot));
+    using Reply = protocol::ProcedureOutcome;
+    auto reply = std::make_shared<std::optional<Reply>>();
+    auto local = device.run_procedure(
+        client.pid, procedure, window, message, wparam, lparam, data,
+        [reply](std::optional<protocol::ProcedureResult> result) { *reply = outcome_of(result); });
     if (local) {
-        protocol::ProcedureOutcome outcome;
+        Reply outcome;
         outcome.run_locally = *local;
         return outcome;
     }
-    return await_result<protocol::ProcedureOutcome>(slot, outcome_of);
+    return answer_when<Reply>([reply] { return *reply; });
 }
 
 std::uint32_t milliseconds_since(TimePoint start) {
@@ -75,12 +77,12 @@ Outcome<protocol::CallProcedureRequest> handle(Device& device, Client& client,
 Outcome<protocol::DefaultProcedureRequest>
 handle(Device& device, Client&, const protocol::DefaultProcedureRequest& request) {
     using Reply = protocol::DefaultProcedureRequest::Reply;
-    auto slot = make_result_slot();
+    auto reply = std::make_shared<std::optional<Reply>>();
     run_default_procedure(device, request.window, request.message, request.wparam, request.lparam,
-                          request.data, fill(slot));
-    return await_result<Reply>(slot, [](const std::optional<protocol::ProcedureResult>& result) {
-        return result ? Reply{result->result, result->data} : Reply{};
-    });
+                          request.data, [reply](std::optional<protocol::ProcedureResult> result) {
+                              *reply = result ? Reply{result->result, result->data} : Reply{};
+                          });
+    return answer_when<Reply>([reply] { return *reply; });
 }
 
 Outcome<protocol::PostMessageRequest> handle(Device& device, Client& client,
@@ -110,9 +112,6 @@ Outcome<protocol::PostMessageRequest> handle(Device& device, Client& client,
 Outcome<protocol::GetMessageRequest> handle(Device& device, Client& client,
                                             const protocol::GetMessageRequest& request) {
     using Reply = protocol::GetMessageRequest::Reply;
-    if (!is_program(client)) {
-        return Refusal{"the device tool has no message queue"};
-    }
     pid_t pid = client.pid;
     ClientId id = client.id;
     MessageFilter filter{request.window, request.filter_min, request.filter_max};
@@ -134,19 +133,11 @@ Outcome<protocol::GetMessageRequest> handle(Device& device, Client& client,
         }
         return std::nullopt;
     };
-    if (auto ready = check()) {
-        return *ready;
-    }
-    Pending<Reply> pending;
-    pending.poll = check;
-    return pending;
+    return answer_when<Reply>(check);
 }
 
 Outcome<protocol::PostQuitRequest> handle(Device& device, Client& client,
                                           const protocol::PostQuitRequest& request) {
-    if (!is_program(client)) {
-        return Refusal{"the device tool has no message queue"};
-    }
     device.queues.post_quit(client.pid, request.exit_code);
     return protocol::PostQuitRequest::Reply{};
 }

@@ -5,13 +5,8 @@
 
 namespace device::server {
 
-namespace {} // namespace
-
 Outcome<protocol::CreateEventRequest> handle(Device& device, Client& client,
                                              const protocol::CreateEventRequest& request) {
-    if (!is_program(client)) {
-        return Refusal{"only a device program holds handles"};
-    }
     auto created = device.objects.create_event(client.pid, request.manual_reset,
                                                request.initial_state, request.name);
     return protocol::CreateEventRequest::Reply{created.handle,
@@ -77,19 +72,13 @@ Outcome<protocol::WaitRequest> handle(Device& device, Client& client,
         }
         return std::nullopt;
     };
-    if (auto ready = check()) {
-        return *ready;
-    }
-    if (request.timeout_ms == 0) {
-        return Reply{WAIT_TIMEOUT, 0};
-    }
-    Pending<Reply> pending;
-    pending.poll = check;
+    std::optional<Timeout<Reply>> timeout;
     if (request.timeout_ms != INFINITE) {
-        pending.deadline = Clock::now() + Milliseconds(request.timeout_ms);
+        timeout = Timeout<Reply>{Clock::now() + Milliseconds(request.timeout_ms), [] {
+                                     return Reply{WAIT_TIMEOUT, 0};
+                                 }};
     }
-    pending.on_timeout = [] { return Reply{WAIT_TIMEOUT, 0}; };
-    return pending;
+    return answer_when<Reply>(check, std::move(timeout));
 }
 
 } // namespace device::server

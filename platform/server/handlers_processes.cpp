@@ -5,9 +5,6 @@ namespace device::server {
 
 Outcome<protocol::StartProcessRequest> handle(Device& device, Client& client,
                                               const protocol::StartProcessRequest& request) {
-    if (!is_program(client)) {
-        return Refusal{"the device tool starts programs with its own request"};
-    }
     auto started = device.start_program(request.path, request.parameters, client.pid);
     if (!started) {
         return protocol::StartProcessRequest::Reply{started.failure().code, 0};

@@ -10,14 +10,13 @@ Outcome<protocol::HelloRequest> handle(Device& device, Client& client,
     if (request.version != protocol::protocol_version) {
         return Refusal{"the peer speaks another protocol version"};
     }
-    bool program = request.role == protocol::PeerRole::Program;
-    if (program != is_program(client)) {
+    if (request.role != client.role) {
         return Refusal{"the peer is not what it says it is"};
     }
     client.greeted = true;
     protocol::HelloRequest::Reply reply;
     reply.root = device.settings().layout.root.string();
-    if (program) {
+    if (client.role == protocol::PeerRole::Program) {
         const ProcessRecord* process = device.processes.find(client.pid);
         if (process == nullptr) {
             return Refusal{"no such process"};
@@ -31,9 +30,6 @@ Outcome<protocol::HelloRequest> handle(Device& device, Client& client,
 
 Outcome<protocol::ExitProcessRequest> handle(Device& device, Client& client,
                                              const protocol::ExitProcessRequest& request) {
-    if (!is_program(client)) {
-        return Refusal{"only a device program ends"};
-    }
     if (ProcessRecord* process = device.processes.find(client.pid)) {
         process->reported_exit_code = request.exit_code;
     }
@@ -42,8 +38,8 @@ Outcome<protocol::ExitProcessRequest> handle(Device& device, Client& client,
 
 Outcome<protocol::ProgramLogRequest> handle(Device& device, Client& client,
                                             const protocol::ProgramLogRequest& request) {
-    if (!is_program(client) || request.event.empty()) {
-        return Refusal{"only a device program records events"};
+    if (request.event.empty()) {
+        return Refusal{"an event has a name"};
     }
     Json fields = Json::parse(request.details, nullptr, false);
     if (fields.is_discarded() || !fields.is_object()) {

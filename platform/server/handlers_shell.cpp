@@ -35,39 +35,34 @@ Outcome<protocol::RecognizeGestureRequest> handle(Device& device, Client& client
         const Stylus& stylus = device.input.stylus();
         return stylus.press == press && stylus.down && !stylus.moved_away;
     };
-    Pending<Reply> pending;
     // Lifted or moved away before the delay: a tap.
-    pending.poll = [&device, caller, still_holding]() -> std::optional<Reply> {
+    auto lifted = [&device, caller, still_holding]() -> std::optional<Reply> {
         if (still_holding()) {
             return std::nullopt;
         }
         return gesture_answer(device, caller, 0);
     };
-    pending.deadline =
-        now.down_time + (device.settings().long_hold_delay ? long_hold_delay : hold_delay);
-    pending.on_timeout = [&device, caller, still_holding] {
+    auto held = [&device, caller, still_holding] {
         return gesture_answer(device, caller, still_holding() ? GN_CONTEXTMENU : 0);
     };
-    return pending;
+    return answer_when<Reply>(
+        lifted, Timeout<Reply>{now.down_time + (device.settings().long_hold_delay ? long_hold_delay
+                                                                                  : hold_delay),
+                               held});
 }
 
 Outcome<protocol::MessageBoxRequest> handle(Device& device, Client& client,
                                             const protocol::MessageBoxRequest& request) {
     using Reply = protocol::MessageBoxRequest::Reply;
-    if (!is_program(client)) {
-        return Refusal{"only a device program shows message boxes"};
-    }
     WindowHandle box = open_message_box(device, client.pid, request.owner, request.text,
                                         request.caption, request.style);
-    Pending<Reply> pending;
-    pending.poll = [&device, box]() -> std::optional<Reply> {
+    return answer_when<Reply>([&device, box]() -> std::optional<Reply> {
         auto answer = take_message_box_answer(device, box);
         if (!answer) {
             return std::nullopt;
         }
         return Reply{*answer};
-    };
-    return pending;
+    });
 }
 
 } // namespace device::server

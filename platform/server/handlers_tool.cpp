@@ -100,38 +100,31 @@ bool matches_field(const Json& entry, const std::string& filter) {
 
 } // namespace
 
-Outcome<protocol::QueryRequest> handle(Device& device, Client& client,
+Outcome<protocol::QueryRequest> handle(Device& device, Client&,
                                        const protocol::QueryRequest& request) {
-    if (!is_tool(client)) {
-        return Refusal{"only the device tool queries the device"};
-    }
-    if (request.what == "status") {
-        return protocol::QueryRequest::Reply{status_json(device).dump()};
-    }
-    if (request.what == "ps") {
-        Json list = Json::array();
-        for (const auto& [pid, process] : device.processes.all()) {
-            list.push_back(process_json(process));
+    using Reply = protocol::QueryRequest::Reply;
+    switch (request.what) {
+        case protocol::QueryTopic::Status:
+            return Reply{status_json(device).dump()};
+        case protocol::QueryTopic::Processes: {
+            Json list = Json::array();
+            for (const auto& [pid, process] : device.processes.all()) {
+                list.push_back(process_json(process));
+            }
+            return Reply{list.dump()};
         }
-        return protocol::QueryRequest::Reply{list.dump()};
-    }
-    if (request.what == "objects") {
-        return protocol::QueryRequest::Reply{objects_json(device).dump()};
-    }
-    if (request.what == "windows") {
-        return protocol::QueryRequest::Reply{windows_json(device).dump()};
-    }
-    if (request.what == "log") {
-        return protocol::QueryRequest::Reply{log_lines(device, request.after_sequence)};
+        case protocol::QueryTopic::Objects:
+            return Reply{objects_json(device).dump()};
+        case protocol::QueryTopic::Windows:
+            return Reply{windows_json(device).dump()};
+        case protocol::QueryTopic::Log:
+            return Reply{log_lines(device, request.after_sequence)};
     }
     return Refusal{"unknown query"};
 }
 
-Outcome<protocol::SignalEventRequest> handle(Device& device, Client& client,
+Outcome<protocol::SignalEventRequest> handle(Device& device, Client&,
                                              const protocol::SignalEventRequest& request) {
-    if (!is_tool(client)) {
-        return Refusal{"only the device tool signals by name"};
-    }
     auto event = device.objects.find_named(request.name);
     if (event == nullptr) {
         return protocol::SignalEventRequest::Reply{ERROR_FILE_NOT_FOUND};
@@ -140,12 +133,9 @@ Outcome<protocol::SignalEventRequest> handle(Device& device, Client& client,
     return protocol::SignalEventRequest::Reply{0};
 }
 
-Outcome<protocol::WaitForRequest> handle(Device& device, Client& client,
+Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
                                          const protocol::WaitForRequest& request) {
     using Reply = protocol::WaitForRequest::Reply;
-    if (!is_tool(client)) {
-        return Refusal{"only the device tool waits for the device"};
-    }
     std::function<std::optional<Reply>()> check;
     switch (request.target) {
         case protocol::WaitTarget::ProcessExit: {
@@ -213,21 +203,13 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client& client,
         default:
             return Refusal{"unknown wait"};
     }
-    if (auto ready = check()) {
-        return *ready;
-    }
-    Pending<Reply> pending;
-    pending.poll = check;
-    pending.deadline = Clock::now() + Milliseconds(request.timeout_ms);
-    pending.on_timeout = [] { return Reply{false, "", "timed out"}; };
-    return pending;
+    auto timed_out = [] { return Reply{false, "", "timed out"}; };
+    return answer_when<Reply>(
+        check, Timeout<Reply>{Clock::now() + Milliseconds(request.timeout_ms), timed_out});
 }
 
-Outcome<protocol::StylusRequest> handle(Device& device, Client& client,
+Outcome<protocol::StylusRequest> handle(Device& device, Client&,
                                         const protocol::StylusRequest& request) {
-    if (!is_tool(client)) {
-        return Refusal{"only the device tool moves the stylus"};
-    }
     const auto& display = device.settings().display;
     if (request.x < 0 || request.y < 0 || request.x >= display.width ||
         request.y >= display.height) {
@@ -237,56 +219,42 @@ Outcome<protocol::StylusRequest> handle(Device& device, Client& client,
     // the tool looks at next shows its effect; a program that takes too long is not waited for.
     StylusDelivery delivery = apply_stylus(device, request.action, request.x, request.y);
     using Reply = protocol::StylusRequest::Reply;
-    if (stylus_input_settled(device, delivery)) {
-        return Reply{""};
-    }
-    Pending<Reply> pending;
-    pending.poll = [&device, delivery]() -> std::optional<Reply> {
-        if (!stylus_input_settled(device, delivery)) {
-            return std::nullopt;
-        }
-        return Reply{""};
-    };
-    pending.deadline = Clock::now() + std::chrono::seconds(5);
-    pending.on_timeout = [] { return Reply{""}; };
-    return pending;
+    return answer_when<Reply>(
+        [&device, delivery]() -> std::optional<Reply> {
+            if (!stylus_input_settled(device, delivery)) {
+                return std::nullopt;
+            }
+            return Reply{""};
+        },
+        Timeout<Reply>{Clock::now() + std::chrono::seconds(5), [] { return Reply{""}; }});
 }
 
-Outcome<protocol::AnswerRequest> handle(Device& device, Client& client,
+Outcome<protocol::AnswerRequest> handle(Device& device, Client&,
                                         const protocol::AnswerRequest& request) {
-    if (!is_tool(client)) {
-        return Refusal{"only the device tool answers for the user"};
-    }
     auto answered = answer_message_box(device, request.answer);
     return protocol::AnswerRequest::Reply{answered ? "" : answered.failure().message};
 }
 
-Outcome<protocol::ToolSendRequest> handle(Device& device, Client& client,
+Outcome<protocol::ToolSendRequest> handle(Device& device, Client&,
                                           const protocol::ToolSendRequest& request) {
     using Reply = protocol::ToolSendRequest::Reply;
-    if (!is_tool(client)) {
-        return Refusal{"programs send with their own request"};
-    }
     if (device.windows.find(request.window) == nullptr) {
         return Reply{0, "no such window"};
     }
-    auto slot = make_result_slot();
+    auto reply = std::make_shared<std::optional<Reply>>();
     device.send_message(request.window, request.message, request.wparam, request.lparam, {},
-                        fill(slot));
-    return await_result<Reply>(slot, [](const std::optional<protocol::ProcedureResult>& result) {
-        return result ? Reply{result->result, ""}
-                      : Reply{0, "the window's procedure did not answer"};
-    });
+                        [reply](std::optional<protocol::ProcedureResult> result) {
+                            *reply = result ? Reply{result->result, ""}
+                                            : Reply{0, "the window's procedure did not answer"};
+                        });
+    return answer_when<Reply>([reply] { return *reply; });
 }
 
-Outcome<protocol::ShellCommandRequest> handle(Device& device, Client& client,
+Outcome<protocol::ShellCommandRequest> handle(Device& device, Client&,
                                               const protocol::ShellCommandRequest& request) {
     using Reply = protocol::ShellCommandRequest::Reply;
-    if (!is_tool(client)) {
-        return Refusal{"only the device tool commands the shell"};
-    }
     pid_t shell = device.shell_pid();
-    if (request.command == "start") {
+    if (request.command == protocol::ShellCommand::Start) {
         if (shell != 0) {
             return Reply{"the shell is already running"};
         }
@@ -297,24 +265,19 @@ Outcome<protocol::ShellCommandRequest> handle(Device& device, Client& client,
         device.set_shell_pid(*started);
         return Reply{""};
     }
-    if (request.command != "stop" && request.command != "restart-taskbar") {
-        return Reply{"unknown shell command " + request.command};
-    }
     if (shell == 0) {
         return Reply{"the shell is not running"};
     }
     protocol::MessageRecord message;
-    message.message = request.command == "stop" ? protocol::shell_message_stop
-                                                : protocol::shell_message_restart_taskbar;
+    message.message = request.command == protocol::ShellCommand::Stop
+                          ? protocol::shell_message_stop
+                          : protocol::shell_message_restart_taskbar;
     device.queues.post(shell, message);
     return Reply{""};
 }
 
-Outcome<protocol::ToolStartRequest> handle(Device& device, Client& client,
+Outcome<protocol::ToolStartRequest> handle(Device& device, Client&,
                                            const protocol::ToolStartRequest& request) {
-    if (!is_tool(client)) {
-        return Refusal{"programs start programs with their own request"};
-    }
     auto started = device.start_program(request.path, request.parameters, std::nullopt);
     if (!started) {
         return protocol::ToolStartRequest::Reply{0, started.failure().message};
@@ -322,24 +285,18 @@ Outcome<protocol::ToolStartRequest> handle(Device& device, Client& client,
     return protocol::ToolStartRequest::Reply{*started, ""};
 }
 
-Outcome<protocol::ToolFaultRequest> handle(Device& device, Client& client,
+Outcome<protocol::ToolFaultRequest> handle(Device& device, Client&,
                                            const protocol::ToolFaultRequest& request) {
-    if (!is_tool(client)) {
-        return Refusal{"only the device tool makes the device fail"};
+    switch (request.what) {
+        case protocol::Fault::MenuBar:
+            device.failing_menu_bars = request.count;
+            break;
     }
-    if (request.what != "menu-bar") {
-        return protocol::ToolFaultRequest::Reply{"unknown fault " + request.what +
-                                                 " (known: menu-bar)"};
-    }
-    device.failing_menu_bars = request.count;
     return protocol::ToolFaultRequest::Reply{""};
 }
 
-Outcome<protocol::ShutdownRequest> handle(Device& device, Client& client,
+Outcome<protocol::ShutdownRequest> handle(Device& device, Client&,
                                           const protocol::ShutdownRequest&) {
-    if (!is_tool(client)) {
-        return Refusal{"only the device tool switches the device off"};
-    }
     device.shutting_down = true;
     for (pid_t pid : device.processes.running()) {
         kill(pid, SIGKILL);

@@ -11,8 +11,7 @@ namespace device::server {
 
 Outcome<protocol::RegisterClassRequest> handle(Device& device, Client& client,
                                                const protocol::RegisterClassRequest& request) {
-    if (!is_program(client) || request.procedure == 0 ||
-        protocol::is_procedure_token(request.procedure)) {
+    if (request.procedure == 0 || protocol::is_procedure_token(request.procedure)) {
         return protocol::RegisterClassRequest::Reply{0, ERROR_INVALID_PARAMETER};
     }
     WindowClass window_class{request.class_name,
@@ -27,9 +26,6 @@ Outcome<protocol::RegisterClassRequest> handle(Device& device, Client& client,
 Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
                                               const protocol::CreateWindowRequest& request) {
     using Reply = protocol::CreateWindowRequest::Reply;
-    if (!is_program(client)) {
-        return Refusal{"only a device program owns windows"};
-    }
     const WindowClass* window_class = device.windows.find_class(client.pid, request.class_name);
     if (window_class == nullptr) {
         return Reply{0, ERROR_CANNOT_FIND_WND_CLASS};
@@ -60,20 +56,15 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
     std::int32_t height = request.height == CW_USEDEFAULT ? display.height : request.height;
     window.rect = {x, y, x + width, y + height};
     bool activates = window.parent == 0 && (window.style & WS_VISIBLE) != 0;
-    auto slot = std::make_shared<std::optional<Reply>>();
+    auto reply = std::make_shared<std::optional<Reply>>();
     device.create_window(std::move(window),
-                         [&device, slot, activates](WindowHandle handle, std::uint32_t error) {
+                         [&device, reply, activates](WindowHandle handle, std::uint32_t error) {
                              if (handle != 0 && activates) {
                                  device.windows.foreground = handle;
                              }
-                             *slot = Reply{handle, error};
+                             *reply = Reply{handle, error};
                          });
-    if (slot->has_value()) {
-        return **slot;
-    }
-    Pending<Reply> pending;
-    pending.poll = [slot] { return *slot; };
-    return pending;
+    return answer_when<Reply>([reply] { return *reply; });
 }
 
 Outcome<protocol::DestroyWindowRequest> handle(Device& device, Client& client,
@@ -86,19 +77,9 @@ Outcome<protocol::DestroyWindowRequest> handle(Device& device, Client& client,
     if (window->owner_pid != client.pid) {
         return Reply{ERROR_ACCESS_DENIED}; // only the window's own thread destroys it
     }
-    auto done = std::make_shared<bool>(false);
-    device.destroy_window(request.window, [done] { *done = true; });
-    if (*done) {
-        return Reply{0};
-    }
-    Pending<Reply> pending;
-    pending.poll = [done]() -> std::optional<Reply> {
-        if (!*done) {
-            return std::nullopt;
-        }
-        return Reply{0};
-    };
-    return pending;
+    auto reply = std::make_shared<std::optional<Reply>>();
+    device.destroy_window(request.window, [reply] { *reply = Reply{0}; });
+    return answer_when<Reply>([reply] { return *reply; });
 }
 
 Outcome<protocol::FindWindowRequest> handle(Device& device, Client&,

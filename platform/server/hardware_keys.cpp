@@ -84,32 +84,41 @@ void press_navigation(Device& device, std::uint32_t key, std::function<void(std:
 
 } // namespace
 
-void press_key(Device& device, const std::string& key, const std::u16string& text,
+void press_key(Device& device, protocol::HardwareKey key, const std::u16string& text,
                std::function<void(std::string)> done) {
-    if (key == "back") {
-        press_back_key(device, [done] { done(""); });
-    } else if (key == "left-soft" || key == "right-soft") {
-        press_soft(device, key == "left-soft" ? 0 : 1, std::move(done));
-    } else if (key == "enter" || key == "up" || key == "down") {
-        press_navigation(device,
-                         key == "enter" ? VK_RETURN
-                         : key == "up"  ? VK_UP
-                                        : VK_DOWN,
-                         std::move(done));
-    } else if (key == "type") {
-        WindowHandle focus = device.windows.focus;
-        if (focus == 0 || device.windows.find(focus) == nullptr) {
-            done("no window has the focus");
+    using protocol::HardwareKey;
+    switch (key) {
+        case HardwareKey::Back:
+            press_back_key(device, [done] { done(""); });
+            return;
+        case HardwareKey::LeftSoft:
+        case HardwareKey::RightSoft:
+            press_soft(device, key == HardwareKey::LeftSoft ? 0 : 1, std::move(done));
+            return;
+        case HardwareKey::Enter:
+        case HardwareKey::Up:
+        case HardwareKey::Down:
+            press_navigation(device,
+                             key == HardwareKey::Enter ? VK_RETURN
+                             : key == HardwareKey::Up  ? VK_UP
+                                                       : VK_DOWN,
+                             std::move(done));
+            return;
+        case HardwareKey::Type: {
+            WindowHandle focus = device.windows.focus;
+            if (focus == 0 || device.windows.find(focus) == nullptr) {
+                done("no window has the focus");
+                return;
+            }
+            std::vector<SentMessage> characters;
+            for (char16_t unit : text) {
+                characters.push_back({focus, WM_CHAR, unit, 1});
+            }
+            send_in_order(device, std::move(characters), [done] { done(""); });
             return;
         }
-        std::vector<SentMessage> characters;
-        for (char16_t unit : text) {
-            characters.push_back({focus, WM_CHAR, unit, 1});
-        }
-        send_in_order(device, std::move(characters), [done] { done(""); });
-    } else {
-        done("unknown key " + key);
     }
+    done("unknown key");
 }
 
 } // namespace device::server

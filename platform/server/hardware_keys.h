@@ -13,7 +13,7 @@
 
 namespace device::server {
 
-void press_key(Device& device, const std::string& key, const std::u16string& text,
+void press_key(Device& device, protocol::HardwareKey key, const std::u16string& text,
                std::function<void(std::string)> done);
 
 } // namespace device::server

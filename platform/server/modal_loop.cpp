@@ -67,17 +67,16 @@ std::optional<protocol::DialogBoxRequest::Reply> step(Device& device, ClientId c
 
 } // namespace
 
-Pending<protocol::DialogBoxRequest::Reply>
+Answer<protocol::DialogBoxRequest::Reply>
 run_modal_loop(Device& device, Client& client, WindowHandle dialog, std::int64_t init_param) {
     auto loop = std::make_shared<ModalLoop>();
     loop->dialog = dialog;
     loop->ending = ending_of(device, dialog);
     start_dialog(device, dialog, init_param, [loop] { loop->busy = false; });
-    Pending<protocol::DialogBoxRequest::Reply> pending;
-    pending.poll = [&device, client_id = client.id, pid = client.pid, loop] {
-        return step(device, client_id, pid, loop);
-    };
-    return pending;
+    return answer_when<protocol::DialogBoxRequest::Reply>(
+        [&device, client_id = client.id, pid = client.pid, loop] {
+            return step(device, client_id, pid, loop);
+        });
 }
 
 } // namespace device::server

@@ -8,7 +8,7 @@
 
 namespace device::server {
 
-Pending<protocol::DialogBoxRequest::Reply>
+Answer<protocol::DialogBoxRequest::Reply>
 run_modal_loop(Device& device, Client& client, WindowHandle dialog, std::int64_t init_param);
 
 } // namespace device::server

@@ -1,57 +1,95 @@
 #include "handlers.h"
 
+#include <iostream>
+
 namespace device::server {
 
 namespace {
 
+// Ends the connection of a peer that sent what no well-behaved peer sends, and says why in the
+// server's log (run/server.log) and the trace.
+void refuse(Device& device, Client& client, std::string_view request, std::string_view reason) {
+    std::cerr << "device server: refused " << request << " from " << peer_name(client) << ": "
+              << reason << std::endl;
+    device.trace.refusal(client, request, reason);
+    device.disconnect(client);
+}
+
+std::string_view role_refusal(protocol::SenderRole role) {
+    return role == protocol::SenderRole::Program ? "only a device program sends it"
+                                                 : "only the device tool sends it";
+}
+
 template <typename Request> void run(Device& device, Client& client, const Frame& frame) {
-    constexpr auto id = protocol::RequestTraits<Request>::id;
+    using Traits = protocol::RequestTraits<Request>;
+    using Reply = typename Request::Reply;
     auto request = wire::decode<Request>(frame.body);
-    if (!request || (!client.greeted && id != protocol::RequestId::Hello) || client.is_waiting()) {
-        device.disconnect(client);
+    if (!request) {
+        refuse(device, client, Traits::label, "its body does not decode");
         return;
     }
-    auto outcome = handle(device, client, *request);
-    using Reply = typename Request::Reply;
-    if (auto* reply = std::get_if<Reply>(&outcome)) {
-        client.queue_frame(wire::FrameKind::Reply, static_cast<std::uint16_t>(id),
-                           wire::encode(*reply));
-    } else if (auto* pending = std::get_if<Pending<Reply>>(&outcome)) {
-        PendingWait wait;
-        wait.request = id;
-        wait.poll = [poll = std::move(pending->poll)]() -> std::optional<wire::Bytes> {
-            auto reply = poll();
-            if (!reply) {
-                return std::nullopt;
-            }
-            return wire::encode(*reply);
-        };
-        wait.deadline = pending->deadline;
-        if (pending->on_timeout) {
-            wait.on_timeout = [on_timeout = std::move(pending->on_timeout)] {
-                return wire::encode(on_timeout());
-            };
-        } else {
-            wait.on_timeout = [] { return wire::encode(Reply{}); };
-        }
-        client.stack.emplace_back(std::move(wait));
-    } else {
-        device.disconnect(client);
+    if (!client.greeted && Traits::id != protocol::RequestId::Hello) {
+        refuse(device, client, Traits::label, "the peer has not said hello");
+        return;
     }
+    if (client.is_waiting()) {
+        refuse(device, client, Traits::label, "the peer is already waiting in a request");
+        return;
+    }
+    if (!protocol::may_send(Traits::role, client.role)) {
+        refuse(device, client, Traits::label, role_refusal(Traits::role));
+        return;
+    }
+    device.trace.request(client, Traits::label, *request);
+    auto outcome = handle(device, client, *request);
+    if (auto* refusal = std::get_if<Refusal>(&outcome)) {
+        refuse(device, client, Traits::label, refusal->reason);
+        return;
+    }
+    // Every reply, at once or later, leaves through here.
+    auto encode = [&device, id = client.id](const Reply& reply) {
+        if (const Client* self = device.client(id)) {
+            device.trace.reply(*self, Traits::label, reply);
+        }
+        return wire::encode(reply);
+    };
+    if (auto* reply = std::get_if<Reply>(&outcome)) {
+        client.queue_frame(wire::FrameKind::Reply, static_cast<std::uint16_t>(Traits::id),
+                           encode(*reply));
+        return;
+    }
+    auto& deferred = std::get<Deferred<Reply>>(outcome);
+    PendingWait wait;
+    wait.request = Traits::id;
+    wait.poll = [ready = std::move(deferred.ready), encode]() -> std::optional<wire::Bytes> {
+        auto reply = ready();
+        if (!reply) {
+            return std::nullopt;
+        }
+        return encode(*reply);
+    };
+    if (deferred.timeout) {
+        wait.deadline = deferred.timeout->deadline;
+        wait.on_timeout = [on_timeout = std::move(deferred.timeout->reply), encode] {
+            return encode(on_timeout());
+        };
+    }
+    client.stack.emplace_back(std::move(wait));
 }
 
 } // namespace
 
 void dispatch_request(Device& device, Client& client, const Frame& frame) {
     switch (static_cast<protocol::RequestId>(frame.header.message)) {
-#define DEVICE_DISPATCH(name)                                                                      \
+#define DEVICE_DISPATCH(name, role)                                                                \
     case protocol::RequestId::name:                                                                \
         run<protocol::name##Request>(device, client, frame);                                       \
         return;
         DEVICE_REQUESTS(DEVICE_DISPATCH)
 #undef DEVICE_DISPATCH
         default:
-            device.disconnect(client);
+            refuse(device, client, "request " + std::to_string(frame.header.message),
+                   "no such request");
     }
 }
 

@@ -135,6 +135,9 @@ int run_server(DeviceSettings settings, int ready_fd) {
         }
         return 1;
     }
+    if (device.settings().trace) {
+        device.trace = RequestTrace(device.settings().layout.run() / RequestTrace::file_name);
+    }
     if (device.settings().start_shell) {
         auto shell = device.start_program(shell_program_path, std::nullopt, std::nullopt);
         if (shell) {

@@ -17,10 +17,13 @@
 //                        its own, the second subclassed), moves them and destroys the window,
 //                        recording every message their procedures receive; "probe-step" events
 //                        ("created", "moved") divide the record
+//   tool-request         sends a request only the device tool may send; exit code 0 if it is
+//                        answered (a refusal ends the program with exit code 1)
 #include "control_event.h"
 #include "message_log.h"
 #include "settings_file.h"
 
+#include "client/connection.h"
 #include "common/text.h"
 #include "programs/device_log.h"
 
@@ -241,6 +244,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
     }
     if (Command == u"windows") {
         return RunWindows();
+    }
+    if (Command == u"tool-request") {
+        device::client::Connection::current().transact(device::protocol::QueryRequest{});
+        return 0;
     }
     return 100;
 }

@@ -17,6 +17,7 @@ struct StartOptions {
     bool landscape = false;
     bool long_hold_delay = false;
     bool no_shell = false;
+    bool trace = false;
 };
 
 int start_device(const std::filesystem::path& root, const StartOptions& options,
@@ -25,7 +26,7 @@ int stop_device(const std::filesystem::path& root);
 int install_package(const std::filesystem::path& root, const std::filesystem::path& package);
 int run_program(const std::filesystem::path& root, const std::string& path,
                 const std::optional<std::string>& parameters);
-int show_query(const std::filesystem::path& root, const std::string& what, bool json);
+int show_query(const std::filesystem::path& root, device::protocol::QueryTopic what, bool json);
 int show_log(const std::filesystem::path& root, bool json, bool follow);
 int signal_event(const std::filesystem::path& root, const std::string& name);
 
@@ -43,9 +44,9 @@ int tap(const std::filesystem::path& root, int x, int y);
 int hold(const std::filesystem::path& root, int x, int y, int milliseconds);
 int send_message(const std::filesystem::path& root, const std::string& window,
                  const std::string& message, const std::string& wparam, const std::string& lparam);
-int shell_command(const std::filesystem::path& root, const std::string& command);
+int shell_command(const std::filesystem::path& root, device::protocol::ShellCommand command);
 int answer(const std::filesystem::path& root, const std::string& answer);
-int inject_fault(const std::filesystem::path& root, const std::string& what, unsigned count);
+int inject_fault(const std::filesystem::path& root, device::protocol::Fault what, unsigned count);
 
 // A connection, or a message on stderr and nothing.
 std::optional<DeviceConnection> connect_or_report(const std::filesystem::path& root);

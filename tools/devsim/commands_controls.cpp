@@ -17,14 +17,14 @@ namespace {
 namespace protocol = device::protocol;
 using Json = nlohmann::ordered_json;
 
-int key_request(const std::filesystem::path& root, const std::string& key,
+int key_request(const std::filesystem::path& root, protocol::HardwareKey key,
                 const std::string& text) {
     return ask_device(root, protocol::ToolKeyRequest{key, device::to_utf16(text)}) ? 0 : 1;
 }
 
 // The device's top-level windows, topmost first.
 std::optional<Json> windows_of(DeviceConnection& connection) {
-    auto reply = connection.transact(protocol::QueryRequest{"windows", 0});
+    auto reply = connection.transact(protocol::QueryRequest{protocol::QueryTopic::Windows, 0});
     if (!reply) {
         return std::nullopt;
     }
@@ -78,7 +78,7 @@ std::optional<Json> top_level_or_report(DeviceConnection& connection, const std:
 
 } // namespace
 
-int press_key(const std::filesystem::path& root, const std::string& key) {
+int press_key(const std::filesystem::path& root, protocol::HardwareKey key) {
     return key_request(root, key, "");
 }
 
@@ -87,7 +87,7 @@ int type_text(const std::filesystem::path& root, const std::string& text) {
         std::cerr << "devsim: type needs some TEXT\n";
         return 2;
     }
-    return key_request(root, "type", text);
+    return key_request(root, protocol::HardwareKey::Type, text);
 }
 
 int click_control(const std::filesystem::path& root, const std::string& window_text,

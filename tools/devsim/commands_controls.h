@@ -2,12 +2,14 @@
 // id and closing a window by its text. Exit codes as in commands.h.
 #pragma once
 
+#include "../../platform/protocol/protocol.h"
+
 #include <filesystem>
 #include <string>
 
 namespace devsim {
 
-int press_key(const std::filesystem::path& root, const std::string& key);
+int press_key(const std::filesystem::path& root, device::protocol::HardwareKey key);
 int type_text(const std::filesystem::path& root, const std::string& text);
 int click_control(const std::filesystem::path& root, const std::string& window_text,
                   const std::string& control_id);

@@ -203,6 +203,7 @@ int start_device(const fs::path& root, const StartOptions& options, const fs::pa
     settings.platform_programs = programs;
     settings.long_hold_delay = options.long_hold_delay;
     settings.start_shell = !options.no_shell;
+    settings.trace = options.trace;
     if (!make_device(settings.layout, programs)) {
         return 1;
     }
@@ -238,7 +239,8 @@ int stop_device(const fs::path& root) {
         std::cout << "device at " << root.string() << " is not running\n";
         return 0;
     }
-    auto status = connection->transact(device::protocol::QueryRequest{"status", 0});
+    auto status = connection->transact(
+        device::protocol::QueryRequest{device::protocol::QueryTopic::Status, 0});
     if (!status || !connection->transact(device::protocol::ShutdownRequest{})) {
         return report_lost();
     }

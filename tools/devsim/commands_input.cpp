@@ -117,7 +117,7 @@ int send_message(const std::filesystem::path& root, const std::string& window,
     return 0;
 }
 
-int shell_command(const std::filesystem::path& root, const std::string& command) {
+int shell_command(const std::filesystem::path& root, protocol::ShellCommand command) {
     return ask_device(root, protocol::ShellCommandRequest{command}) ? 0 : 1;
 }
 
@@ -126,7 +126,7 @@ int answer(const std::filesystem::path& root, const std::string& answer) {
     return ask_device(root, protocol::AnswerRequest{code}) ? 0 : 1;
 }
 
-int inject_fault(const std::filesystem::path& root, const std::string& what, unsigned count) {
+int inject_fault(const std::filesystem::path& root, protocol::Fault what, unsigned count) {
     return ask_device(root, protocol::ToolFaultRequest{what, count}) ? 0 : 1;
 }
 

@@ -32,12 +32,14 @@ void print_window(const Json& window, int depth) {
     }
 }
 
-void print_text(const std::string& what, const Json& document) {
-    if (what == "status") {
+namespace protocol = device::protocol;
+
+void print_text(protocol::QueryTopic what, const Json& document) {
+    if (what == protocol::QueryTopic::Status) {
         for (const auto& [key, value] : document.items()) {
             std::cout << key << ": " << text_of(value) << "\n";
         }
-    } else if (what == "ps") {
+    } else if (what == protocol::QueryTopic::Processes) {
         std::cout << std::left << std::setw(8) << "PID" << std::setw(9) << "STATE" << std::setw(6)
                   << "EXIT" << std::setw(8) << "PARENT"
                   << "PATH  CMDLINE\n";
@@ -47,13 +49,13 @@ void print_text(const std::string& what, const Json& document) {
                       << std::setw(8) << text_of(process["parent"]) << text_of(process["path"])
                       << "  " << text_of(process["cmdline"]) << "\n";
         }
-    } else if (what == "objects") {
+    } else if (what == protocol::QueryTopic::Objects) {
         for (const auto& object : document) {
             std::cout << text_of(object["type"]) << " \"" << text_of(object["name"])
                       << "\" handles=" << object["handles"]
                       << (object["signaled"].get<bool>() ? " signaled" : "") << "\n";
         }
-    } else if (what == "windows") {
+    } else if (what == protocol::QueryTopic::Windows) {
         for (const auto& window : document) {
             print_window(window, 0);
         }
@@ -73,7 +75,7 @@ void print_log_line(const Json& entry) {
 
 } // namespace
 
-int show_query(const std::filesystem::path& root, const std::string& what, bool json) {
+int show_query(const std::filesystem::path& root, protocol::QueryTopic what, bool json) {
     auto connection = connect_or_report(root);
     if (!connection) {
         return 1;
@@ -97,7 +99,8 @@ int show_log(const std::filesystem::path& root, bool json, bool follow) {
     }
     std::uint64_t after = 0;
     for (;;) {
-        auto reply = connection->transact(device::protocol::QueryRequest{"log", after});
+        auto reply =
+            connection->transact(device::protocol::QueryRequest{protocol::QueryTopic::Log, after});
         if (!reply) {
             return follow ? 0 : report_lost();
         }

@@ -1,10 +1,12 @@
 // devsim: drives a simulated device, for people and for tests.
 #include "commands.h"
 #include "commands_controls.h"
+#include "command_words.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +24,12 @@ std::filesystem::path platform_programs() {
     std::error_code error;
     auto self = std::filesystem::read_symlink("/proc/self/exe", error);
     return self.parent_path().parent_path() / "device-programs";
+}
+
+// DEVSIM_TRACE set to anything but empty or 0 traces as --trace does.
+bool trace_from_environment() {
+    const char* value = std::getenv("DEVSIM_TRACE");
+    return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
 } // namespace
@@ -46,8 +54,12 @@ int main(int argc, char** argv) {
                     "tap-and-hold takes 800 ms instead of 400");
     start->add_flag("--no-shell", start_options.no_shell,
                     "start without the shell and its taskbar");
-    start->callback(
-        [&] { result = devsim::start_device(root(), start_options, platform_programs()); });
+    start->add_flag("--trace", start_options.trace,
+                    "write every request and reply to run/trace.log (also DEVSIM_TRACE=1)");
+    start->callback([&] {
+        start_options.trace = start_options.trace || trace_from_environment();
+        result = devsim::start_device(root(), start_options, platform_programs());
+    });
 
     app.add_subcommand("stop", "end every device process and the server")->callback([&] {
         result = devsim::stop_device(root());
@@ -56,7 +68,8 @@ int main(int argc, char** argv) {
     bool json = false;
     auto* status = app.add_subcommand("status", "the device's root, server and display");
     status->add_flag("--json", json);
-    status->callback([&] { result = devsim::show_query(root(), "status", json); });
+    status->callback(
+        [&] { result = devsim::show_query(root(), device::protocol::QueryTopic::Status, json); });
 
     std::string package;
     auto* install =
@@ -83,7 +96,9 @@ int main(int argc, char** argv) {
     for (const char* what : {"ps", "objects", "windows"}) {
         auto* query = app.add_subcommand(what, std::string("show the device's ") + what);
         query->add_flag("--json", json);
-        query->callback([&, what] { result = devsim::show_query(root(), what, json); });
+        query->callback([&, topic = devsim::query_words.at(what)] {
+            result = devsim::show_query(root(), topic, json);
+        });
     }
 
     bool follow = false;
@@ -143,17 +158,21 @@ int main(int argc, char** argv) {
         app.add_subcommand("shell", "stop or start the shell, or make it re-create its taskbar");
     shell->add_option("COMMAND", shell_action)
         ->required()
-        ->check(CLI::IsMember({"stop", "start", "restart-taskbar"}));
-    shell->callback([&] { result = devsim::shell_command(root(), shell_action); });
+        ->check(CLI::IsMember(devsim::words_of(devsim::shell_words)));
+    shell->callback(
+        [&] { result = devsim::shell_command(root(), devsim::shell_words.at(shell_action)); });
 
     std::string fault;
     unsigned fault_count = 1;
     auto* fail = app.add_subcommand(
         "fault", "make the device fail on purpose: the next menu bars cannot be made (menu-bar)");
-    fail->add_option("WHAT", fault)->required()->check(CLI::IsMember({"menu-bar"}));
+    fail->add_option("WHAT", fault)
+        ->required()
+        ->check(CLI::IsMember(devsim::words_of(devsim::fault_words)));
     fail->add_option("--count", fault_count, "how many times (default 1; 0 ends it)")
         ->check(CLI::NonNegativeNumber);
-    fail->callback([&] { result = devsim::inject_fault(root(), fault, fault_count); });
+    fail->callback(
+        [&] { result = devsim::inject_fault(root(), devsim::fault_words.at(fault), fault_count); });
 
     std::string reply;
     auto* answer = app.add_subcommand("answer", "answer the open message box");
@@ -167,8 +186,8 @@ int main(int argc, char** argv) {
         app.add_subcommand("key", "press a key: back, left-soft, right-soft, enter, up or down");
     key->add_option("KEY", key_name)
         ->required()
-        ->check(CLI::IsMember({"back", "left-soft", "right-soft", "enter", "up", "down"}));
-    key->callback([&] { result = devsim::press_key(root(), key_name); });
+        ->check(CLI::IsMember(devsim::words_of(devsim::key_words)));
+    key->callback([&] { result = devsim::press_key(root(), devsim::key_words.at(key_name)); });
     std::string typed_text;
     auto* type =
         app.add_subcommand("type", "type text into the focused control, a character at a time");

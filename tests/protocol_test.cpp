@@ -7,6 +7,7 @@
 #include "protocol/describe.h"
 #include "protocol/protocol.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 
 namespace tapdock::testing {
 namespace {
@@ -24,6 +26,18 @@ namespace wire = device::wire;
 std::string file_text(const std::filesystem::path& path) {
     std::ifstream file(path);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The file once it holds `needle`: a reply is traced when it is sent, which may come after the
+// event a test waited for. Gives what the file holds after 10 seconds without it.
+std::string file_text_with(const std::filesystem::path& path, const std::string& needle) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string text = file_text(path);
+    while (text.find(needle) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        text = file_text(path);
+    }
+    return text;
 }
 
 // A connection to the device's socket that sends whatever frames the test gives it. The server
@@ -166,14 +180,13 @@ TEST_F(TracedDeviceTest, TraceShowsRequestsAndRepliesByName) {
     exit_request.exit_code = 3;
     EXPECT_FALSE(tool.ask(exit_request));
 
-    std::string trace = file_text(root_ / "run" / "trace.log");
     std::string shell = "pid " + std::to_string(shell_pid()) + " program: ";
+    std::string created = shell + "CreateWindow -> {window=" + hex(taskbar()) + ", error=0}\n";
+    std::string trace = file_text_with(root_ / "run" / "trace.log", created);
     EXPECT_NE(trace.find(shell + "CreateWindow{ex_style=0, class_name=\"HHTaskBar\", text=\"\", "),
               std::string::npos)
         << trace;
-    EXPECT_NE(trace.find(shell + "CreateWindow -> {window=" + hex(taskbar()) + ", error=0}\n"),
-              std::string::npos)
-        << trace;
+    EXPECT_NE(trace.find(created), std::string::npos) << trace;
     EXPECT_NE(trace.find("the device tool: Hello{version=1, role=2}\n"), std::string::npos)
         << trace;
     EXPECT_NE(trace.find("the device tool: ExitProcess refused: only a device program sends it\n"),

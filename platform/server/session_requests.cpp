@@ -1,7 +1,5 @@
-// Joining the device and leaving it.
+// A connection's greeting, the screen's metrics and a program's log events.
 #include "handlers.h"
-
-#include <unistd.h>
 
 namespace device::server {
 
@@ -28,12 +26,11 @@ Outcome<protocol::HelloRequest> handle(Device& device, Client& client,
     return reply;
 }
 
-Outcome<protocol::ExitProcessRequest> handle(Device& device, Client& client,
-                                             const protocol::ExitProcessRequest& request) {
-    if (ProcessRecord* process = device.processes.find(client.pid)) {
-        process->reported_exit_code = request.exit_code;
-    }
-    return protocol::ExitProcessRequest::Reply{};
+Outcome<protocol::ScreenInfoRequest> handle(Device& device, Client&,
+                                            const protocol::ScreenInfoRequest&) {
+    const auto& display = device.settings().display;
+    return protocol::ScreenInfoRequest::Reply{display.width, display.height, display.dpi,
+                                              display.taskbar_height, display.menu_bar_height};
 }
 
 Outcome<protocol::ProgramLogRequest> handle(Device& device, Client& client,

@@ -1,4 +1,4 @@
-// Starting programs.
+// Requests that start and end device programs.
 #include "handlers.h"
 
 namespace device::server {
@@ -10,6 +10,14 @@ Outcome<protocol::StartProcessRequest> handle(Device& device, Client& client,
         return protocol::StartProcessRequest::Reply{started.failure().code, 0};
     }
     return protocol::StartProcessRequest::Reply{0, *started};
+}
+
+Outcome<protocol::ExitProcessRequest> handle(Device& device, Client& client,
+                                             const protocol::ExitProcessRequest& request) {
+    if (ProcessRecord* process = device.processes.find(client.pid)) {
+        process->reported_exit_code = request.exit_code;
+    }
+    return protocol::ExitProcessRequest::Reply{};
 }
 
 } // namespace device::server

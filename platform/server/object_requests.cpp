@@ -1,7 +1,5 @@
-// Kernel objects and waits.
+// Requests on kernel objects: events, handles and waits.
 #include "handlers.h"
-
-#include "../include/device_constants.h"
 
 namespace device::server {
 
@@ -79,6 +77,16 @@ Outcome<protocol::WaitRequest> handle(Device& device, Client& client,
                                  }};
     }
     return answer_when<Reply>(check, std::move(timeout));
+}
+
+Outcome<protocol::SignalEventRequest> handle(Device& device, Client&,
+                                             const protocol::SignalEventRequest& request) {
+    auto event = device.objects.find_named(request.name);
+    if (event == nullptr) {
+        return protocol::SignalEventRequest::Reply{ERROR_FILE_NOT_FOUND};
+    }
+    event->signaled = true;
+    return protocol::SignalEventRequest::Reply{0};
 }
 
 } // namespace device::server

@@ -1,11 +1,11 @@
-// Window classes, windows and their procedures.
+// Requests on windows: classes, creating, destroying and finding windows, their longs,
+// place, visibility, relations and enabled state.
 #include "handlers.h"
+
 #include "dialogs.h"
+#include "menu_bars.h"
 #include "platform_windows.h"
-
-#include "../include/device_constants.h"
-
-#include <utility>
+#include "window_state_changes.h"
 
 namespace device::server {
 
@@ -203,18 +203,67 @@ Outcome<protocol::ShowWindowRequest> handle(Device& device, Client&,
     return Reply{was_visible, 0};
 }
 
-Outcome<protocol::SetCaptureRequest> handle(Device& device, Client&,
-                                            const protocol::SetCaptureRequest& request) {
-    WindowHandle previous = device.windows.capture;
-    device.windows.capture = device.windows.find(request.window) != nullptr ? request.window : 0;
-    return protocol::SetCaptureRequest::Reply{previous};
+Outcome<protocol::MoveWindowRequest> handle(Device& device, Client&,
+                                            const protocol::MoveWindowRequest& request) {
+    using Reply = protocol::MoveWindowRequest::Reply;
+    if (device.windows.find(request.window) == nullptr) {
+        return Reply{ERROR_INVALID_WINDOW_HANDLE};
+    }
+    if (request.width < 0 || request.height < 0) {
+        return Reply{ERROR_INVALID_PARAMETER};
+    }
+    if (request.to_top) {
+        device.windows.bring_to_top(request.window);
+    }
+    Rect place{request.x, request.y, request.x + request.width, request.y + request.height};
+    auto reply = std::make_shared<std::optional<Reply>>();
+    move_window(device, request.window, place, request.move, request.resize,
+                [reply] { *reply = Reply{0}; });
+    return answer_when<Reply>([reply] { return *reply; });
 }
 
-Outcome<protocol::ScreenInfoRequest> handle(Device& device, Client&,
-                                            const protocol::ScreenInfoRequest&) {
-    const auto& display = device.settings().display;
-    return protocol::ScreenInfoRequest::Reply{display.width, display.height, display.dpi,
-                                              display.taskbar_height, display.menu_bar_height};
+Outcome<protocol::RelatedWindowRequest> handle(Device& device, Client&,
+                                               const protocol::RelatedWindowRequest& request) {
+    using Reply = protocol::RelatedWindowRequest::Reply;
+    const Window* window = device.windows.find(request.window);
+    switch (request.relation) {
+        case protocol::WindowRelation::Parent:
+            // A child's parent; for a top-level window, its owner.
+            return Reply{window == nullptr     ? 0
+                         : window->parent != 0 ? window->parent
+                                               : window->owner};
+        case protocol::WindowRelation::DialogItem:
+            if (window != nullptr) {
+                for (WindowHandle child : window->children) {
+                    const Window* control = device.windows.find(child);
+                    if (control != nullptr &&
+                        static_cast<std::uint32_t>(control->control_id) == request.id) {
+                        return Reply{child};
+                    }
+                }
+            }
+            return Reply{0};
+        case protocol::WindowRelation::Focus:
+            return Reply{device.windows.focus};
+        case protocol::WindowRelation::Foreground:
+            return Reply{device.windows.foreground};
+        case protocol::WindowRelation::MenuBar:
+            return Reply{find_menu_bar(device, request.window)};
+    }
+    return Refusal{"unknown window relation"};
+}
+
+Outcome<protocol::EnableWindowRequest> handle(Device& device, Client&,
+                                              const protocol::EnableWindowRequest& request) {
+    using Reply = protocol::EnableWindowRequest::Reply;
+    const Window* window = device.windows.find(request.window);
+    if (window == nullptr) {
+        return Reply{false, ERROR_INVALID_WINDOW_HANDLE};
+    }
+    auto reply = std::make_shared<std::optional<Reply>>();
+    set_enabled(device, request.window, request.enable,
+                [reply, answer = Reply{!window->enabled(), 0}] { *reply = answer; });
+    return answer_when<Reply>([reply] { return *reply; });
 }
 
 } // namespace device::server

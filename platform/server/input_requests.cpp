@@ -1,13 +1,16 @@
-// The shell library's gesture recogniser and the message box.
+// Requests on input: the stylus and hardware keys from the device tool, and the tap-and-hold
+// gesture a program asks about.
 #include "handlers.h"
-#include "message_boxes.h"
 
-#include "../include/device_constants.h"
+#include "hardware_keys.h"
+#include "stylus_input.h"
+
 #include "../include/shell_constants.h"
 
 namespace device::server {
 
 namespace {
+
 constexpr auto hold_delay = Milliseconds(400);
 constexpr auto long_hold_delay = Milliseconds(800);
 
@@ -20,7 +23,38 @@ protocol::RecognizeGestureRequest::Reply gesture_answer(Device& device, pid_t ca
     device.log.record("gesture", std::move(fields));
     return {result};
 }
+
 } // namespace
+
+Outcome<protocol::StylusRequest> handle(Device& device, Client&,
+                                        const protocol::StylusRequest& request) {
+    const auto& display = device.settings().display;
+    if (request.x < 0 || request.y < 0 || request.x >= display.width ||
+        request.y >= display.height) {
+        return protocol::StylusRequest::Reply{"the point is off the screen"};
+    }
+    // The answer waits until the program that got the stylus has dealt with it, so that what
+    // the tool looks at next shows its effect; a program that takes too long is not waited for.
+    StylusDelivery delivery = apply_stylus(device, request.action, request.x, request.y);
+    using Reply = protocol::StylusRequest::Reply;
+    return answer_when<Reply>(
+        [&device, delivery]() -> std::optional<Reply> {
+            if (!stylus_input_settled(device, delivery)) {
+                return std::nullopt;
+            }
+            return Reply{""};
+        },
+        Timeout<Reply>{Clock::now() + std::chrono::seconds(5), [] { return Reply{""}; }});
+}
+
+Outcome<protocol::ToolKeyRequest> handle(Device& device, Client&,
+                                         const protocol::ToolKeyRequest& request) {
+    using Reply = protocol::ToolKeyRequest::Reply;
+    auto reply = std::make_shared<std::optional<Reply>>();
+    press_key(device, request.key, request.text,
+              [reply](std::string error) { *reply = Reply{std::move(error)}; });
+    return answer_when<Reply>([reply] { return *reply; });
+}
 
 Outcome<protocol::RecognizeGestureRequest> handle(Device& device, Client& client,
                                                   const protocol::RecognizeGestureRequest&) {
@@ -49,20 +83,6 @@ Outcome<protocol::RecognizeGestureRequest> handle(Device& device, Client& client
         lifted, Timeout<Reply>{now.down_time + (device.settings().long_hold_delay ? long_hold_delay
                                                                                   : hold_delay),
                                held});
-}
-
-Outcome<protocol::MessageBoxRequest> handle(Device& device, Client& client,
-                                            const protocol::MessageBoxRequest& request) {
-    using Reply = protocol::MessageBoxRequest::Reply;
-    WindowHandle box = open_message_box(device, client.pid, request.owner, request.text,
-                                        request.caption, request.style);
-    return answer_when<Reply>([&device, box]() -> std::optional<Reply> {
-        auto answer = take_message_box_answer(device, box);
-        if (!answer) {
-            return std::nullopt;
-        }
-        return Reply{*answer};
-    });
 }
 
 } // namespace device::server

@@ -1,13 +1,10 @@
-// The device tool's requests: what it shows of the device, and what it does to it from outside.
+// The device tool's reads of the device's state, now or once a condition holds.
 #include "handlers.h"
-#include "message_boxes.h"
-#include "stylus_input.h"
+
 #include "window_snapshot.h"
 
 #include "../common/text.h"
-#include "../include/device_constants.h"
 
-#include <csignal>
 #include <unistd.h>
 
 namespace device::server {
@@ -123,16 +120,6 @@ Outcome<protocol::QueryRequest> handle(Device& device, Client&,
     return Refusal{"unknown query"};
 }
 
-Outcome<protocol::SignalEventRequest> handle(Device& device, Client&,
-                                             const protocol::SignalEventRequest& request) {
-    auto event = device.objects.find_named(request.name);
-    if (event == nullptr) {
-        return protocol::SignalEventRequest::Reply{ERROR_FILE_NOT_FOUND};
-    }
-    event->signaled = true;
-    return protocol::SignalEventRequest::Reply{0};
-}
-
 Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
                                          const protocol::WaitForRequest& request) {
     using Reply = protocol::WaitForRequest::Reply;
@@ -206,102 +193,6 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
     auto timed_out = [] { return Reply{false, "", "timed out"}; };
     return answer_when<Reply>(
         check, Timeout<Reply>{Clock::now() + Milliseconds(request.timeout_ms), timed_out});
-}
-
-Outcome<protocol::StylusRequest> handle(Device& device, Client&,
-                                        const protocol::StylusRequest& request) {
-    const auto& display = device.settings().display;
-    if (request.x < 0 || request.y < 0 || request.x >= display.width ||
-        request.y >= display.height) {
-        return protocol::StylusRequest::Reply{"the point is off the screen"};
-    }
-    // The answer waits until the program that got the stylus has dealt with it, so that what
-    // the tool looks at next shows its effect; a program that takes too long is not waited for.
-    StylusDelivery delivery = apply_stylus(device, request.action, request.x, request.y);
-    using Reply = protocol::StylusRequest::Reply;
-    return answer_when<Reply>(
-        [&device, delivery]() -> std::optional<Reply> {
-            if (!stylus_input_settled(device, delivery)) {
-                return std::nullopt;
-            }
-            return Reply{""};
-        },
-        Timeout<Reply>{Clock::now() + std::chrono::seconds(5), [] { return Reply{""}; }});
-}
-
-Outcome<protocol::AnswerRequest> handle(Device& device, Client&,
-                                        const protocol::AnswerRequest& request) {
-    auto answered = answer_message_box(device, request.answer);
-    return protocol::AnswerRequest::Reply{answered ? "" : answered.failure().message};
-}
-
-Outcome<protocol::ToolSendRequest> handle(Device& device, Client&,
-                                          const protocol::ToolSendRequest& request) {
-    using Reply = protocol::ToolSendRequest::Reply;
-    if (device.windows.find(request.window) == nullptr) {
-        return Reply{0, "no such window"};
-    }
-    auto reply = std::make_shared<std::optional<Reply>>();
-    device.send_message(request.window, request.message, request.wparam, request.lparam, {},
-                        [reply](std::optional<protocol::ProcedureResult> result) {
-                            *reply = result ? Reply{result->result, ""}
-                                            : Reply{0, "the window's procedure did not answer"};
-                        });
-    return answer_when<Reply>([reply] { return *reply; });
-}
-
-Outcome<protocol::ShellCommandRequest> handle(Device& device, Client&,
-                                              const protocol::ShellCommandRequest& request) {
-    using Reply = protocol::ShellCommandRequest::Reply;
-    pid_t shell = device.shell_pid();
-    if (request.command == protocol::ShellCommand::Start) {
-        if (shell != 0) {
-            return Reply{"the shell is already running"};
-        }
-        auto started = device.start_program(shell_program_path, std::nullopt, std::nullopt);
-        if (!started) {
-            return Reply{started.failure().message};
-        }
-        device.set_shell_pid(*started);
-        return Reply{""};
-    }
-    if (shell == 0) {
-        return Reply{"the shell is not running"};
-    }
-    protocol::MessageRecord message;
-    message.message = request.command == protocol::ShellCommand::Stop
-                          ? protocol::shell_message_stop
-                          : protocol::shell_message_restart_taskbar;
-    device.queues.post(shell, message);
-    return Reply{""};
-}
-
-Outcome<protocol::ToolStartRequest> handle(Device& device, Client&,
-                                           const protocol::ToolStartRequest& request) {
-    auto started = device.start_program(request.path, request.parameters, std::nullopt);
-    if (!started) {
-        return protocol::ToolStartRequest::Reply{0, started.failure().message};
-    }
-    return protocol::ToolStartRequest::Reply{*started, ""};
-}
-
-Outcome<protocol::ToolFaultRequest> handle(Device& device, Client&,
-                                           const protocol::ToolFaultRequest& request) {
-    switch (request.what) {
-        case protocol::Fault::MenuBar:
-            device.failing_menu_bars = request.count;
-            break;
-    }
-    return protocol::ToolFaultRequest::Reply{""};
-}
-
-Outcome<protocol::ShutdownRequest> handle(Device& device, Client&,
-                                          const protocol::ShutdownRequest&) {
-    device.shutting_down = true;
-    for (pid_t pid : device.processes.running()) {
-        kill(pid, SIGKILL);
-    }
-    return protocol::ShutdownRequest::Reply{};
 }
 
 } // namespace device::server

@@ -1,8 +1,7 @@
-// Sending, posting and receiving messages, and calling procedures by value.
+// Requests that send, post and take messages, and call window procedures wherever they live.
 #include "handlers.h"
-#include "controls.h"
 
-#include "../include/device_constants.h"
+#include "controls.h"
 
 namespace device::server {
 
@@ -140,6 +139,21 @@ Outcome<protocol::PostQuitRequest> handle(Device& device, Client& client,
                                           const protocol::PostQuitRequest& request) {
     device.queues.post_quit(client.pid, request.exit_code);
     return protocol::PostQuitRequest::Reply{};
+}
+
+Outcome<protocol::ToolSendRequest> handle(Device& device, Client&,
+                                          const protocol::ToolSendRequest& request) {
+    using Reply = protocol::ToolSendRequest::Reply;
+    if (device.windows.find(request.window) == nullptr) {
+        return Reply{0, "no such window"};
+    }
+    auto reply = std::make_shared<std::optional<Reply>>();
+    device.send_message(request.window, request.message, request.wparam, request.lparam, {},
+                        [reply](std::optional<protocol::ProcedureResult> result) {
+                            *reply = result ? Reply{result->result, ""}
+                                            : Reply{0, "the window's procedure did not answer"};
+                        });
+    return answer_when<Reply>([reply] { return *reply; });
 }
 
 } // namespace device::server

@@ -1,0 +1,63 @@
+// The device tool's requests on the device itself: the shell, start-up, faults and shutdown.
+#include "handlers.h"
+
+#include <csignal>
+#include <unistd.h>
+
+namespace device::server {
+
+Outcome<protocol::ShellCommandRequest> handle(Device& device, Client&,
+                                              const protocol::ShellCommandRequest& request) {
+    using Reply = protocol::ShellCommandRequest::Reply;
+    pid_t shell = device.shell_pid();
+    if (request.command == protocol::ShellCommand::Start) {
+        if (shell != 0) {
+            return Reply{"the shell is already running"};
+        }
+        auto started = device.start_program(shell_program_path, std::nullopt, std::nullopt);
+        if (!started) {
+            return Reply{started.failure().message};
+        }
+        device.set_shell_pid(*started);
+        return Reply{""};
+    }
+    if (shell == 0) {
+        return Reply{"the shell is not running"};
+    }
+    protocol::MessageRecord message;
+    message.message = request.command == protocol::ShellCommand::Stop
+                          ? protocol::shell_message_stop
+                          : protocol::shell_message_restart_taskbar;
+    device.queues.post(shell, message);
+    return Reply{""};
+}
+
+Outcome<protocol::ToolStartRequest> handle(Device& device, Client&,
+                                           const protocol::ToolStartRequest& request) {
+    auto started = device.start_program(request.path, request.parameters, std::nullopt);
+    if (!started) {
+        return protocol::ToolStartRequest::Reply{0, started.failure().message};
+    }
+    return protocol::ToolStartRequest::Reply{*started, ""};
+}
+
+Outcome<protocol::ToolFaultRequest> handle(Device& device, Client&,
+                                           const protocol::ToolFaultRequest& request) {
+    switch (request.what) {
+        case protocol::Fault::MenuBar:
+            device.failing_menu_bars = request.count;
+            break;
+    }
+    return protocol::ToolFaultRequest::Reply{""};
+}
+
+Outcome<protocol::ShutdownRequest> handle(Device& device, Client&,
+                                          const protocol::ShutdownRequest&) {
+    device.shutting_down = true;
+    for (pid_t pid : device.processes.running()) {
+        kill(pid, SIGKILL);
+    }
+    return protocol::ShutdownRequest::Reply{};
+}
+
+} // namespace device::server

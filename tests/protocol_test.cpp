@@ -4,8 +4,8 @@
 
 #include "common/frame_io.h"
 #include "common/unique_fd.h"
-#include "protocol/describe.h"
 #include "protocol/protocol.h"
+#include "server/message_description.h"
 
 #include <chrono>
 #include <cstdio>
@@ -147,13 +147,14 @@ TEST(DescribedMessages, ShowFieldsByNameAndStayShort) {
         std::string described;
         std::string expected;
     } cases[] = {
-        {protocol::describe(unnamed), "{class_name=none, text=\"say \\\"hi\\\"\\x0a\"}"},
-        {protocol::describe(long_text),
+        {device::server::describe(unnamed), "{class_name=none, text=\"say \\\"hi\\\"\\x0a\"}"},
+        {device::server::describe(long_text),
          "{class_name=\"" + std::string(80, 'x') + "...\", text=none}"},
-        {protocol::describe(many_handles), "{handles=[1, 2, 3, 4, 5, 6, 7, 8, ...], "
-                                           "timeout_ms=0xffffffff, watch_queue=false, wake_mask=0, "
-                                           "flags=0}"},
-        {protocol::describe(protocol::ScreenInfoRequest{}), "{}"},
+        {device::server::describe(many_handles),
+         "{handles=[1, 2, 3, 4, 5, 6, 7, 8, ...], "
+         "timeout_ms=0xffffffff, watch_queue=false, wake_mask=0, "
+         "flags=0}"},
+        {device::server::describe(protocol::ScreenInfoRequest{}), "{}"},
     };
     for (const auto& entry : cases) {
         EXPECT_EQ(entry.described, entry.expected);

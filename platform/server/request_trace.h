@@ -1,12 +1,11 @@
 // The request trace, for a person finding out what a peer asked and what it was told: with
 // tracing on (devsim start --trace) the server writes a line to run/trace.log for every request
 // it reads, every reply it gives and every request it refuses, each naming the peer and showing
-// the message's fields by name (protocol/describe.h).
+// the message's fields by name (message_description.h).
 #pragma once
 
 #include "client.h"
-
-#include "../protocol/describe.h"
+#include "message_description.h"
 
 #include <filesystem>
 #include <fstream>
@@ -30,13 +29,13 @@ class RequestTrace {
     template <typename Request>
     void request(const Client& client, std::string_view name, const Request& message) {
         if (on()) {
-            write(client, std::string(name) + protocol::describe(message));
+            write(client, std::string(name) + describe(message));
         }
     }
     template <typename Reply>
     void reply(const Client& client, std::string_view name, const Reply& message) {
         if (on()) {
-            write(client, std::string(name) + " -> " + protocol::describe(message));
+            write(client, std::string(name) + " -> " + describe(message));
         }
     }
     void refusal(const Client& client, std::string_view name, std::string_view reason);

@@ -3,7 +3,7 @@
 // are cut, so that a line stays short whatever a peer sends.
 #pragma once
 
-#include "wire.h"
+#include "../protocol/wire.h"
 
 #include "../common/text.h"
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace device::protocol {
+namespace device::server {
 
 constexpr std::size_t described_text_limit = 80; // characters
 constexpr std::size_t described_list_limit = 8;  // elements
@@ -113,4 +113,4 @@ template <typename T> std::string describe(const T& value) {
     return out;
 }
 
-} // namespace device::protocol
+} // namespace device::server

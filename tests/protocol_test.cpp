@@ -5,7 +5,7 @@
 #include "common/frame_io.h"
 #include "common/unique_fd.h"
 #include "protocol/protocol.h"
-#include "server/message_description.h"
+#include "server/requests/message_description.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,11 +1,11 @@
 #include "device.h"
 
-#include "builtin_controls.h"
 #include "platform_windows.h"
 #include "window_state_changes.h"
 
 #include "../common/text.h"
 #include "../include/device_constants.h"
+#include "controls/builtin_controls.h"
 
 #include <cerrno>
 #include <sys/socket.h>

@@ -13,7 +13,7 @@
 #include "message_queues.h"
 #include "objects.h"
 #include "processes.h"
-#include "request_trace.h"
+#include "requests/request_trace.h"
 #include "windows.h"
 
 #include "../common/device_files.h"

@@ -1,14 +1,14 @@
 #include "dialogs.h"
 
-#include "builtin_controls.h"
-#include "controls.h"
 #include "dialog_units.h"
 #include "message_sequences.h"
 #include "platform_windows.h"
-#include "taskbar_buttons.h"
 #include "window_state_changes.h"
 
 #include "../include/device_constants.h"
+#include "controls/builtin_controls.h"
+#include "controls/controls.h"
+#include "controls/taskbar_buttons.h"
 
 namespace device::server {
 

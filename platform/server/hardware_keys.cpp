@@ -1,12 +1,12 @@
 #include "hardware_keys.h"
 
-#include "controls.h"
 #include "dialogs.h"
-#include "menu_bars.h"
 #include "message_sequences.h"
 #include "window_state_changes.h"
 
 #include "../include/device_constants.h"
+#include "controls/controls.h"
+#include "controls/menu_bars.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "modal_loop.h"
 
-#include "control_descriptor.h"
 #include "dialogs.h"
 
 #include "../include/device_constants.h"
+#include "controls/control_descriptor.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // message boxes work. The wait is answered with EndDialog's value once the dialog is gone.
 #pragma once
 
-#include "handlers.h"
+#include "requests/handlers.h"
 
 namespace device::server {
 

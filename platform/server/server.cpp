@@ -1,9 +1,9 @@
 #include "server.h"
 
 #include "device.h"
-#include "handlers.h"
 
 #include "../include/device_constants.h"
+#include "requests/handlers.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,8 @@
 #include "stylus_input.h"
 
-#include "controls.h"
-#include "message_boxes.h"
-
 #include "../include/device_constants.h"
+#include "controls/controls.h"
+#include "controls/message_boxes.h"
 
 namespace device::server {
 

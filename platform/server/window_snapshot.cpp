@@ -1,8 +1,7 @@
 #include "window_snapshot.h"
 
-#include "control_descriptor.h"
-
 #include "../common/text.h"
+#include "controls/control_descriptor.h"
 
 namespace device::server {
 

@@ -2,10 +2,10 @@
 // place, visibility, relations and enabled state.
 #include "handlers.h"
 
-#include "dialogs.h"
-#include "menu_bars.h"
-#include "platform_windows.h"
-#include "window_state_changes.h"
+#include "../controls/menu_bars.h"
+#include "../dialogs.h"
+#include "../platform_windows.h"
+#include "../window_state_changes.h"
 
 namespace device::server {
 

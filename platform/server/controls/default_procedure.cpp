@@ -2,7 +2,7 @@
 // WM_CLOSE destroying the window.
 #include "controls.h"
 
-#include "../include/device_constants.h"
+#include "../../include/device_constants.h"
 
 #include <algorithm>
 

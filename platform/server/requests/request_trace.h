@@ -4,7 +4,7 @@
 // the message's fields by name (message_description.h).
 #pragma once
 
-#include "client.h"
+#include "../client.h"
 #include "message_description.h"
 
 #include <filesystem>

@@ -5,9 +5,9 @@
 // control is one file and one entry there.
 #pragma once
 
-#include "device.h"
+#include "../device.h"
 
-#include "../protocol/window_snapshot.h"
+#include "../../protocol/window_snapshot.h"
 
 #include <any>
 #include <cstdint>

@@ -5,12 +5,12 @@
 // WM_SETTEXT puts there. Typing that changes the text tells the parent with EN_CHANGE; typing
 // refused by the limit with EN_MAXTEXT. A disabled or read-only edit takes no typing.
 #include "controls.h"
-#include "message_sequences.h"
-#include "message_words.h"
-#include "window_state_changes.h"
 
-#include "../include/device_constants.h"
-#include "../include/shell_constants.h"
+#include "../../include/device_constants.h"
+#include "../../include/shell_constants.h"
+#include "../message_sequences.h"
+#include "../message_words.h"
+#include "../window_state_changes.h"
 
 #include <algorithm>
 

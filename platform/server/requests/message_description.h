@@ -3,9 +3,9 @@
 // are cut, so that a line stays short whatever a peer sends.
 #pragma once
 
-#include "../protocol/wire.h"
+#include "../../protocol/wire.h"
 
-#include "../common/text.h"
+#include "../../common/text.h"
 
 #include <cstdio>
 #include <string>

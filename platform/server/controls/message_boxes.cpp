@@ -2,8 +2,8 @@
 
 #include "controls.h"
 
-#include "../common/text.h"
-#include "../include/device_constants.h"
+#include "../../common/text.h"
+#include "../../include/device_constants.h"
 
 #include <vector>
 

@@ -1,14 +1,13 @@
 // Requests on modal dialogs: DialogBoxW's start and loop, EndDialog, SHInitDialog.
 #include "handlers.h"
 
-#include "control_descriptor.h"
-#include "dialogs.h"
-#include "message_words.h"
-#include "modal_loop.h"
-#include "taskbar_buttons.h"
-#include "window_state_changes.h"
-
-#include "../include/shell_constants.h"
+#include "../../include/shell_constants.h"
+#include "../controls/control_descriptor.h"
+#include "../controls/taskbar_buttons.h"
+#include "../dialogs.h"
+#include "../message_words.h"
+#include "../modal_loop.h"
+#include "../window_state_changes.h"
 
 namespace device::server {
 

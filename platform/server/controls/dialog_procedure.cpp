@@ -3,9 +3,9 @@
 // is the returned value itself); when it returns FALSE the frame does the default: WM_CLOSE
 // becomes WM_COMMAND with IDCANCEL, posted to the dialog, and the rest is DefWindowProcW's.
 #include "controls.h"
-#include "dialogs.h"
 
-#include "../include/device_constants.h"
+#include "../../include/device_constants.h"
+#include "../dialogs.h"
 
 namespace device::server {
 

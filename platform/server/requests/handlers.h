@@ -4,7 +4,7 @@
 // before its handler runs (protocol.h).
 #pragma once
 
-#include "device.h"
+#include "../device.h"
 
 #include <functional>
 #include <memory>

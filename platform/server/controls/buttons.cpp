@@ -3,10 +3,10 @@
 // an automatic radio button checks itself and unchecks the others of its group, and the parent
 // hears of it as WM_COMMAND with BN_CLICKED. A disabled button ignores the stylus.
 #include "controls.h"
-#include "message_sequences.h"
-#include "window_state_changes.h"
 
-#include "../include/device_constants.h"
+#include "../../include/device_constants.h"
+#include "../message_sequences.h"
+#include "../window_state_changes.h"
 
 #include <algorithm>
 

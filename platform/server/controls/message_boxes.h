@@ -3,7 +3,7 @@
 // tool.
 #pragma once
 
-#include "device.h"
+#include "../device.h"
 
 #include <optional>
 #include <string>

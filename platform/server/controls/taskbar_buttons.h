@@ -5,7 +5,7 @@
 // button lies on top.
 #pragma once
 
-#include "device.h"
+#include "../device.h"
 
 namespace device::server {
 

@@ -1,11 +1,11 @@
 #include "taskbar_buttons.h"
 
 #include "controls.h"
-#include "dialogs.h"
-#include "message_sequences.h"
-#include "platform_windows.h"
 
-#include "../include/device_constants.h"
+#include "../../include/device_constants.h"
+#include "../dialogs.h"
+#include "../message_sequences.h"
+#include "../platform_windows.h"
 
 namespace device::server {
 

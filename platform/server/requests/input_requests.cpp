@@ -2,10 +2,9 @@
 // gesture a program asks about.
 #include "handlers.h"
 
-#include "hardware_keys.h"
-#include "stylus_input.h"
-
-#include "../include/shell_constants.h"
+#include "../../include/shell_constants.h"
+#include "../hardware_keys.h"
+#include "../stylus_input.h"
 
 namespace device::server {
 

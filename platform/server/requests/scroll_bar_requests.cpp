@@ -1,7 +1,7 @@
 // The request that reads or changes a window's vertical scroll bar.
 #include "handlers.h"
 
-#include "scroll_bars.h"
+#include "../scroll_bars.h"
 
 namespace device::server {
 

@@ -1,15 +1,14 @@
 #include "menu_bars.h"
 
 #include "control_descriptor.h"
-
-#include "message_words.h"
 #include "controls.h"
-#include "message_sequences.h"
-#include "platform_windows.h"
 
-#include "../common/text.h"
-#include "../include/device_constants.h"
-#include "../include/shell_constants.h"
+#include "../../common/text.h"
+#include "../../include/device_constants.h"
+#include "../../include/shell_constants.h"
+#include "../message_sequences.h"
+#include "../message_words.h"
+#include "../platform_windows.h"
 
 namespace device::server {
 

@@ -6,7 +6,7 @@
 // item, whose tap closes the popup and sends WM_COMMAND with the item's id to the owner.
 #pragma once
 
-#include "device.h"
+#include "../device.h"
 
 #include <functional>
 

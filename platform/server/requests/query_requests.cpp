@@ -1,9 +1,8 @@
 // The device tool's reads of the device's state, now or once a condition holds.
 #include "handlers.h"
 
-#include "window_snapshot.h"
-
-#include "../common/text.h"
+#include "../../common/text.h"
+#include "../window_snapshot.h"
 
 #include <unistd.h>
 

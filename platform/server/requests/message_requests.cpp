@@ -1,7 +1,7 @@
 // Requests that send, post and take messages, and call window procedures wherever they live.
 #include "handlers.h"
 
-#include "controls.h"
+#include "../controls/controls.h"
 
 namespace device::server {
 

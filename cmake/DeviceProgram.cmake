@@ -22,7 +22,8 @@ function(device_resources TARGET RC_FILE OUT_VAR)
     get_filename_component(rc_dir ${rc_path} DIRECTORY)
     add_custom_command(
       OUTPUT ${resources}
-      COMMAND ${LLVM_RC} /nologo /I ${rc_dir} /FO ${resources} -- ${rc_path}
+      COMMAND ${LLVM_RC} /nologo /I ${rc_dir} /I ${PROJECT_SOURCE_DIR}/platform/include /FO ${resources}
+              -- ${rc_path}
       DEPENDS ${rc_path} ${ARGN}
       COMMENT "Compiling resources ${RC_FILE}"
       VERBATIM)

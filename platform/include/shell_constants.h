@@ -32,6 +32,9 @@
 #define SHMBOF_NODEFAULT 0x00000001
 #define SHMBOF_NOTIFY 0x00000002
 #define TBSTATE_ENABLED 0x04
+#define TBSTYLE_DROPDOWN 0x0008
+#define TBSTYLE_AUTOSIZE 0x0010
+#define NOMENU 0xFFFF
 
 // The hardware keys by their shell names.
 #define VK_TBACK VK_ESCAPE

@@ -133,6 +133,33 @@ TEST_F(ProtocolTest, EnumValuesOutsideTheirListAreRefused) {
     EXPECT_EQ(devsim({"status"}).exit_code, 0);
 }
 
+// A body nested far deeper than any menu (items within items, sent before the hello) is refused
+// as a body that does not decode; the server neither recurses through it nor goes down.
+TEST_F(ProtocolTest, DeeplyNestedBodiesAreRefusedBeforeTheHello) {
+    auto append_word = [](wire::Bytes& bytes, std::uint32_t word) {
+        const auto* first = reinterpret_cast<const std::byte*>(&word);
+        bytes.insert(bytes.end(), first, first + sizeof word);
+    };
+    constexpr std::uint32_t depth = 500'000;
+    wire::Bytes body(sizeof(std::uint64_t) + sizeof(std::uint32_t), std::byte{0}); // owner, flags
+    append_word(body, 1); // one top-level item
+    for (std::uint32_t level = 0; level < depth; ++level) {
+        append_word(body, level);                     // id
+        append_word(body, 0);                         // no text
+        append_word(body, 0);                         // flags
+        append_word(body, level + 1 < depth ? 1 : 0); // one item inside, the last none
+    }
+    append_word(body, 0); // no soft keys
+    ASSERT_LT(body.size(), wire::maximum_frame_size);
+
+    RawConnection peer(root_);
+    ASSERT_TRUE(peer.connected());
+    EXPECT_FALSE(peer.ask(protocol::RequestId::CreateMenuBar, body));
+    EXPECT_EQ(devsim({"status"}).exit_code, 0);
+    std::string server_log = file_text(root_ / "run" / "server.log");
+    EXPECT_NE(server_log.find("its body does not decode"), std::string::npos) << server_log;
+}
+
 // What a trace line shows of a message: fields by name, texts quoted with escapes and cut,
 // lists cut, absent values as none, large unsigned numbers in hexadecimal.
 TEST(DescribedMessages, ShowFieldsByNameAndStayShort) {

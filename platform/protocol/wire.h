@@ -89,6 +89,9 @@ static_assert(sizeof(FrameHeader) == 8);
 
 // Frames larger than this are refused: a peer that sends one is broken.
 constexpr std::uint32_t maximum_frame_size = 16u << 20;
+// How deep structs may nest in a body: far more than any request needs (a menu's items go at
+// most 8 deep), far less than would exhaust the reader's stack.
+constexpr std::size_t maximum_nesting = 32;
 
 template <typename T>
 concept HasFields = requires(T value) {
@@ -200,7 +203,15 @@ class Reader {
                 value.reset();
             }
         } else if constexpr (HasFields<T>) {
+            // A peer chooses how deep nested structs go (menu items within items): past
+            // maximum_nesting the body is refused rather than followed down the stack.
+            if (!ok_ || depth_ == maximum_nesting) {
+                ok_ = false;
+                return;
+            }
+            ++depth_;
             std::apply([this](auto&... field) { (read(field), ...); }, value.fields());
+            --depth_;
         } else {
             static_assert(sizeof(T) == 0, "type cannot travel in a frame");
         }
@@ -223,6 +234,7 @@ class Reader {
     }
     std::span<const std::byte> bytes_;
     std::size_t offset_ = 0;
+    std::size_t depth_ = 0;
     bool ok_ = true;
 };
 

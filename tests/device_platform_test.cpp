@@ -172,6 +172,11 @@ TEST(GlobalOptions, RootGoesBeforeOrAfterTheCommand) {
     EXPECT_EQ(Json::parse(after.out)["root"], root);
     EXPECT_EQ(run_command({tool, "stop", "--root", root}).exit_code, 0);
     EXPECT_NE(run_command({tool, "--root", root, "status"}).exit_code, 0);
+    for (const char* command : {"start", "status"}) {
+        auto empty = run_command({tool, "--root", "", command});
+        EXPECT_EQ(empty.exit_code, 2) << command;
+        EXPECT_NE(empty.err.find("cannot be empty"), std::string::npos) << empty.err;
+    }
 }
 
 } // namespace

@@ -40,7 +40,10 @@ int main(int argc, char** argv) {
     // Global options may come before the command or after it: `devsim start --root DIR`.
     app.fallthrough();
     std::string root_text = default_root().string();
-    app.add_option("--root", root_text, "the device's folder (default ./device or $DEVSIM_ROOT)");
+    app.add_option("--root", root_text, "the device's folder (default ./device or $DEVSIM_ROOT)")
+        ->check([](const std::string& text) {
+            return text.empty() ? std::string("the device's folder cannot be empty") : "";
+        });
     int result = 0;
     auto root = [&] { return std::filesystem::absolute(root_text).lexically_normal(); };
 

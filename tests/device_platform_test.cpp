@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <fcntl.h>
+#include <limits>
 #include <thread>
 #include <unistd.h>
 
@@ -114,6 +115,34 @@ TEST_F(DeviceLifecycle, BadCommandsFailClearlyAndLeaveTheDeviceRunning) {
         EXPECT_EQ(result.exit_code, entry.exit_code) << entry.arguments[0];
         EXPECT_FALSE(result.err.empty()) << entry.arguments[0];
     }
+    EXPECT_EQ(devsim({"status"}).exit_code, 0);
+}
+
+// Windows placed and sized at the ends of the coordinate range: their edges stop at the range's
+// ends (no sum wraps around), and showing, hit-testing and moving them keeps the server well.
+TEST_F(DeviceLifecycle, WindowsAtTheEndsOfTheCoordinateRangeStopAtThem) {
+    constexpr int largest = std::numeric_limits<std::int32_t>::max();
+    install_package();
+    int probe = run(probe_path, "far-windows FarDone");
+    Json ready = wait_log("far-windows-ready");
+    EXPECT_EQ(ready["width"], 1) << "from INT_MAX - 1 the right edge stops at INT_MAX";
+    EXPECT_EQ(ready["height"], 1);
+    auto far = top_level_window("ProbeWindow");
+    ASSERT_TRUE(far.has_value());
+    Json windows = query("windows");
+    bool found = false;
+    for (const auto& window : windows) {
+        if (window["text"] == "Far") {
+            found = true;
+            EXPECT_EQ(window["rect"], Json::array({largest - 1, largest - 1, largest, largest}));
+            EXPECT_EQ(window["children"][0]["rect"],
+                      Json::array({largest, largest, largest, largest}));
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(devsim({"tap", "5", "5"}).exit_code, 0);
+    devsim_ok({"signal", "FarDone"});
+    EXPECT_EQ(wait_exit(probe), 0);
     EXPECT_EQ(devsim({"status"}).exit_code, 0);
 }
 

@@ -1,5 +1,6 @@
 #include "window_state_changes.h"
 
+#include "geometry.h"
 #include "message_words.h"
 
 #include "../include/device_constants.h"
@@ -92,18 +93,18 @@ void move_window(Device& device, WindowHandle handle, Rect place, bool move, boo
         return;
     }
     Rect old = window->rect;
-    std::int32_t width = resize ? place.right - place.left : old.right - old.left;
-    std::int32_t height = resize ? place.bottom - place.top : old.bottom - old.top;
+    std::int32_t width = width_of(resize ? place : old);
+    std::int32_t height = height_of(resize ? place : old);
     std::int32_t left = move ? place.left : old.left;
     std::int32_t top = move ? place.top : old.top;
-    window->rect = {left, top, left + width, top + height};
+    window->rect = rect_at(left, top, width, height);
     std::vector<SentMessage> sends;
     if (left != old.left || top != old.top) {
         sends.push_back(
             {handle, WM_MOVE, 0,
              pack_words(static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top))});
     }
-    if (width != old.right - old.left || height != old.bottom - old.top) {
+    if (width != width_of(old) || height != height_of(old)) {
         sends.push_back(
             {handle, WM_SIZE, 0,
              pack_words(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height))});
@@ -113,8 +114,8 @@ void move_window(Device& device, WindowHandle handle, Rect place, bool move, boo
 
 std::vector<SentMessage> first_place_messages(const Window& window) {
     const Rect& place = window.rect;
-    auto size = pack_words(static_cast<std::uint32_t>(place.right - place.left),
-                           static_cast<std::uint32_t>(place.bottom - place.top));
+    auto size = pack_words(static_cast<std::uint32_t>(width_of(place)),
+                           static_cast<std::uint32_t>(height_of(place)));
     auto origin =
         pack_words(static_cast<std::uint32_t>(place.left), static_cast<std::uint32_t>(place.top));
     return {{window.handle, WM_SIZE, SIZE_RESTORED, size}, {window.handle, WM_MOVE, 0, origin}};

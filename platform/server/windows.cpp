@@ -1,5 +1,7 @@
 #include "windows.h"
 
+#include "geometry.h"
+
 #include "../common/text.h"
 
 #include <algorithm>
@@ -174,10 +176,7 @@ Rect WindowTree::screen_rect(const Window& window) const {
         if (above == nullptr) {
             break;
         }
-        rect.left += above->rect.left;
-        rect.right += above->rect.left;
-        rect.top += above->rect.top;
-        rect.bottom += above->rect.top;
+        rect = moved_by(rect, above->rect.left, above->rect.top);
         parent = above->parent;
     }
     return rect;

@@ -19,6 +19,9 @@
 //                        ("created", "moved") divide the record
 //   tool-request         sends a request only the device tool may send; exit code 0 if it is
 //                        answered (a refusal ends the program with exit code 1)
+//   far-windows NAME     makes visible windows at the far ends of the coordinate range, moves
+//                        one further, logs "far-windows-ready" with its client size, and keeps
+//                        them until the named event is set
 #include "control_event.h"
 #include "message_log.h"
 #include "settings_file.h"
@@ -28,6 +31,8 @@
 #include "programs/device_log.h"
 
 #include <windows.h>
+
+#include <limits.h>
 
 #include <string>
 
@@ -143,12 +148,16 @@ HWND CreateProbeWindow(HWND Parent, int Id, int X, int Y, int Width, int Height)
                            (HMENU)(INT_PTR)Id, GetModuleHandleW(NULL), NULL);
 }
 
-int RunWindows() {
+void RegisterProbeWindowClass() {
     WNDCLASSW WindowClass = {};
     WindowClass.lpfnWndProc = ProbeWindowProc;
     WindowClass.hInstance = GetModuleHandleW(NULL);
     WindowClass.lpszClassName = TEXT("ProbeWindow");
     RegisterClassW(&WindowClass);
+}
+
+int RunWindows() {
+    RegisterProbeWindowClass();
     HWND Parent = CreateProbeWindow(NULL, 0, 10, 40, 200, 100);
     HWND First = CreateProbeWindow(Parent, ID_FIRST_CHILD, 0, 0, 100, 50);
     CreateProbeWindow(First, ID_INNER_CHILD, 2, 3, 20, 10);
@@ -163,6 +172,26 @@ int RunWindows() {
     MoveWindow(Second, 0, 50, 100, 50, TRUE);   // where it is already
     device::programs::log_event("probe-step", {{"step", "moved"}});
     DestroyWindow(Parent);
+    return 0;
+}
+
+int RunFarWindows(LPCWSTR DoneEventName) {
+    RegisterProbeWindowClass();
+    HANDLE Done = CreateEventW(NULL, TRUE, FALSE, DoneEventName);
+    HWND Far =
+        CreateWindowExW(0, TEXT("ProbeWindow"), TEXT("Far"), WS_POPUP | WS_VISIBLE, INT_MAX - 10,
+                        INT_MAX - 10, 100, 100, NULL, NULL, GetModuleHandleW(NULL), NULL);
+    CreateWindowExW(0, TEXT("ProbeWindow"), TEXT("Far Child"), WS_CHILD | WS_VISIBLE, INT_MAX - 10,
+                    INT_MAX - 10, INT_MAX, INT_MAX, Far, NULL, GetModuleHandleW(NULL), NULL);
+    CreateWindowExW(0, TEXT("ProbeWindow"), TEXT("Wide"), WS_POPUP | WS_VISIBLE, INT_MIN + 1,
+                    INT_MIN + 1, INT_MAX, INT_MAX, NULL, NULL, GetModuleHandleW(NULL), NULL);
+    MoveWindow(Far, INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX, TRUE);
+    RECT Client = {};
+    GetClientRect(Far, &Client);
+    device::programs::log_event("far-windows-ready",
+                                {{"width", Client.right}, {"height", Client.bottom}});
+    WaitForSingleObject(Done, INFINITE);
+    CloseHandle(Done);
     return 0;
 }
 
@@ -244,6 +273,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
     }
     if (Command == u"windows") {
         return RunWindows();
+    }
+    if (Command == u"far-windows") {
+        return RunFarWindows(Argument.c_str());
     }
     if (Command == u"tool-request") {
         device::client::Connection::current().transact(device::protocol::QueryRequest{});

@@ -4,6 +4,7 @@
 
 #include "../controls/menu_bars.h"
 #include "../dialogs.h"
+#include "../geometry.h"
 #include "../platform_windows.h"
 #include "../window_state_changes.h"
 
@@ -54,7 +55,7 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
     std::int32_t y = request.y == CW_USEDEFAULT ? 0 : request.y;
     std::int32_t width = request.width == CW_USEDEFAULT ? display.width : request.width;
     std::int32_t height = request.height == CW_USEDEFAULT ? display.height : request.height;
-    window.rect = {x, y, x + width, y + height};
+    window.rect = rect_at(x, y, width, height);
     bool activates = window.parent == 0 && (window.style & WS_VISIBLE) != 0;
     auto reply = std::make_shared<std::optional<Reply>>();
     device.create_window(std::move(window),
@@ -173,8 +174,7 @@ Outcome<protocol::WindowInfoRequest> handle(Device& device, Client&,
     }
     reply.exists = true;
     reply.window_rect = device.windows.screen_rect(*window);
-    reply.client_rect = {0, 0, window->rect.right - window->rect.left,
-                         window->rect.bottom - window->rect.top};
+    reply.client_rect = {0, 0, width_of(window->rect), height_of(window->rect)};
     reply.style = window->style;
     return reply;
 }
@@ -215,7 +215,7 @@ Outcome<protocol::MoveWindowRequest> handle(Device& device, Client&,
     if (request.to_top) {
         device.windows.bring_to_top(request.window);
     }
-    Rect place{request.x, request.y, request.x + request.width, request.y + request.height};
+    Rect place = rect_at(request.x, request.y, request.width, request.height);
     auto reply = std::make_shared<std::optional<Reply>>();
     move_window(device, request.window, place, request.move, request.resize,
                 [reply] { *reply = Reply{0}; });

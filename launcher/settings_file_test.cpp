@@ -215,6 +215,14 @@ TEST_F(SettingsReading, PathsBesideTheProgram) {
     device::client::Connection::open_detached(bare);
     BuildPathBeside(Path, MODULE_PATH_SIZE, SETTINGS_FILE_NAME);
     EXPECT_EQ(text(Path), u"settings.ini");
+
+    // A module path longer than the buffer is cut inside its folders' names: the path is left
+    // empty rather than naming a file of a parent folder.
+    auto deep = session;
+    deep.module_path = u"\\Program Files\\" + std::u16string(250, u'a') + u"\\Tapdock.exe";
+    device::client::Connection::open_detached(deep);
+    BuildPathBeside(Path, MODULE_PATH_SIZE, SETTINGS_FILE_NAME);
+    EXPECT_EQ(text(Path), u"");
     device::client::Connection::open_detached(session);
 }
 

@@ -52,8 +52,14 @@ void ReadSettingsFile(LPCWSTR Path, LPWSTR LineBuffer, int LineBufferSize,
 }
 
 void BuildPathBeside(LPWSTR Path, int PathSize, LPCWSTR FileName) {
-    Path[0] = 0;
-    GetModuleFileNameW(NULL, Path, PathSize < MODULE_PATH_SIZE ? PathSize : MODULE_PATH_SIZE);
+    DWORD ModuleSize = PathSize < MODULE_PATH_SIZE ? PathSize : MODULE_PATH_SIZE;
+    DWORD Length = GetModuleFileNameW(NULL, Path, ModuleSize);
+    // A module path cut short by the buffer may end inside a parent folder's name: its last
+    // backslash would then name a file of the parent folder, so nothing is named.
+    if (Length == 0 || Length >= ModuleSize) {
+        Path[0] = 0;
+        return;
+    }
     LPWSTR LastBackslash = wcsrchr(Path, TEXT('\\'));
     LPWSTR NamePlace = LastBackslash != NULL ? LastBackslash + 1 : Path;
     if ((NamePlace - Path) + (int)wcslen(FileName) + 1 > PathSize) {

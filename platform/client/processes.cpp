@@ -42,7 +42,9 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
     std::copy_n(path.data(), count, fileName);
     fileName[count] = 0;
     if (count < path.size()) {
+        // Cut short: the answer is the buffer's whole size, which no path that fits can give.
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
     }
     return count;
 }

@@ -162,6 +162,19 @@ TEST_F(SettingsReading, TextLinesLoseOnlyTheirTrailingSpacesAndLineEnd) {
     EXPECT_EQ(text(SettingsRecord.TapParameters), u"last");
 }
 
+// A character of two UTF-16 units that would straddle the buffer's end is left out of the value
+// whole; the rest of its line is still dropped, so the later lines keep their fields.
+TEST_F(SettingsReading, CutBeforeACharacterOfTwoUnitsKeepsLaterLinesInPlace) {
+    std::string path(258, 'p');
+    write_settings("1\n1\n0\n0\n54\n25\n" + path + "\xF0\x9F\x98\x80tail\nhold parameters\n" +
+                   path + "\xF0\x9F\x98\x80\ntap parameters\n");
+    LoadSettings();
+    EXPECT_EQ(text(SettingsRecord.HoldPath), std::u16string(258, u'p'));
+    EXPECT_EQ(text(SettingsRecord.HoldParameters), u"hold parameters");
+    EXPECT_EQ(text(SettingsRecord.TapPath), std::u16string(258, u'p'));
+    EXPECT_EQ(text(SettingsRecord.TapParameters), u"tap parameters");
+}
+
 TEST_F(SettingsReading, BlankLinesCountAndTheLastOfALongerFileStands) {
     write_settings("1\n1\n1\n2\n3\n4\n\nhold parameters\ntap\ntenth\neleventh  \n");
     LoadSettings();

@@ -20,10 +20,12 @@ BOOL IsFlagLineOn(LPCWSTR Line) {
 
 // A line longer than the buffer arrives in pieces. The first piece is the line's value; the
 // rest, up to its line feed, is read and dropped, so that every later line keeps its number.
-static void SkipRestOfLine(FILE* File, LPCWSTR FirstPiece, int LineBufferSize) {
+// A piece without a line feed is the whole line only at the end of the file: the buffer may
+// also end one unit early, before a character of two units that does not fit.
+static void SkipRestOfLine(FILE* File, LPCWSTR FirstPiece) {
     WCHAR Rest[64];
     size_t Length = wcslen(FirstPiece);
-    if ((int)Length < LineBufferSize - 1 || (Length > 0 && FirstPiece[Length - 1] == TEXT('\n'))) {
+    if (Length > 0 && FirstPiece[Length - 1] == TEXT('\n')) {
         return;
     }
     while (fgetws(Rest, sizeof(Rest) / sizeof(Rest[0]), File) != NULL) {
@@ -42,7 +44,7 @@ void ReadSettingsFile(LPCWSTR Path, LPWSTR LineBuffer, int LineBufferSize,
     }
     int LineNumber = 1;
     while (fgetws(LineBuffer, LineBufferSize, File) != NULL) {
-        SkipRestOfLine(File, LineBuffer, LineBufferSize);
+        SkipRestOfLine(File, LineBuffer);
         ApplyLine(LineNumber, LineBuffer);
         if (LineNumber < SETTINGS_LINE_COUNT) {
             LineNumber++;

@@ -55,6 +55,28 @@ TEST_F(DeviceFiles, LookupIgnoresCaseAndKeepsIt) {
     fclose(read);
 }
 
+// Names fold by Unicode's simple case folding, beyond ASCII and Latin-1: Cyrillic, Greek
+// (final sigma), and a letter outside the basic plane (Deseret).
+TEST_F(DeviceFiles, LookupFoldsCaseBeyondLatin) {
+    struct Case {
+        const char* stored;
+        const char16_t* asked;
+    } cases[] = {
+        {"Тест.exe", u"\\TEMP\\ТЕСТ.EXE"},
+        {"Σοφία.txt", u"\\temp\\ΣΟΦΊΑ.TXT"},
+        {"Λόγος.txt", u"\\temp\\ΛΌΓΟΣ.TXT"},
+        {"\xF0\x90\x90\x80.txt", u"\\Temp\\\U00010428.txt"},
+    };
+    fs::create_directories(file_system_ / "Temp");
+    for (const auto& entry : cases) {
+        std::ofstream(file_system_ / "Temp" / entry.stored) << "here";
+        auto found = device::find_device_entry(file_system_, entry.asked);
+        ASSERT_TRUE(found) << entry.stored;
+        EXPECT_TRUE(found->exists) << entry.stored;
+        EXPECT_EQ(found->host_name, entry.stored);
+    }
+}
+
 TEST_F(DeviceFiles, NoPathReachesOutsideTheDevice) {
     std::string outside = (folder_->path() / "outside" / "secret.txt").string();
     std::u16string host_path(outside.begin(), outside.end());

@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <unicode/uchar.h>
+
 #include <cstdint>
 
 namespace device {
@@ -95,24 +97,31 @@ std::u16string to_utf16(std::string_view text) {
     return out;
 }
 
-char16_t fold_case(char16_t character) {
-    if ((character >= u'A' && character <= u'Z') ||
-        (character >= 0xC0 && character <= 0xDE && character != 0xD7)) {
-        return static_cast<char16_t>(character + 0x20);
+std::u16string fold_case(std::u16string_view text) {
+    std::u16string folded;
+    folded.reserve(text.size());
+    std::size_t index = 0;
+    while (index < text.size()) {
+        char32_t code = text[index];
+        std::size_t length = 1;
+        if (code >= 0xD800 && code <= 0xDBFF && index + 1 < text.size() &&
+            text[index + 1] >= 0xDC00 && text[index + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[index + 1] - 0xDC00);
+            length = 2;
+        }
+        if (length == 1 && code >= 0xD800 && code <= 0xDFFF) {
+            folded.push_back(static_cast<char16_t>(code)); // an unpaired surrogate stays itself
+        } else {
+            append_utf16(folded, static_cast<char32_t>(
+                                     u_foldCase(static_cast<UChar32>(code), U_FOLD_CASE_DEFAULT)));
+        }
+        index += length;
     }
-    return character;
+    return folded;
 }
 
 bool equal_ignoring_case(std::u16string_view left, std::u16string_view right) {
-    if (left.size() != right.size()) {
-        return false;
-    }
-    for (std::size_t index = 0; index < left.size(); ++index) {
-        if (fold_case(left[index]) != fold_case(right[index])) {
-            return false;
-        }
-    }
-    return true;
+    return fold_case(left) == fold_case(right);
 }
 
 } // namespace device

@@ -11,8 +11,9 @@ std::string to_utf8(std::u16string_view text);
 // Malformed sequences become U+FFFD.
 std::u16string to_utf16(std::string_view text);
 
-// The device compares names without regard to case: ASCII and Latin-1 letters fold.
-char16_t fold_case(char16_t character);
+// The device compares names without regard to case, by Unicode's simple case folding (one
+// character for one, as the device's file system and window classes fold).
+std::u16string fold_case(std::u16string_view text);
 bool equal_ignoring_case(std::u16string_view left, std::u16string_view right);
 
 } // namespace device

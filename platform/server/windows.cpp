@@ -10,14 +10,6 @@ namespace device::server {
 
 namespace {
 
-std::u16string folded(const std::u16string& name) {
-    std::u16string result = name;
-    for (auto& character : result) {
-        character = fold_case(character);
-    }
-    return result;
-}
-
 bool contains(const Rect& rect, std::int32_t x, std::int32_t y) {
     return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
 }
@@ -25,7 +17,7 @@ bool contains(const Rect& rect, std::int32_t x, std::int32_t y) {
 } // namespace
 
 bool WindowTree::register_class(pid_t pid, WindowClass window_class) {
-    auto key = std::make_pair(pid, folded(window_class.name));
+    auto key = std::make_pair(pid, fold_case(window_class.name));
     if (classes_.contains(key)) {
         return false;
     }
@@ -35,7 +27,7 @@ bool WindowTree::register_class(pid_t pid, WindowClass window_class) {
 
 const WindowClass* WindowTree::find_class(pid_t pid, const std::u16string& name) const {
     for (pid_t owner : {pid, pid_t{0}}) {
-        if (auto found = classes_.find({owner, folded(name)}); found != classes_.end()) {
+        if (auto found = classes_.find({owner, fold_case(name)}); found != classes_.end()) {
             return &found->second;
         }
     }

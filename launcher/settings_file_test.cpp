@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace tapdock::testing {
 namespace {
@@ -173,6 +174,27 @@ TEST_F(SettingsReading, CutBeforeACharacterOfTwoUnitsKeepsLaterLinesInPlace) {
     EXPECT_EQ(text(SettingsRecord.HoldParameters), u"hold parameters");
     EXPECT_EQ(text(SettingsRecord.TapPath), std::u16string(258, u'p'));
     EXPECT_EQ(text(SettingsRecord.TapParameters), u"tap parameters");
+}
+
+// Something at the settings file's place that is no regular file (a FIFO nobody writes to, a
+// folder) reads as no file at all: the defaults stand, and nothing waits for a writer.
+TEST_F(SettingsReading, AnythingButARegularFileReadsAsNoFile) {
+    write_settings("0\n1\n5\n5\n5\n5\n\\other.exe\n");
+    LoadSettings();
+    ASSERT_EQ(text(SettingsRecord.HoldPath), u"\\other.exe");
+    for (bool fifo : {true, false}) {
+        fs::remove(settings_file());
+        if (fifo) {
+            ASSERT_EQ(mkfifo(settings_file().c_str(), 0600), 0);
+        } else {
+            fs::create_directory(settings_file());
+        }
+        SettingsRecord = BuiltInDefaults;
+        LoadSettings();
+        EXPECT_EQ(SettingsRecord.HoldEnabled, BuiltInDefaults.HoldEnabled) << fifo;
+        EXPECT_EQ(text(SettingsRecord.HoldPath), text(BuiltInDefaults.HoldPath)) << fifo;
+        fs::remove(settings_file());
+    }
 }
 
 TEST_F(SettingsReading, BlankLinesCountAndTheLastOfALongerFileStands) {

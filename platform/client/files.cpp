@@ -98,7 +98,9 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
         errno = ENOENT;
         return nullptr;
     }
-    int flags = O_CLOEXEC | O_NOFOLLOW;
+    // Without blocking, so that a FIFO (or a device node) at the path cannot hold the open
+    // until a writer comes: only a regular file is opened, and then it blocks as files do.
+    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     if (reading) {
         flags |= update ? O_RDWR : O_RDONLY;
     } else {
@@ -109,7 +111,8 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
         return nullptr;
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         close(fd);
         errno = EISDIR;
         return nullptr;

@@ -132,7 +132,7 @@ class Writer {
                 write(*value);
             }
         } else if constexpr (HasFields<T>) {
-            std::apply([this](const auto&... field) { (write(field), ...); }, value.fields());
+            std::apply([&](const auto&... field) { (write(field), ...); }, value.fields());
         } else {
             static_assert(sizeof(T) == 0, "type cannot travel in a frame");
         }
@@ -210,7 +210,7 @@ class Reader {
                 return;
             }
             ++depth_;
-            std::apply([this](auto&... field) { (read(field), ...); }, value.fields());
+            std::apply([&](auto&... field) { (read(field), ...); }, value.fields());
             --depth_;
         } else {
             static_assert(sizeof(T) == 0, "type cannot travel in a frame");

@@ -146,6 +146,21 @@ TEST_F(DeviceLifecycle, WindowsAtTheEndsOfTheCoordinateRangeStopAtThem) {
     EXPECT_EQ(devsim({"status"}).exit_code, 0);
 }
 
+// A package holding a symbolic link is refused whole: nothing it points to, and nothing else of
+// the package, reaches the device.
+TEST_F(DeviceLifecycle, PackageWithASymbolicLinkInstallsNothing) {
+    TemporaryFolder folder("tapdock-package");
+    fs::create_directories(folder.path() / "package");
+    std::ofstream(folder.path() / "secret.txt") << "outside the package";
+    std::ofstream(folder.path() / "package" / "a.txt") << "inside";
+    fs::create_symlink(folder.path() / "secret.txt", folder.path() / "package" / "b.txt");
+    auto result = devsim({"install", (folder.path() / "package").string()});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("symbolic link"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(host_path("\\Program Files\\Tapdock\\a.txt")));
+    EXPECT_FALSE(fs::exists(host_path("\\Program Files\\Tapdock\\b.txt")));
+}
+
 TEST_F(DeviceLifecycle, MalformedFramesEndOnlyThatConnection) {
     int run_folder = open((root_ / "run").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(run_folder, 0);

@@ -262,6 +262,13 @@ int install_package(const fs::path& root, const fs::path& package) {
     }
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(package)) {
+        // A link would bring onto the device whatever it points to, inside the package or not:
+        // a package with one is refused whole.
+        if (entry.is_symlink()) {
+            std::cerr << "devsim: the package holds a symbolic link, " << entry.path().filename()
+                      << ": nothing installed\n";
+            return 1;
+        }
         if (entry.is_regular_file()) {
             files.push_back(entry.path());
         }

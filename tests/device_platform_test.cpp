@@ -202,6 +202,20 @@ TEST(DeepRoot, DeviceWorksUnderARootLongerThanASocketPath) {
     EXPECT_EQ(devsim({"stop"}).exit_code, 0);
 }
 
+// A folder that exists before the device is made in it keeps its mode; the device's run folder
+// is its owner's alone.
+TEST(ExistingRoot, KeepsItsModeWhenADeviceIsMadeInIt) {
+    TemporaryFolder folder("tapdock-existing");
+    fs::path root = folder.path() / "device";
+    fs::create_directory(root);
+    fs::permissions(root, fs::perms(0751));
+    std::string tool = devsim_path().string();
+    ASSERT_EQ(run_command({tool, "--root", root.string(), "start", "--no-shell"}).exit_code, 0);
+    EXPECT_EQ(fs::status(root).permissions(), fs::perms(0751));
+    EXPECT_EQ(fs::status(root / "run").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(run_command({tool, "--root", root.string(), "stop"}).exit_code, 0);
+}
+
 // The global options are accepted before the command and after it, in any mix.
 TEST(GlobalOptions, RootGoesBeforeOrAfterTheCommand) {
     TemporaryFolder folder("tapdock-options");

@@ -73,6 +73,8 @@ bool copy_to_device(const fs::path& file_system, const std::u16string& device_pa
 
 bool make_device(const device::DeviceLayout& layout, const fs::path& programs) {
     std::error_code error;
+    // A folder devsim makes is its owner's alone; a folder that was there keeps its mode.
+    bool new_root = !fs::exists(layout.root, error);
     fs::create_directories(layout.file_system(), error);
     fs::create_directories(layout.run(), error);
     if (error) {
@@ -80,7 +82,9 @@ bool make_device(const device::DeviceLayout& layout, const fs::path& programs) {
                   << "\n";
         return false;
     }
-    chmod(layout.root.c_str(), 0700);
+    if (new_root) {
+        chmod(layout.root.c_str(), 0700);
+    }
     chmod(layout.run().c_str(), 0700);
     for (const char* folder : fresh_folders) {
         fs::create_directories(layout.file_system() / folder, error);

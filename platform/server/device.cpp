@@ -43,7 +43,8 @@ void for_each_child(const WindowTree& windows, WindowHandle parent, ChildStep st
 } // namespace
 
 Device::Device(DeviceSettings settings)
-    : log(Clock::now()), settings_(std::move(settings)), started_(Clock::now()) {
+    : log(Clock::now(), settings.layout.event_log()), settings_(std::move(settings)),
+      started_(Clock::now()) {
     register_builtin_classes(*this);
     queues.on_post = [this](pid_t pid) {
         if (auto found = client_by_pid_.find(pid); found != client_by_pid_.end()) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <fcntl.h>
 #include <thread>
@@ -87,6 +88,23 @@ TEST_F(DeviceLifecycle, IdleDeviceUsesNoProcessorTime) {
     for (std::size_t index = 0; index < pids.size(); ++index) {
         EXPECT_EQ(processor_ticks(pids[index]), before[index]) << "process " << pids[index];
     }
+}
+
+TEST_F(DeviceLifecycle, StartCopiesTheDeviceProgramsOnlyWhenChanged) {
+    fs::path shell = root_ / "fs" / "Windows" / "shell32.exe";
+    fs::path messaging = root_ / "fs" / "Windows" / "tmail.exe";
+    auto inode_of = [](const fs::path& file) {
+        struct stat info {};
+        EXPECT_EQ(stat(file.c_str(), &info), 0) << file;
+        return info.st_ino;
+    };
+    devsim_ok({"stop"});
+    auto shell_before = inode_of(shell);
+    fs::resize_file(messaging, 10); // a copy that no longer matches the build's
+    devsim_ok({"start"});
+    EXPECT_EQ(inode_of(shell), shell_before);
+    EXPECT_EQ(fs::file_size(messaging),
+              fs::file_size(build_folder() / "device-programs" / "tmail.exe"));
 }
 
 std::vector<std::string> lines_of(const fs::path& file) {

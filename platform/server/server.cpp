@@ -76,6 +76,9 @@ void read_client(Device& device, Client& client) {
         ssize_t got = recv(client.socket.get(), buffer, sizeof buffer, MSG_DONTWAIT);
         if (got > 0) {
             client.input.insert(client.input.end(), buffer, buffer + got);
+            if (static_cast<std::size_t>(got) < sizeof buffer) {
+                break; // all there is for now; epoll reports the socket again if more comes
+            }
             continue;
         }
         if (got < 0 && errno == EINTR) {

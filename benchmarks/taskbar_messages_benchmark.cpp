@@ -1,22 +1,83 @@
 // Messages sent to the taskbar from a third process, per second: with the taskbar's own
 // procedure, and with the launcher's hook in front of it; beside them, in the same run, a bare
-// round trip over a Unix socket pair, the unit every cross-process message is paid in.
+// round trip over a Unix socket pair, the unit every cross-process message is paid in. And a
+// device's start and stop beside a bare start of a trivial host process.
 //
 // A device program: run it on a device with Tapdock.exe beside it
-// (benchmarks/run-taskbar-benchmark). Its command line holds Google Benchmark's options.
+// (benchmarks/run-taskbar-benchmark), which runs it on an empty device, beside 200 device
+// processes, and with a long event log and a pending waiter. Its command line holds Google
+// Benchmark's options, and at most one of its own:
+//   --idle            waits for messages until the device stops (one of the 200 processes)
+//   --fill-log=N      sends N messages that the taskbar logs, then ends
+//   --devsim=PATH     the device tool, for the start and stop benchmark
 #include "control_event.h"
 
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
 
+#include <filesystem>
+#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 namespace {
+
+// The taskbar logs each message of the application range that it receives.
+constexpr UINT logged_message = 0x8000;
+
+std::string DevsimPath; // from --devsim=PATH
+
+// Runs a host program to its end; false when it could not start or did not succeed.
+bool RunHostProgram(std::vector<std::string> Words) {
+    std::vector<char*> Arguments;
+    for (auto& Word : Words) {
+        Arguments.push_back(Word.data());
+    }
+    Arguments.push_back(nullptr);
+    pid_t Child = 0;
+    if (posix_spawn(&Child, Arguments[0], nullptr, nullptr, Arguments.data(), environ) != 0) {
+        return false;
+    }
+    int Status = 0;
+    return waitpid(Child, &Status, 0) == Child && WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+}
+
+// The floor of a device's start: a trivial host program started and collected.
+void BareProcessStart(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!RunHostProgram({"/bin/true"})) {
+            state.SkipWithError("/bin/true did not run");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// `devsim start` of a fresh device, shell included, and `devsim stop`, on a root of its own.
+void DeviceStartAndStop(benchmark::State& state) {
+    if (DevsimPath.empty()) {
+        state.SkipWithError("no --devsim=PATH");
+        return;
+    }
+    std::filesystem::path Root =
+        std::filesystem::temp_directory_path() / ("start-stop-" + std::to_string(getpid()));
+    for (auto _ : state) {
+        if (!RunHostProgram({DevsimPath, "--root", Root.string(), "start"}) ||
+            !RunHostProgram({DevsimPath, "--root", Root.string(), "stop"})) {
+            state.SkipWithError("the device did not start and stop");
+            break;
+        }
+    }
+    std::filesystem::remove_all(Root);
+    state.SetItemsProcessed(state.iterations());
+}
 
 void BareSocketRoundTrip(benchmark::State& state) {
     int pair[2];
@@ -74,8 +135,31 @@ void SendToTaskbar(benchmark::State& state, bool hooked) {
 
 // In this order: the hooked runs come last and leave the launcher running until the end.
 BENCHMARK(BareSocketRoundTrip)->UseRealTime();
+BENCHMARK(BareProcessStart)->UseRealTime();
+BENCHMARK(DeviceStartAndStop)->UseRealTime();
 BENCHMARK_CAPTURE(SendToTaskbar, unhooked, false)->UseRealTime();
 BENCHMARK_CAPTURE(SendToTaskbar, hooked, true)->UseRealTime();
+
+// One of the device's many processes: it waits for messages, as a program at rest does, until
+// the device stops.
+int WaitForMessages(void) {
+    MSG Message;
+    while (GetMessageW(&Message, NULL, 0, 0) > 0) {
+        DispatchMessageW(&Message);
+    }
+    return 0;
+}
+
+int FillLog(long Count) {
+    HWND Taskbar = FindWindowW(TEXT("HHTaskBar"), NULL);
+    if (Taskbar == NULL) {
+        return 1;
+    }
+    for (long Sent = 0; Sent < Count; ++Sent) {
+        SendMessageW(Taskbar, logged_message, 0, 0);
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -97,6 +181,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
     }
     std::vector<char*> Arguments;
     for (auto& Entry : Words) {
+        if (Entry == "--idle") {
+            return WaitForMessages();
+        }
+        if (Entry.starts_with("--fill-log=")) {
+            return FillLog(std::stol(Entry.substr(11)));
+        }
+        if (Entry.starts_with("--devsim=")) {
+            DevsimPath = Entry.substr(9);
+            continue;
+        }
         Arguments.push_back(Entry.data());
     }
     int Count = static_cast<int>(Arguments.size());

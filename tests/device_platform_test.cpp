@@ -3,9 +3,12 @@
 #include "device_fixture.h"
 
 #include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <fstream>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <fcntl.h>
 #include <limits>
@@ -88,6 +91,100 @@ TEST_F(DeviceLifecycle, IdleDeviceUsesNoProcessorTime) {
     }
 }
 
+TEST_F(DeviceLifecycle, StartCopiesTheDeviceProgramsOnlyWhenChanged) {
+    fs::path shell = root_ / "fs" / "Windows" / "shell32.exe";
+    fs::path messaging = root_ / "fs" / "Windows" / "tmail.exe";
+    auto inode_of = [](const fs::path& file) {
+        struct stat info {};
+        EXPECT_EQ(stat(file.c_str(), &info), 0) << file;
+        return info.st_ino;
+    };
+    devsim_ok({"stop"});
+    auto shell_before = inode_of(shell);
+    fs::resize_file(messaging, 10); // a copy that no longer matches the build's
+    devsim_ok({"start"});
+    EXPECT_EQ(inode_of(shell), shell_before);
+    EXPECT_EQ(fs::file_size(messaging),
+              fs::file_size(build_folder() / "device-programs" / "tmail.exe"));
+}
+
+std::vector<std::string> lines_of(const fs::path& file) {
+    std::ifstream input(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(input, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A follower started before the taps, read after the device has stopped: every entry of the log
+// file once, in order; it and the server use no processor time while nothing happens.
+TEST_F(DeviceLifecycle, LogFollowerSeesEveryEntryOnceAndIdlesWithTheDevice) {
+    fs::path followed = root_.parent_path() / "followed.jsonl";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, followed.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    std::vector<std::string> words = {
+        devsim_path().string(), "--root", root_.string(), "log", "--follow", "--json"};
+    std::vector<char*> arguments;
+    for (auto& word : words) {
+        arguments.push_back(word.data());
+    }
+    arguments.push_back(nullptr);
+    pid_t follower = 0;
+    ASSERT_EQ(posix_spawn(&follower, arguments[0], &actions, nullptr, arguments.data(), environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    for (int tap = 0; tap < 20; ++tap) {
+        devsim_ok({"tap", "200", "10"});
+    }
+    std::uint64_t last = last_sequence();
+    std::string last_prefix = "{\"seq\":" + std::to_string(last) + ",";
+    for (int look = 0; look < 1000; ++look) {
+        auto seen = lines_of(followed);
+        if (!seen.empty() && seen.back().starts_with(last_prefix)) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    fs::path file = root_ / "run" / "events.jsonl";
+    auto after_ten = devsim_ok({"log", "--json", "--after", "10"});
+    auto whole = lines_of(file);
+    ASSERT_GT(whole.size(), 40u);
+    std::string expected_after_ten;
+    for (std::size_t index = 10; index < whole.size(); ++index) {
+        expected_after_ten += whole[index] + "\n";
+    }
+    EXPECT_EQ(after_ten, expected_after_ten);
+
+    int server = query("status")["server_pid"].get<int>();
+    long long server_before = processor_ticks(server);
+    long long follower_before = processor_ticks(follower);
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    EXPECT_EQ(processor_ticks(server), server_before);
+    EXPECT_EQ(processor_ticks(follower), follower_before);
+
+    devsim_ok({"stop"});
+    int status = 0;
+    for (int look = 0; look < 1000 && waitpid(follower, &status, WNOHANG) == 0; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (process_exists(follower)) {
+        kill(follower, SIGKILL);
+        waitpid(follower, &status, 0);
+        FAIL() << "the follower did not end with the device";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto seen = lines_of(followed);
+    whole = lines_of(file);
+    EXPECT_EQ(seen, whole);
+    for (std::size_t index = 0; index < whole.size(); ++index) {
+        ASSERT_EQ(Json::parse(whole[index])["seq"], index + 1);
+    }
+}
+
 TEST_F(DeviceLifecycle, BadCommandsFailClearlyAndLeaveTheDeviceRunning) {
     struct Case {
         std::vector<std::string> arguments;
@@ -100,6 +197,8 @@ TEST_F(DeviceLifecycle, BadCommandsFailClearlyAndLeaveTheDeviceRunning) {
         {{"wait", "exit", "999999", "--timeout", "0.1"}, 1},
         {{"wait", "log", "never-happens", "--timeout", "0.2"}, 1},
         {{"wait", "log", "never-happens", "--after", "-1"}, 2},
+        {{"log", "--after", "-1"}, 2},
+        {{"log", "--after", "many"}, 2},
         {{"fault", "menu-bar", "--count", "-3"}, 2},
         {{"signal", "NoSuchEvent"}, 1},
         {{"run", "\\Windows\\nothing.exe"}, 1},

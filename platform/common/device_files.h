@@ -17,6 +17,8 @@ struct DeviceLayout {
     std::filesystem::path root;
     std::filesystem::path file_system() const { return root / "fs"; }
     std::filesystem::path run() const { return root / "run"; }
+    // The event log's whole history since the device started, one JSON object a line.
+    std::filesystem::path event_log() const { return run() / "events.jsonl"; }
     static constexpr const char* socket_name = "server.sock";
 };
 

@@ -394,7 +394,9 @@ enum class QueryTopic : std::uint8_t {
 };
 DEVICE_ENUM_BOUNDS(QueryTopic, Status, Log)
 
-// The log answers with the entries after after_sequence, one JSON object a line.
+// The log answers with the entries after after_sequence, one JSON object a line, at most
+// log_page_entries of them; the whole history is in the device's event log file.
+inline constexpr std::size_t log_page_entries = 1000;
 struct QueryRequest {
     QueryTopic what = QueryTopic::Status;
     std::uint64_t after_sequence = 0;

@@ -5,6 +5,9 @@
 namespace device::server {
 
 void Client::queue_frame(wire::FrameKind kind, std::uint16_t message, const wire::Bytes& body) {
+    if (outbox != nullptr) {
+        outbox->insert(id);
+    }
     wire::FrameHeader header{static_cast<std::uint32_t>(body.size()), kind, 0, message};
     const auto* header_bytes = reinterpret_cast<const std::byte*>(&header);
     output.insert(output.end(), header_bytes, header_bytes + sizeof header);

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sys/types.h>
 #include <variant>
 #include <vector>
@@ -20,10 +21,16 @@ namespace device::server {
 
 using ClientId = std::uint64_t;
 
+// What can make a wait's condition hold, so that the device looks at it again only when that
+// may have happened: anything at all, or only what reaches the waiting process itself (a message
+// posted to its queue, a call for one of its procedures, a frame of its own, its deadline).
+enum class WaitScope { AnyChange, OwnProcess };
+
 // A request whose answer waits for a condition. `poll` gives the reply once the condition
 // holds; at the deadline `on_timeout` gives it instead.
 struct PendingWait {
     protocol::RequestId request{};
+    WaitScope scope = WaitScope::AnyChange;
     std::function<std::optional<wire::Bytes>()> poll;
     std::optional<TimePoint> deadline;
     std::function<wire::Bytes()> on_timeout;
@@ -56,6 +63,7 @@ struct Client {
 
     std::vector<std::byte> input;
     std::vector<std::byte> output;
+    std::set<ClientId>* outbox = nullptr; // where a connection with output to send is noted
 
     bool is_waiting() const {
         return !stack.empty() && std::holds_alternative<PendingWait>(stack.back());

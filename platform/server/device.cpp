@@ -43,8 +43,14 @@ void for_each_child(const WindowTree& windows, WindowHandle parent, ChildStep st
 } // namespace
 
 Device::Device(DeviceSettings settings)
-    : log(Clock::now()), settings_(std::move(settings)), started_(Clock::now()) {
+    : log(Clock::now(), settings.layout.event_log()), settings_(std::move(settings)),
+      started_(Clock::now()) {
     register_builtin_classes(*this);
+    queues.on_post = [this](pid_t pid) {
+        if (auto found = client_by_pid_.find(pid); found != client_by_pid_.end()) {
+            recheck(found->second);
+        }
+    };
 }
 
 // ---- connections -------------------------------------------------------------------------------
@@ -55,9 +61,23 @@ Client& Device::add_client(UniqueFd socket, pid_t pid) {
     client->socket = std::move(socket);
     client->pid = pid;
     client->role = pid != 0 ? protocol::PeerRole::Program : protocol::PeerRole::Controller;
+    client->outbox = &outbox_;
     Client& added = *client;
+    if (pid != 0) {
+        client_by_pid_[pid] = added.id;
+    }
+    added_clients_.push_back(added.id);
     clients_[added.id] = std::move(client);
     return added;
+}
+
+void Device::forget_closed_clients() {
+    for (ClientId id : std::exchange(closed_clients_, {})) {
+        to_check_.erase(id);
+        always_checked_.erase(id);
+        outbox_.erase(id);
+        clients_.erase(id);
+    }
 }
 
 Client* Device::client(ClientId id) {
@@ -66,15 +86,8 @@ Client* Device::client(ClientId id) {
 }
 
 Client* Device::client_of(pid_t pid) {
-    if (pid == 0) {
-        return nullptr;
-    }
-    for (auto& [id, client] : clients_) {
-        if (client->pid == pid && !client->closed) {
-            return client.get();
-        }
-    }
-    return nullptr;
+    auto found = client_by_pid_.find(pid);
+    return found == client_by_pid_.end() ? nullptr : client(found->second);
 }
 
 void Device::disconnect(Client& client) {
@@ -83,6 +96,11 @@ void Device::disconnect(Client& client) {
     }
     client.closed = true;
     client.socket.reset();
+    closed_clients_.push_back(client.id);
+    if (auto found = client_by_pid_.find(client.pid);
+        found != client_by_pid_.end() && found->second == client.id) {
+        client_by_pid_.erase(found);
+    }
     // Calls waiting for this thread, or running in it, are answered with an error so that no
     // sender hangs.
     auto queued = std::move(client.incoming_calls);
@@ -214,6 +232,7 @@ void Device::deliver_call(pid_t target, protocol::ProcedureCall call, CallComple
         return;
     }
     receiver->incoming_calls.push_back(QueuedCall{next_call_++, std::move(call), std::move(done)});
+    recheck(receiver->id);
 }
 
 void Device::send_message(WindowHandle handle, std::uint32_t message, std::uint64_t wparam,
@@ -395,65 +414,111 @@ WindowHandle Device::taskbar_window() const {
 
 // ---- waits -------------------------------------------------------------------------------------
 
+void Device::wait_started(Client& client) {
+    const auto& wait = std::get<PendingWait>(client.stack.back());
+    if (wait.deadline) {
+        deadlines_.emplace(*wait.deadline, client.id);
+    }
+    recheck(client.id);
+}
+
 void Device::settle() {
-    bool progress = true;
-    while (progress) {
-        progress = false;
-        std::vector<ClientId> ids;
-        for (const auto& [id, client] : clients_) {
-            ids.push_back(id);
+    for (;;) {
+        auto now = Clock::now();
+        while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
+            recheck(deadlines_.begin()->second);
+            deadlines_.erase(deadlines_.begin());
         }
+        if (to_check_.empty() && always_checked_.empty()) {
+            return;
+        }
+        std::set<ClientId> ids = std::exchange(to_check_, {});
+        ids.insert(always_checked_.begin(), always_checked_.end());
+        bool progress = false;
         for (ClientId id : ids) {
             Client* waiting = client(id);
-            if (waiting == nullptr || !waiting->is_waiting()) {
+            if (waiting == nullptr) {
+                always_checked_.erase(id);
                 continue;
             }
-            auto& wait = std::get<PendingWait>(waiting->stack.back());
-            if (auto reply = wait.poll()) {
-                auto request = wait.request;
-                waiting->stack.pop_back();
-                waiting->queue_frame(wire::FrameKind::Reply, static_cast<std::uint16_t>(request),
-                                     *reply);
-                progress = true;
-                continue;
+            progress = settle_client(*waiting) || progress;
+            bool cares_about_everything =
+                waiting->is_waiting() &&
+                std::get<PendingWait>(waiting->stack.back()).scope == WaitScope::AnyChange;
+            if (cares_about_everything) {
+                always_checked_.insert(id);
+            } else {
+                always_checked_.erase(id);
             }
-            if (wait.deadline && *wait.deadline <= Clock::now()) {
-                auto request = wait.request;
-                auto reply = wait.on_timeout();
-                waiting->stack.pop_back();
-                waiting->queue_frame(wire::FrameKind::Reply, static_cast<std::uint16_t>(request),
-                                     reply);
-                progress = true;
-                continue;
-            }
-            if (!waiting->incoming_calls.empty()) {
-                QueuedCall call = std::move(waiting->incoming_calls.front());
-                waiting->incoming_calls.pop_front();
-                waiting->queue_frame(wire::FrameKind::Call, 0, wire::encode(call.call));
-                waiting->stack.emplace_back(ActiveCall{call.call_id});
-                waiting->active_completions.push_back(std::move(call.completion));
-                progress = true;
-            }
+        }
+        if (!progress && to_check_.empty()) {
+            return;
         }
     }
 }
 
-std::optional<TimePoint> Device::next_deadline() const {
-    std::optional<TimePoint> next;
-    for (const auto& [id, client] : clients_) {
-        if (client->closed || !client->is_waiting()) {
+bool Device::settle_client(Client& waiting) {
+    bool progress = false;
+    while (waiting.is_waiting()) {
+        auto& wait = std::get<PendingWait>(waiting.stack.back());
+        if (auto reply = wait.poll()) {
+            auto request = wait.request;
+            waiting.stack.pop_back();
+            waiting.queue_frame(wire::FrameKind::Reply, static_cast<std::uint16_t>(request),
+                                *reply);
+            progress = true;
             continue;
         }
-        const auto& wait = std::get<PendingWait>(client->stack.back());
-        if (wait.deadline && (!next || *wait.deadline < *next)) {
-            next = wait.deadline;
+        if (wait.deadline && *wait.deadline <= Clock::now()) {
+            auto request = wait.request;
+            auto reply = wait.on_timeout();
+            waiting.stack.pop_back();
+            waiting.queue_frame(wire::FrameKind::Reply, static_cast<std::uint16_t>(request), reply);
+            progress = true;
+            continue;
         }
+        if (!waiting.incoming_calls.empty()) {
+            QueuedCall call = std::move(waiting.incoming_calls.front());
+            waiting.incoming_calls.pop_front();
+            waiting.queue_frame(wire::FrameKind::Call, 0, wire::encode(call.call));
+            waiting.stack.emplace_back(ActiveCall{call.call_id});
+            waiting.active_completions.push_back(std::move(call.completion));
+            progress = true;
+        }
+        break;
     }
-    return next;
+    return progress;
+}
+
+std::optional<TimePoint> Device::next_deadline() {
+    while (!deadlines_.empty()) {
+        auto [deadline, id] = *deadlines_.begin();
+        const Client* waiting = client(id);
+        bool current = false;
+        if (waiting != nullptr) {
+            for (const auto& frame : waiting->stack) {
+                const auto* wait = std::get_if<PendingWait>(&frame);
+                current = current || (wait != nullptr && wait->deadline == deadline);
+            }
+        }
+        if (current) {
+            return deadline;
+        }
+        deadlines_.erase(deadlines_.begin());
+    }
+    return std::nullopt;
 }
 
 void Device::flush() {
-    for (auto& [id, client] : clients_) {
+    // A connection that goes while output is sent answers its callers, which may queue more.
+    std::set<ClientId> blocked;
+    while (!outbox_.empty()) {
+        ClientId id = *outbox_.begin();
+        outbox_.erase(outbox_.begin());
+        Client* client = this->client(id);
+        if (client == nullptr) {
+            continue;
+        }
         while (!client->closed && !client->output.empty()) {
             ssize_t sent = ::send(client->socket.get(), client->output.data(),
                                   client->output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -465,7 +530,8 @@ void Device::flush() {
                 continue;
             }
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                break; // the loop waits for the socket to take more
+                blocked.insert(id); // the loop waits for the socket to take more
+                break;
             }
             disconnect(*client);
         }
@@ -474,6 +540,7 @@ void Device::flush() {
             disconnect(*client);
         }
     }
+    outbox_ = std::move(blocked);
 }
 
 } // namespace device::server

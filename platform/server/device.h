@@ -23,6 +23,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace device::server {
 
@@ -53,7 +57,10 @@ class Device {
     Client& add_client(UniqueFd socket, pid_t pid);
     Client* client(ClientId id);
     Client* client_of(pid_t pid);
-    std::map<ClientId, std::unique_ptr<Client>>& clients() { return clients_; }
+    // Connections made since the last call, for the server's loop to watch.
+    std::vector<ClientId> take_added_clients() { return std::exchange(added_clients_, {}); }
+    // Lets go of the connections that have closed.
+    void forget_closed_clients();
     // A connection has closed or misbehaved: everything its process held is let go.
     void disconnect(Client& client);
     // The host process has ended.
@@ -92,12 +99,20 @@ class Device {
     void log_procedure_change(const Window& window, pid_t by, const char* reason = nullptr);
 
     // ---- waits
+    // A client has begun to wait in a request.
+    void wait_started(Client& client);
+    // The client's wait, or its stack, may have changed: it is looked at in the next settle.
+    void recheck(ClientId id) { to_check_.insert(id); }
     // Answers every wait whose condition holds and hands queued calls to waiting clients, until
-    // nothing more changes.
+    // nothing more changes. Looks at the waits that may care about any change, and at the
+    // clients something has reached since the last settle; not at every client.
     void settle();
-    std::optional<TimePoint> next_deadline() const;
-    // Sends queued output; closes connections whose peer has gone.
+    std::optional<TimePoint> next_deadline();
+    // Sends queued output; closes connections whose peer has gone. Only connections with output
+    // are looked at.
     void flush();
+    // Connections whose output the socket has not taken yet.
+    const std::set<ClientId>& unsent_output() const { return outbox_; }
 
     ProcedureRegistry procedures;
     WindowTree windows;
@@ -119,6 +134,8 @@ class Device {
     void finish_destruction(WindowHandle handle, std::function<void()> done);
     // Takes a window and its children out of the tree with everything kept for them.
     void forget_window(WindowHandle handle);
+    // Looks at one client's wait; true when it was answered or handed a call.
+    bool settle_client(Client& client);
 
     DeviceSettings settings_;
     TimePoint started_;
@@ -126,6 +143,13 @@ class Device {
     std::uint64_t next_call_ = 1;
     pid_t shell_pid_ = 0;
     std::map<ClientId, std::unique_ptr<Client>> clients_;
+    std::unordered_map<pid_t, ClientId> client_by_pid_;
+    std::vector<ClientId> added_clients_;
+    std::vector<ClientId> closed_clients_;
+    std::set<ClientId> to_check_;       // clients something has reached since the last settle
+    std::set<ClientId> always_checked_; // clients whose wait may care about any change
+    std::multimap<TimePoint, ClientId> deadlines_; // of timed waits; stale entries are skipped
+    std::set<ClientId> outbox_;                    // clients with output to send
 };
 
 } // namespace device::server

@@ -1,12 +1,19 @@
 // What a person watching the device would see happen, in order: one JSON object a line with
-// its sequence number, its time since the device started and the event's own fields.
+// its sequence number, its time since the device started and the event's own fields. The server
+// keeps the newest entries in memory; every entry goes to the log file as it is recorded, so the
+// whole history is there however long the device runs, and reads of older entries come from it.
 #pragma once
 
 #include "clock.h"
 
+#include "../common/unique_fd.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,19 +23,36 @@ using Json = nlohmann::ordered_json;
 
 class EventLog {
   public:
-    explicit EventLog(TimePoint started) : started_(started) {}
+    // Starts a new history in `file`, replacing what an earlier run of the device wrote there.
+    EventLog(TimePoint started, const std::filesystem::path& file,
+             std::size_t kept_in_memory = default_kept);
 
     // `fields` is an object; its members follow seq, time_ms and event.
     void record(const std::string& event, Json fields);
 
-    const std::vector<Json>& entries() const { return entries_; }
-    std::uint64_t last_sequence() const {
-        return entries_.empty() ? 0 : entries_.back()["seq"].get<std::uint64_t>();
-    }
+    // Calls `visit` with each entry after sequence number `after`, in order, until it returns
+    // false: from the file for entries no longer in memory, then from memory.
+    void for_each_after(std::uint64_t after, const std::function<bool(const Json&)>& visit) const;
+    std::uint64_t last_sequence() const { return next_sequence_ - 1; }
+
+    static constexpr std::size_t default_kept = 1024;
 
   private:
+    std::uint64_t first_kept() const { return next_sequence_ - kept_.size(); }
+    // Reads the entries after `after` and before `end` back from the file.
+    bool visit_file(std::uint64_t after, std::uint64_t end,
+                    const std::function<bool(const Json&)>& visit) const;
+
     TimePoint started_;
-    std::vector<Json> entries_;
+    std::size_t kept_in_memory_;
+    std::uint64_t next_sequence_ = 1;
+    std::deque<Json> kept_;
+    UniqueFd file_;
+    std::uint64_t file_size_ = 0;
+    // The file offset of every index_stride-th entry (sequence numbers 1, 1 + stride, ...), so
+    // that a read from the middle starts near its entry.
+    std::vector<std::uint64_t> offsets_;
+    static constexpr std::uint64_t index_stride = 1024;
 };
 
 } // namespace device::server

@@ -29,6 +29,9 @@ std::uint32_t wake_class_of(std::uint32_t message) {
 
 std::uint64_t MessageQueues::post(pid_t pid, protocol::MessageRecord message) {
     queues_[pid].messages.emplace_back(next_sequence_, message);
+    if (on_post) {
+        on_post(pid);
+    }
     return next_sequence_++;
 }
 
@@ -45,6 +48,9 @@ void MessageQueues::post_quit(pid_t pid, std::int32_t exit_code) {
     auto& queue = queues_[pid];
     queue.quit = true;
     queue.quit_code = exit_code;
+    if (on_post) {
+        on_post(pid);
+    }
 }
 
 std::optional<protocol::MessageRecord> MessageQueues::take(pid_t pid, const MessageFilter& filter,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sys/types.h>
@@ -26,6 +27,8 @@ struct MessageFilter {
 
 class MessageQueues {
   public:
+    // Called with the process whose queue has gained a message or a quit.
+    std::function<void(pid_t)> on_post;
     // Returns the message's sequence number in the queue.
     std::uint64_t post(pid_t pid, protocol::MessageRecord message);
     // Whether the message with this sequence number is still waiting in the queue.

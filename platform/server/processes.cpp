@@ -86,6 +86,7 @@ Result<StartedProcess> ProcessTable::spawn(const std::filesystem::path& host_pro
     record.parent = parent;
     record.exit_watch.reset(open_exit_watch(pid));
     processes_[pid] = std::move(record);
+    ++running_count_;
     return StartedProcess{pid, std::move(server_end)};
 }
 
@@ -104,6 +105,7 @@ bool ProcessTable::reap(ProcessRecord& process) {
         return false;
     }
     process.ended = true;
+    --running_count_;
     process.exit_watch.reset();
     if (WIFSIGNALED(status)) {
         process.signal = WTERMSIG(status);

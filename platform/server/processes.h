@@ -45,9 +45,11 @@ class ProcessTable {
     // Collects the host process's end; false when it has not ended yet.
     bool reap(ProcessRecord& process);
     std::vector<pid_t> running() const;
+    bool any_running() const { return running_count_ > 0; }
 
   private:
     std::map<pid_t, ProcessRecord> processes_;
+    std::size_t running_count_ = 0;
 };
 
 } // namespace device::server

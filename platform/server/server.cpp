@@ -10,7 +10,10 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
+#include <array>
+#include <set>
+#include <span>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -73,6 +76,9 @@ void read_client(Device& device, Client& client) {
         ssize_t got = recv(client.socket.get(), buffer, sizeof buffer, MSG_DONTWAIT);
         if (got > 0) {
             client.input.insert(client.input.end(), buffer, buffer + got);
+            if (static_cast<std::size_t>(got) < sizeof buffer) {
+                break; // all there is for now; epoll reports the socket again if more comes
+            }
             continue;
         }
         if (got < 0 && errno == EINTR) {
@@ -106,17 +112,87 @@ void read_client(Device& device, Client& client) {
         }
         device.settle();
     }
+    device.recheck(client.id);
     if (ended) {
         device.disconnect(client);
     }
 }
 
-void reap_processes(Device& device) {
-    for (pid_t pid : device.processes.running()) {
-        ProcessRecord* process = device.processes.find(pid);
-        if (process != nullptr && device.processes.reap(*process)) {
-            device.process_ended(*process);
+// What a descriptor in the loop's epoll set stands for: the listener, a connection or a
+// process's pidfd, with the connection's id or the process's pid.
+enum class Watched : std::uint64_t { Listener = 0, Connection = 1, ProcessEnd = 2 };
+
+std::uint64_t watch_tag(Watched kind, std::uint64_t value) {
+    return (static_cast<std::uint64_t>(kind) << 56) | value;
+}
+
+// The loop's epoll set: it hears only of the descriptors that are ready, so a wake-up costs the
+// same however many connections and processes the device holds.
+class ReadinessSet {
+  public:
+    ReadinessSet() : epoll_(epoll_create1(EPOLL_CLOEXEC)) {}
+    bool valid() const { return epoll_.valid(); }
+    void add(int fd, std::uint32_t events, std::uint64_t tag) {
+        epoll_event event{events, {.u64 = tag}};
+        epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, fd, &event);
+    }
+    void change(int fd, std::uint32_t events, std::uint64_t tag) {
+        epoll_event event{events, {.u64 = tag}};
+        epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, fd, &event);
+    }
+    int wait(std::span<epoll_event> ready, int timeout) {
+        return epoll_wait(epoll_.get(), ready.data(), static_cast<int>(ready.size()), timeout);
+    }
+
+  private:
+    UniqueFd epoll_;
+};
+
+// Watches the connections and processes that are new since the last look.
+void watch_new_clients(Device& device, ReadinessSet& readiness, std::vector<pid_t>& unwatched) {
+    for (ClientId id : device.take_added_clients()) {
+        Client* client = device.client(id);
+        if (client == nullptr) {
+            continue;
         }
+        readiness.add(client->socket.get(), EPOLLIN, watch_tag(Watched::Connection, id));
+        if (ProcessRecord* process = device.processes.find(client->pid)) {
+            if (process->exit_watch.valid()) {
+                readiness.add(
+                    process->exit_watch.get(), EPOLLIN,
+                    watch_tag(Watched::ProcessEnd, static_cast<std::uint64_t>(process->pid)));
+            } else {
+                unwatched.push_back(process->pid); // no pidfd: looked at after every wake-up
+            }
+        }
+    }
+}
+
+void reap(Device& device, pid_t pid) {
+    ProcessRecord* process = device.processes.find(pid);
+    if (process != nullptr && !process->ended && device.processes.reap(*process)) {
+        device.process_ended(*process);
+    }
+}
+
+// Connections with output the socket has not taken are watched for room to send it.
+void watch_output(Device& device, ReadinessSet& readiness, std::set<ClientId>& sending) {
+    const auto& unsent = device.unsent_output();
+    for (ClientId id : unsent) {
+        if (Client* client = device.client(id); client != nullptr && sending.insert(id).second) {
+            readiness.change(client->socket.get(), EPOLLIN | EPOLLOUT,
+                             watch_tag(Watched::Connection, id));
+        }
+    }
+    for (auto id = sending.begin(); id != sending.end();) {
+        if (unsent.contains(*id)) {
+            ++id;
+            continue;
+        }
+        if (Client* client = device.client(*id)) {
+            readiness.change(client->socket.get(), EPOLLIN, watch_tag(Watched::Connection, *id));
+        }
+        id = sending.erase(id);
     }
 }
 
@@ -149,37 +225,23 @@ int run_server(DeviceSettings settings, int ready_fd) {
         close(ready_fd);
     }
 
+    ReadinessSet readiness;
+    if (!readiness.valid()) {
+        return 1;
+    }
+    readiness.add(listener->get(), EPOLLIN, watch_tag(Watched::Listener, 0));
+    std::vector<pid_t> unwatched;
+    std::set<ClientId> sending;
+    std::array<epoll_event, 64> ready_events;
     for (;;) {
         device.settle();
         device.flush();
-        std::erase_if(device.clients(), [](const auto& entry) { return entry.second->closed; });
-        if (device.shutting_down && device.processes.running().empty()) {
-            bool pending_output = false;
-            for (auto& [id, client] : device.clients()) {
-                pending_output = pending_output || !client->output.empty();
-            }
-            if (!pending_output) {
-                break;
-            }
-        }
-
-        std::vector<pollfd> watched;
-        std::vector<ClientId> watched_clients;
-        std::vector<pid_t> watched_processes;
-        watched.push_back({listener->get(), POLLIN, 0});
-        for (auto& [id, client] : device.clients()) {
-            short events = POLLIN;
-            if (!client->output.empty()) {
-                events |= POLLOUT;
-            }
-            watched.push_back({client->socket.get(), events, 0});
-            watched_clients.push_back(id);
-        }
-        for (const auto& [pid, process] : device.processes.all()) {
-            if (!process.ended && process.exit_watch.valid()) {
-                watched.push_back({process.exit_watch.get(), POLLIN, 0});
-                watched_processes.push_back(pid);
-            }
+        device.forget_closed_clients();
+        watch_new_clients(device, readiness, unwatched);
+        watch_output(device, readiness, sending);
+        if (device.shutting_down && !device.processes.any_running() &&
+            device.unsent_output().empty()) {
+            break;
         }
         int timeout = -1;
         if (auto deadline = device.next_deadline()) {
@@ -187,29 +249,31 @@ int run_server(DeviceSettings settings, int ready_fd) {
                 std::chrono::duration_cast<Milliseconds>(*deadline - Clock::now()).count();
             timeout = static_cast<int>(std::clamp<long long>(remaining + 1, 0, 1 << 30));
         }
-        int ready = poll(watched.data(), watched.size(), timeout);
+        int ready = readiness.wait(ready_events, timeout);
         if (ready < 0 && errno != EINTR) {
             break;
         }
-        if (ready <= 0) {
-            continue;
-        }
-        if (watched[0].revents & POLLIN) {
-            accept_clients(device, listener->get());
-        }
-        for (std::size_t index = 0; index < watched_clients.size(); ++index) {
-            const auto& entry = watched[1 + index];
-            Client* client = device.client(watched_clients[index]);
-            if (client == nullptr || entry.revents == 0) {
-                continue;
+        for (int index = 0; index < ready; ++index) {
+            std::uint64_t tag = ready_events[index].data.u64;
+            auto kind = static_cast<Watched>(tag >> 56);
+            std::uint64_t value = tag & ((std::uint64_t{1} << 56) - 1);
+            if (kind == Watched::Listener) {
+                accept_clients(device, listener->get());
+            } else if (kind == Watched::Connection) {
+                Client* client = device.client(value);
+                if (client != nullptr &&
+                    (ready_events[index].events & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
+                    read_client(device, *client);
+                }
+            } else {
+                reap(device, static_cast<pid_t>(value));
             }
-            if (entry.revents & (POLLIN | POLLHUP | POLLERR)) {
-                read_client(device, *client);
-            }
         }
-        if (!watched_processes.empty()) {
-            reap_processes(device);
-        }
+        std::erase_if(unwatched, [&device](pid_t pid) {
+            reap(device, pid);
+            const ProcessRecord* process = device.processes.find(pid);
+            return process == nullptr || process->ended;
+        });
     }
     unlinkat(run_folder.get(), DeviceLayout::socket_name, 0);
     return 0;

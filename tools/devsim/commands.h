@@ -27,7 +27,9 @@ int install_package(const std::filesystem::path& root, const std::filesystem::pa
 int run_program(const std::filesystem::path& root, const std::string& path,
                 const std::optional<std::string>& parameters);
 int show_query(const std::filesystem::path& root, device::protocol::QueryTopic what, bool json);
-int show_log(const std::filesystem::path& root, bool json, bool follow);
+// The event log from its file, after sequence number `after`; with `follow`, new entries as
+// they come until the device stops.
+int show_log(const std::filesystem::path& root, bool json, bool follow, std::uint64_t after);
 int signal_event(const std::filesystem::path& root, const std::string& name);
 
 struct WaitOptions {

@@ -12,7 +12,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iostream>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +55,9 @@ bool copy_into(int folder, const std::string& name, const fs::path& source) {
         }
     }
     fchmod(output.get(), info.st_mode & 0777);
+    // The copy takes the source's time, by which the next start sees that it has not changed.
+    timespec times[2] = {info.st_atim, info.st_mtim};
+    futimens(output.get(), times);
     output.reset();
     return renameat(folder, temporary.c_str(), folder, name.c_str()) == 0;
 }
@@ -69,6 +74,17 @@ bool copy_to_device(const fs::path& file_system, const std::u16string& device_pa
         return false;
     }
     return true;
+}
+
+// Whether the device's copy of a program has the source's size and time, as copy_into left it.
+bool unchanged_on_device(const fs::path& file_system, const std::u16string& device_path,
+                         const fs::path& source) {
+    auto copy = device::host_path_of(file_system, device_path);
+    struct stat copied {};
+    struct stat original {};
+    return copy && stat(copy->c_str(), &copied) == 0 && stat(source.c_str(), &original) == 0 &&
+           copied.st_size == original.st_size && copied.st_mtim.tv_sec == original.st_mtim.tv_sec &&
+           copied.st_mtim.tv_nsec == original.st_mtim.tv_nsec;
 }
 
 bool make_device(const device::DeviceLayout& layout, const fs::path& programs) {
@@ -96,8 +112,9 @@ bool make_device(const device::DeviceLayout& layout, const fs::path& programs) {
                       << " is missing; build the project first\n";
             return false;
         }
-        if (!copy_to_device(layout.file_system(), u"\\Windows\\" + device::to_utf16(program),
-                            source)) {
+        std::u16string device_path = u"\\Windows\\" + device::to_utf16(program);
+        if (!unchanged_on_device(layout.file_system(), device_path, source) &&
+            !copy_to_device(layout.file_system(), device_path, source)) {
             return false;
         }
     }
@@ -155,19 +172,15 @@ int launch_server(device::server::DeviceSettings settings) {
     return 1;
 }
 
-// A process that has ended, even if nobody has collected it yet.
-bool has_ended(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    auto after_name = text.rfind(')');
-    return text.empty() || after_name == std::string::npos || after_name + 2 >= text.size() ||
-           text[after_name + 2] == 'Z' || text[after_name + 2] == 'X';
-}
-
-// The server closes its connections just before it ends: wait for the end itself.
+// The server closes its connections just before it ends: wait for the end itself, which its
+// pidfd reports the moment it happens (the server is not our child, so it cannot be waited for).
 void wait_until_gone(pid_t pid) {
-    for (int look = 0; look < 500 && !has_ended(pid); ++look) {
-        usleep(10000);
+    device::UniqueFd process(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+    if (!process.valid()) {
+        return; // it has gone already
+    }
+    pollfd ended{process.get(), POLLIN, 0};
+    while (poll(&ended, 1, 5000) < 0 && errno == EINTR) {
     }
 }
 

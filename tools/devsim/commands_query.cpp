@@ -1,6 +1,8 @@
 // Showing the device: status, processes, objects, windows, the log; and waiting for it.
 #include "commands.h"
 
+#include "event_log_reader.h"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -92,40 +94,36 @@ int show_query(const std::filesystem::path& root, protocol::QueryTopic what, boo
     return 0;
 }
 
-int show_log(const std::filesystem::path& root, bool json, bool follow) {
+int show_log(const std::filesystem::path& root, bool json, bool follow, std::uint64_t after) {
     auto connection = connect_or_report(root);
     if (!connection) {
         return 1;
     }
-    std::uint64_t after = 0;
+    auto reader = EventLogReader::open(device::DeviceLayout{root}.event_log(), after);
+    if (!reader) {
+        report(reader.failure().message);
+        return 1;
+    }
     for (;;) {
-        auto reply =
-            connection->transact(device::protocol::QueryRequest{protocol::QueryTopic::Log, after});
-        if (!reply) {
-            return follow ? 0 : report_lost();
-        }
-        std::istringstream lines(reply->json);
-        std::string line;
-        while (std::getline(lines, line)) {
-            Json entry = Json::parse(line);
-            after = entry["seq"].get<std::uint64_t>();
+        for (const auto& line : reader->next_lines()) {
             if (json) {
                 std::cout << line << "\n";
             } else {
-                print_log_line(entry);
+                print_log_line(Json::parse(line));
             }
         }
         std::cout.flush();
         if (!follow) {
             return 0;
         }
+        // The server writes an entry to the file before it answers a wait for it.
         device::protocol::WaitForRequest wait;
         wait.target = device::protocol::WaitTarget::LogEvent;
         wait.pattern = "*";
-        wait.after_sequence = after;
+        wait.after_sequence = reader->last_sequence();
         wait.timeout_ms = 60000;
         if (!connection->transact(wait)) {
-            return 0; // the device has stopped
+            follow = false; // the device has stopped: what it wrote last is shown, then no more
         }
     }
 }

@@ -108,7 +108,10 @@ int main(int argc, char** argv) {
     auto* log = app.add_subcommand("log", "the event log");
     log->add_flag("--json", json);
     log->add_flag("--follow", follow, "keep showing new events");
-    log->callback([&] { result = devsim::show_log(root(), json, follow); });
+    std::uint64_t log_after = 0;
+    log->add_option("--after", log_after, "only events after this sequence number")
+        ->check(CLI::NonNegativeNumber);
+    log->callback([&] { result = devsim::show_log(root(), json, follow, log_after); });
 
     std::string event_name;
     auto* signal = app.add_subcommand("signal", "set a named event, as EventModify with EVENT_SET");

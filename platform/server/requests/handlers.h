@@ -27,6 +27,7 @@ template <typename Reply> struct Timeout {
 template <typename Reply> struct Deferred {
     std::function<std::optional<Reply>()> ready;
     std::optional<Timeout<Reply>> timeout;
+    WaitScope scope = WaitScope::AnyChange;
 };
 
 struct Refusal {
@@ -39,17 +40,19 @@ template <typename Request> using Outcome = Answer<typename Request::Reply>;
 // The one way a handler answers later. Answers at once when `ready` gives a reply now (or with
 // the timeout's reply when its deadline has passed already), and otherwise once it gives one.
 // Work that reports its end through a callback has the callback store the reply, and `ready`
-// hand it over.
+// hand it over. A condition that only what reaches the waiting process can make true says so
+// with WaitScope::OwnProcess, and is then not looked at after the other processes' changes.
 template <typename Reply>
 Answer<Reply> answer_when(std::function<std::optional<Reply>()> ready,
-                          std::optional<Timeout<Reply>> timeout = std::nullopt) {
+                          std::optional<Timeout<Reply>> timeout = std::nullopt,
+                          WaitScope scope = WaitScope::AnyChange) {
     if (auto reply = ready()) {
         return std::move(*reply);
     }
     if (timeout && timeout->deadline <= Clock::now()) {
         return timeout->reply();
     }
-    return Deferred<Reply>{std::move(ready), std::move(timeout)};
+    return Deferred<Reply>{std::move(ready), std::move(timeout), scope};
 }
 
 #define DEVICE_DECLARE_HANDLER(name, role)                                                         \

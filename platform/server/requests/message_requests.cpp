@@ -132,7 +132,7 @@ Outcome<protocol::GetMessageRequest> handle(Device& device, Client& client,
         }
         return std::nullopt;
     };
-    return answer_when<Reply>(check);
+    return answer_when<Reply>(check, std::nullopt, WaitScope::OwnProcess);
 }
 
 Outcome<protocol::PostQuitRequest> handle(Device& device, Client& client,

@@ -76,7 +76,9 @@ Outcome<protocol::WaitRequest> handle(Device& device, Client& client,
                                      return Reply{WAIT_TIMEOUT, 0};
                                  }};
     }
-    return answer_when<Reply>(check, std::move(timeout));
+    // Events change in many places; a wait on one is looked at after every change.
+    WaitScope scope = events.empty() ? WaitScope::OwnProcess : WaitScope::AnyChange;
+    return answer_when<Reply>(check, std::move(timeout), scope);
 }
 
 Outcome<protocol::SignalEventRequest> handle(Device& device, Client&,

@@ -4,6 +4,7 @@
 #include "../../common/text.h"
 #include "../window_snapshot.h"
 
+#include <memory>
 #include <unistd.h>
 
 namespace device::server {
@@ -66,14 +67,16 @@ Json windows_json(Device& device) {
     return list;
 }
 
+// The entries after `after`, one a line, at most log_page_entries of them: a reader that wants
+// more asks again after the last one it got.
 std::string log_lines(Device& device, std::uint64_t after) {
     std::string text;
-    for (const auto& entry : device.log.entries()) {
-        if (entry["seq"].get<std::uint64_t>() > after) {
-            text += entry.dump();
-            text += '\n';
-        }
-    }
+    std::size_t count = 0;
+    device.log.for_each_after(after, [&text, &count](const Json& entry) {
+        text += entry.dump();
+        text += '\n';
+        return ++count < protocol::log_page_entries;
+    });
     return text;
 }
 
@@ -158,15 +161,18 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
         case protocol::WaitTarget::LogEvent: {
             std::string event = request.pattern;
             std::string filter = request.field_filter;
-            std::uint64_t after = request.after_sequence;
-            check = [&device, event, filter, after]() -> std::optional<Reply> {
-                for (const auto& entry : device.log.entries()) {
-                    if (entry["seq"].get<std::uint64_t>() > after &&
-                        (event == "*" || entry["event"] == event) && matches_field(entry, filter)) {
-                        return Reply{true, entry.dump(), ""};
+            // Each look reads only the entries logged since the one before.
+            auto looked_up_to = std::make_shared<std::uint64_t>(request.after_sequence);
+            check = [&device, event, filter, looked_up_to]() -> std::optional<Reply> {
+                std::optional<Reply> found;
+                device.log.for_each_after(*looked_up_to, [&](const Json& entry) {
+                    *looked_up_to = entry["seq"].get<std::uint64_t>();
+                    if ((event == "*" || entry["event"] == event) && matches_field(entry, filter)) {
+                        found = Reply{true, entry.dump(), ""};
                     }
-                }
-                return std::nullopt;
+                    return !found;
+                });
+                return found;
             };
             break;
         }

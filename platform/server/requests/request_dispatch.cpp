@@ -61,6 +61,7 @@ template <typename Request> void run(Device& device, Client& client, const Frame
     auto& deferred = std::get<Deferred<Reply>>(outcome);
     PendingWait wait;
     wait.request = Traits::id;
+    wait.scope = deferred.scope;
     wait.poll = [ready = std::move(deferred.ready), encode]() -> std::optional<wire::Bytes> {
         auto reply = ready();
         if (!reply) {
@@ -75,6 +76,7 @@ template <typename Request> void run(Device& device, Client& client, const Frame
         };
     }
     client.stack.emplace_back(std::move(wait));
+    device.wait_started(client);
 }
 
 } // namespace
@@ -102,6 +104,7 @@ void complete_call(Device& device, Client& client, const Frame& frame) {
         return;
     }
     client.stack.pop_back();
+    device.recheck(client.id);
     CallCompletion completion = std::move(client.active_completions.back());
     client.active_completions.pop_back();
     completion(std::move(*result));

@@ -3,6 +3,8 @@
 // window procedures, which run at once, nested to any depth.
 #pragma once
 
+#include "folder_searches.h"
+
 #include "../common/frame_io.h"
 #include "../common/unique_fd.h"
 #include "../protocol/protocol.h"
@@ -40,6 +42,8 @@ class Connection {
 
     const protocol::HelloRequest::Reply& session() const { return session_; }
     void set_session(protocol::HelloRequest::Reply session) { session_ = std::move(session); }
+    // The program's open FindFirstFileW searches.
+    FolderSearches& folder_searches() { return folder_searches_; }
 
     explicit Connection(UniqueFd socket) : socket_(std::move(socket)) {}
 
@@ -50,6 +54,7 @@ class Connection {
 
     UniqueFd socket_;
     protocol::HelloRequest::Reply session_;
+    FolderSearches folder_searches_;
 };
 
 } // namespace device::client

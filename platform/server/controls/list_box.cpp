@@ -33,9 +33,53 @@ constexpr std::size_t list_text_capacity = std::size_t{1} << 24;
 // The height of an item at 96 dpi: one line of the 8-point font.
 constexpr std::int32_t item_height_at_96_dpi = 13;
 
+bool sorts_before(std::u16string_view left, std::u16string_view right);
+
+// The items in list order. Each text stays where it was stored; the order is a list of those
+// places, so that an insertion moves four bytes an item rather than whole strings.
+class ListItems {
+  public:
+    std::size_t size() const { return order_.size(); }
+    bool empty() const { return order_.empty(); }
+    const std::u16string& operator[](std::size_t index) const { return texts_[order_[index]]; }
+    std::size_t text_size() const { return text_size_; }
+
+    // Where a text goes in sorted order: before the first item equal to it.
+    std::size_t sorted_place(std::u16string_view text) const {
+        auto place = std::lower_bound(order_.begin(), order_.end(), text,
+                                      [this](std::uint32_t item, std::u16string_view added) {
+                                          return sorts_before(texts_[item], added);
+                                      });
+        return static_cast<std::size_t>(place - order_.begin());
+    }
+    void insert(std::size_t index, std::u16string text) {
+        text_size_ += text.size();
+        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(index),
+                      static_cast<std::uint32_t>(texts_.size()));
+        texts_.push_back(std::move(text));
+    }
+    void clear() {
+        texts_.clear();
+        order_.clear();
+        text_size_ = 0;
+    }
+    std::vector<std::u16string> in_order() const {
+        std::vector<std::u16string> items;
+        items.reserve(order_.size());
+        for (std::uint32_t item : order_) {
+            items.push_back(texts_[item]);
+        }
+        return items;
+    }
+
+  private:
+    std::vector<std::u16string> texts_;
+    std::vector<std::uint32_t> order_;
+    std::size_t text_size_ = 0;
+};
+
 struct ListBoxState {
-    std::vector<std::u16string> items;
-    std::size_t text_size = 0; // the characters of all items together
+    ListItems items;
     std::int32_t selected = LB_ERR;
     std::int32_t top_index = 0;
     // The last tap that may begin a double tap: when and where (client pixels) it went down.
@@ -114,18 +158,13 @@ void answer_after_notice(Device& device, const Window& list, bool notice, std::u
 }
 
 std::int64_t add_item(const Window& list, ListBoxState& state, std::u16string text) {
-    if (state.text_size + text.size() > list_text_capacity) {
+    if (state.items.text_size() + text.size() > list_text_capacity ||
+        state.items.size() >= static_cast<std::size_t>(INT32_MAX)) {
         return LB_ERRSPACE;
     }
-    auto place = state.items.end();
-    if ((list.style & LBS_SORT) != 0) {
-        place = std::lower_bound(state.items.begin(), state.items.end(), text,
-                                 [](const std::u16string& item, const std::u16string& added) {
-                                     return sorts_before(item, added);
-                                 });
-    }
-    state.text_size += text.size();
-    auto index = static_cast<std::int32_t>(place - state.items.begin());
+    std::size_t place =
+        (list.style & LBS_SORT) != 0 ? state.items.sorted_place(text) : state.items.size();
+    auto index = static_cast<std::int32_t>(place);
     state.items.insert(place, std::move(text));
     // The selection stays on the item it was on.
     if (state.selected >= index) {
@@ -201,7 +240,7 @@ void snapshot_list_box(const Device& device, const Window& list,
                        protocol::WindowSnapshot& snapshot) {
     protocol::ListBoxSnapshot shown;
     if (const auto* state = state_of<ListBoxState>(list)) {
-        shown.items = state->items;
+        shown.items = state->items.in_order();
         shown.selected = state->selected;
         shown.top_index = state->top_index;
     }
@@ -226,7 +265,6 @@ void run_list_box_procedure(Device& device, WindowHandle handle, std::uint32_t m
             return;
         case LB_RESETCONTENT:
             state.items.clear();
-            state.text_size = 0;
             state.selected = LB_ERR;
             state.top_index = 0;
             done(answer_with(0));

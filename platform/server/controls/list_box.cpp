@@ -5,15 +5,13 @@
 // answer as desktop Win32's list box does: LB_ERR for an index beyond the items, and while
 // nothing is selected.
 //
-// An LBS_SORT list keeps its items in the device's sorted order. Items are compared character by
-// character, letters without regard to case; a character ranks first by its kind, punctuation
-// (every ASCII character that is neither a digit nor a letter, the blank, "." and "\" among them)
-// before digits, digits before letters, letters before every other character, and within a kind
-// by its code (letters folded to lower case). An item that is the beginning of another sorts
-// before it. A new item goes in with a binary search, before the first item equal to it.
+// An LBS_SORT list keeps its items in the device's sorted order (common/list_order.h): a new
+// item goes in with a binary search, before the first item equal to it.
+#include "list_boxes.h"
+
 #include "controls.h"
 
-#include "../../common/text.h"
+#include "../../common/list_order.h"
 #include "../../include/device_constants.h"
 #include "../message_sequences.h"
 #include "../window_state_changes.h"
@@ -30,56 +28,14 @@ namespace {
 // The text a list may hold in all its items, in characters: a list beyond it answers
 // LB_ERRSPACE, so that no program makes the server hold unbounded text.
 constexpr std::size_t list_text_capacity = std::size_t{1} << 24;
+// The most text a list may hold for a program to batch additions to it: what it holds goes back
+// to the program whole.
+constexpr std::size_t batch_contents_limit = std::size_t{1} << 20;
 // The height of an item at 96 dpi: one line of the 8-point font.
 constexpr std::int32_t item_height_at_96_dpi = 13;
 
-bool sorts_before(std::u16string_view left, std::u16string_view right);
-
-// The items in list order. Each text stays where it was stored; the order is a list of those
-// places, so that an insertion moves four bytes an item rather than whole strings.
-class ListItems {
-  public:
-    std::size_t size() const { return order_.size(); }
-    bool empty() const { return order_.empty(); }
-    const std::u16string& operator[](std::size_t index) const { return texts_[order_[index]]; }
-    std::size_t text_size() const { return text_size_; }
-
-    // Where a text goes in sorted order: before the first item equal to it.
-    std::size_t sorted_place(std::u16string_view text) const {
-        auto place = std::lower_bound(order_.begin(), order_.end(), text,
-                                      [this](std::uint32_t item, std::u16string_view added) {
-                                          return sorts_before(texts_[item], added);
-                                      });
-        return static_cast<std::size_t>(place - order_.begin());
-    }
-    void insert(std::size_t index, std::u16string text) {
-        text_size_ += text.size();
-        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(index),
-                      static_cast<std::uint32_t>(texts_.size()));
-        texts_.push_back(std::move(text));
-    }
-    void clear() {
-        texts_.clear();
-        order_.clear();
-        text_size_ = 0;
-    }
-    std::vector<std::u16string> in_order() const {
-        std::vector<std::u16string> items;
-        items.reserve(order_.size());
-        for (std::uint32_t item : order_) {
-            items.push_back(texts_[item]);
-        }
-        return items;
-    }
-
-  private:
-    std::vector<std::u16string> texts_;
-    std::vector<std::uint32_t> order_;
-    std::size_t text_size_ = 0;
-};
-
 struct ListBoxState {
-    ListItems items;
+    device::ListItems items;
     std::int32_t selected = LB_ERR;
     std::int32_t top_index = 0;
     // The last tap that may begin a double tap: when and where (client pixels) it went down.
@@ -87,33 +43,6 @@ struct ListBoxState {
     std::int32_t last_tap_x = 0;
     std::int32_t last_tap_y = 0;
 };
-
-int rank_of(char16_t character) {
-    if (character >= u'0' && character <= u'9') {
-        return 1;
-    }
-    if ((character >= u'a' && character <= u'z') || (character >= u'A' && character <= u'Z')) {
-        return 2;
-    }
-    return character < 0x80 ? 0 : 3;
-}
-
-bool sorts_before(std::u16string_view left, std::u16string_view right) {
-    std::size_t common = std::min(left.size(), right.size());
-    for (std::size_t index = 0; index < common; ++index) {
-        char16_t a = fold_case(left[index]);
-        char16_t b = fold_case(right[index]);
-        int rank_a = rank_of(a);
-        int rank_b = rank_of(b);
-        if (rank_a != rank_b) {
-            return rank_a < rank_b;
-        }
-        if (a != b) {
-            return a < b;
-        }
-    }
-    return left.size() < right.size();
-}
 
 std::int32_t item_height(const Device& device) {
     return std::max(1, item_height_at_96_dpi * device.settings().display.dpi / 96);
@@ -335,6 +264,40 @@ void run_list_box_procedure(Device& device, WindowHandle handle, std::uint32_t m
         default:
             run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
                                   std::move(done));
+    }
+}
+
+protocol::ListBoxContentsRequest::Reply list_box_contents(const Device& device, WindowHandle handle,
+                                                          pid_t caller) {
+    protocol::ListBoxContentsRequest::Reply contents;
+    const Window* list = device.windows.find(handle);
+    if (list == nullptr || list->owner_pid != caller || list->procedures.size() != 1 ||
+        builtin_control_of(device, *list) != &list_box_control) {
+        return contents;
+    }
+    const auto* state = state_of<ListBoxState>(*list);
+    std::size_t held = state != nullptr ? state->items.text_size() : 0;
+    // A list too large to send back whole is added to one message at a time.
+    if (held > batch_contents_limit) {
+        return contents;
+    }
+    contents.batchable = true;
+    contents.sorted = (list->style & LBS_SORT) != 0;
+    if (state != nullptr) {
+        contents.items = state->items.in_order();
+    }
+    contents.room = list_text_capacity - held;
+    return contents;
+}
+
+void add_list_box_items(Device& device, WindowHandle handle, std::vector<std::u16string> texts) {
+    Window* list = device.windows.find(handle);
+    if (list == nullptr || builtin_control_of(device, *list) != &list_box_control) {
+        return;
+    }
+    ListBoxState& state = ensure_state<ListBoxState>(*list);
+    for (auto& text : texts) {
+        add_item(*list, state, std::move(text));
     }
 }
 

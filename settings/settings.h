@@ -12,6 +12,9 @@
 #define ENTRY_MODULE_PATH_SIZE 262
 // A line of the settings file as read into the dialog.
 #define SETTINGS_LINE_SIZE 262
+// The file chooser's working buffers: the search pattern and each entry's text while it is
+// built, and an entry's text read back from the list.
+#define CHOOSER_TEXT_SIZE MAX_PATH
 
 // The program's module, in which the resources are looked up: written by WinMain, once.
 extern HINSTANCE ProgramInstance;
@@ -33,3 +36,4 @@ extern int ChooserTargetId;
 extern INT ContentHeight;
 
 INT_PTR CALLBACK SettingsDialogProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ChooserDialogProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam);

@@ -118,6 +118,17 @@ static void ActivateSettingsDialog(HWND Window, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// Runs the file chooser for a path field; when the user picks a file the chooser writes its path
+// into that field.
+static void Browse(int TargetId) {
+    ChooserTargetId = TargetId;
+    HRSRC TemplateResource =
+        FindResourceW(ProgramInstance, MAKEINTRESOURCE(IDD_CHOOSER), RT_DIALOG);
+    HGLOBAL Template = LoadResource(ProgramInstance, TemplateResource);
+    DialogBoxIndirectParamW(ProgramInstance, (LPCDLGTEMPLATE)Template, SettingsWindow,
+                            ChooserDialogProc, 0);
+}
+
 static void OnSettingsCommand(WPARAM wParam) {
     switch (LOWORD(wParam)) {
         case IDM_EXIT:
@@ -127,10 +138,10 @@ static void OnSettingsCommand(WPARAM wParam) {
             // The menu commands come with saving; until then they do nothing.
             break;
         case IDC_HOLD_BROWSE:
-            ChooserTargetId = IDC_HOLD_PATH;
+            Browse(IDC_HOLD_PATH);
             break;
         case IDC_TAP_BROWSE:
-            ChooserTargetId = IDC_TAP_PATH;
+            Browse(IDC_TAP_PATH);
             break;
         case IDC_HOLD_ENABLED:
             EnableActionGroup(ACTION_GROUP_HOLD);

@@ -4,10 +4,12 @@
 
 #include "client/connection.h"
 #include "common/device_files.h"
+#include "common/text.h"
 
 #include <windows.h>
 
 #include <fstream>
+#include <map>
 
 namespace tapdock::testing {
 namespace {
@@ -97,6 +99,70 @@ TEST_F(DeviceFiles, NoPathReachesOutsideTheDevice) {
     }
     EXPECT_EQ(outside_contents(), "outside");
     EXPECT_FALSE(fs::exists(folder_->path() / "secret.txt"));
+}
+
+// Every entry a search reports, by name with its attributes, or the error when it cannot start.
+struct Listing {
+    std::map<std::string, DWORD> entries;
+    DWORD error = 0;
+};
+
+Listing list(const std::u16string& pattern) {
+    Listing listing;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        listing.error = GetLastError();
+        return listing;
+    }
+    do {
+        std::u16string name(found.cFileName);
+        listing.entries[device::to_utf8(name)] = found.dwFileAttributes;
+    } while (FindNextFileW(search, &found));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_FALSE(FindNextFileW(search, &found)) << "a finished search stays finished";
+    EXPECT_TRUE(FindClose(search));
+    return listing;
+}
+
+TEST_F(DeviceFiles, FolderSearchListsTheFoldersOwnEntriesOnly) {
+    fs::create_directories(file_system_ / "Windows" / "Fonts");
+    fs::create_directories(file_system_ / "Empty");
+    std::ofstream(file_system_ / "Windows" / "notes.TXT") << "notes";
+    constexpr DWORD folder = FILE_ATTRIBUTE_DIRECTORY, file = FILE_ATTRIBUTE_NORMAL;
+    const struct {
+        std::u16string pattern;
+        Listing expected;
+    } cases[] = {
+        // No ".", "..", nor the symbolic links, which do not exist on the device.
+        {u"\\*", {{{"Empty", folder}, {"Windows", folder}}, 0}},
+        {u"\\windows\\*", {{{"Fonts", folder}, {"notes.TXT", file}, {"tmail.exe", file}}, 0}},
+        {u"\\Windows\\*.*", {{{"Fonts", folder}, {"notes.TXT", file}, {"tmail.exe", file}}, 0}},
+        {u"\\Windows\\*.txt", {{{"notes.TXT", file}}, 0}},
+        {u"\\Windows\\t?ail.*", {{{"tmail.exe", file}}, 0}},
+        {u"\\Empty\\*", {{}, ERROR_FILE_NOT_FOUND}},
+        {u"\\Missing\\*", {{}, ERROR_PATH_NOT_FOUND}},
+        {u"\\escape\\*", {{}, ERROR_PATH_NOT_FOUND}},
+        {u"\\..\\*", {{}, ERROR_PATH_NOT_FOUND}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(device::to_utf8(test.pattern));
+        Listing listing = list(test.pattern);
+        EXPECT_EQ(listing.error, test.expected.error);
+        EXPECT_EQ(listing.entries, test.expected.entries);
+    }
+}
+
+TEST_F(DeviceFiles, FolderSearchRefusesHandlesItDidNotGive) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(u"\\*", &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(FindClose(search));
+    EXPECT_FALSE(FindClose(search)) << "closed already";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(FindNextFileW(search, &found));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(FindNextFileW(INVALID_HANDLE_VALUE, &found));
 }
 
 } // namespace

@@ -53,5 +53,14 @@ TEST_F(MessageData, BuiltInEditFillsBothSelectionPointers) {
     EXPECT_EQ(selection["result"], 1 | (4 << 16));
 }
 
+// The client library answers a run of additions to a list of the program's own itself: each
+// index is the one the list box gives, and the list holds the items in that order.
+TEST_F(MessageData, ListBoxAdditionsAnswerTheListsOwnIndices) {
+    Json lists = wait_log("ask-list-box");
+    EXPECT_EQ(lists["indices"], "0,0,2,0,1,1,0,0");
+    EXPECT_EQ(lists["sorted"], "..,\\x,a,B,b,c");
+    EXPECT_EQ(lists["unsorted"], "b,a");
+}
+
 } // namespace
 } // namespace tapdock::testing

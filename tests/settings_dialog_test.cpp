@@ -314,6 +314,13 @@ TEST_F(SettingsProgram, ActivationPutsTheFocusOnThePathOfTheLastBrowse) {
     for (const auto& [browse, path] : {std::pair{1033, 1031}, std::pair{1032, 1030}}) {
         SCOPED_TRACE(browse);
         press_button(browse);
+        // The browse opens the file chooser; its "Back" closes it without a pick, and the
+        // focus, back on the path field once the chooser has gone, is moved to the X field.
+        wait_window("Choose file");
+        std::uint64_t closing = last_sequence();
+        devsim_ok({"key", "left-soft"});
+        wait_log("window-closed", "text=ok", closing);
+        press_button(1024);
         // Another program in front, then the dialog brought back by a second start.
         std::uint64_t before = last_sequence();
         int messaging = run(messaging_program, "-service \"SMS\"");

@@ -64,6 +64,8 @@ void Connection::run_call(const Frame& frame) {
     }
     protocol::ProcedureResult result = run_local_procedure(
         call->procedure, call->window, call->message, call->wparam, call->lparam, call->data);
+    // What the procedure added to a list box is there before its result is.
+    send_list_box_batch();
     auto body = wire::encode(result);
     if (!write_frame(socket_.get(), wire::FrameKind::CallResult, 0, body)) {
         lost();

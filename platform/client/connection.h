@@ -3,12 +3,16 @@
 // window procedures, which run at once, nested to any depth.
 #pragma once
 
+#include "folder_searches.h"
+#include "list_box_batch.h"
+
 #include "../common/frame_io.h"
 #include "../common/unique_fd.h"
 #include "../protocol/protocol.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace device::client {
@@ -25,6 +29,13 @@ class Connection {
 
     template <typename Request> typename Request::Reply transact(const Request& request) {
         constexpr auto id = protocol::RequestTraits<Request>::id;
+        // Requests that neither read nor change a list box's items leave a batch pending.
+        if constexpr (id != protocol::RequestId::RelatedWindow &&
+                      id != protocol::RequestId::ScreenInfo &&
+                      id != protocol::RequestId::ListBoxContents &&
+                      id != protocol::RequestId::ListBoxAdd) {
+            send_list_box_batch();
+        }
         auto body = wire::encode(request);
         if (!write_frame(socket_.get(), wire::FrameKind::Request, static_cast<std::uint16_t>(id),
                          body)) {
@@ -40,16 +51,28 @@ class Connection {
 
     const protocol::HelloRequest::Reply& session() const { return session_; }
     void set_session(protocol::HelloRequest::Reply session) { session_ = std::move(session); }
+    // LB_ADDSTRING to a list box of the program's own, answered here when it can be (see
+    // list_box_batch.h): the new item's index, or nothing when the message must be sent.
+    std::optional<std::int64_t> add_list_box_item(std::uint64_t window, std::u16string text);
+    // The list box a batch is open for, when it was found as this control of this dialog.
+    std::optional<std::uint64_t> batched_dialog_item(std::uint64_t dialog, std::int32_t id) const;
+    void note_batched_dialog_item(std::uint64_t dialog, std::int32_t id, std::uint64_t window);
+    // The program's open FindFirstFileW searches.
+    FolderSearches& folder_searches() { return folder_searches_; }
 
     explicit Connection(UniqueFd socket) : socket_(std::move(socket)) {}
 
   private:
+    // Sends the pending additions, and forgets the copy unless `keep_copy`.
+    void send_list_box_batch(bool keep_copy = false);
     Frame await_reply(std::uint16_t id);
     void run_call(const Frame& frame);
     [[noreturn]] void lost();
 
     UniqueFd socket_;
     protocol::HelloRequest::Reply session_;
+    FolderSearches folder_searches_;
+    ListBoxBatch list_box_batch_;
 };
 
 } // namespace device::client

@@ -75,9 +75,20 @@ int WINAPI GetDlgCtrlID(HWND control) {
 
 LRESULT WINAPI SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam,
                                    LPARAM lParam) {
+    // A run of additions to one list finds it once (list_box_batch.h).
+    Connection& connection = Connection::current();
+    if (message == LB_ADDSTRING) {
+        if (auto list = connection.batched_dialog_item(handle_value(dialog), id)) {
+            return SendMessageW(window_of(*list), message, wParam, lParam);
+        }
+    }
     HWND control = GetDlgItem(dialog, id);
     if (control == nullptr) {
         return 0;
     }
-    return SendMessageW(control, message, wParam, lParam);
+    LRESULT result = SendMessageW(control, message, wParam, lParam);
+    if (message == LB_ADDSTRING) {
+        connection.note_batched_dialog_item(handle_value(dialog), id, handle_value(control));
+    }
+    return result;
 }

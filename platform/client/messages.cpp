@@ -24,6 +24,13 @@ void fill_message(LPMSG target, const protocol::MessageRecord& record) {
 } // namespace
 
 LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == LB_ADDSTRING && lParam != 0) {
+        auto index = Connection::current().add_list_box_item(
+            handle_value(window), reinterpret_cast<const char16_t*>(lParam));
+        if (index) {
+            return static_cast<LRESULT>(*index);
+        }
+    }
     protocol::SendMessageRequest request{handle_value(window), message, wParam, lParam,
                                          device::client::data_of_message(message, wParam, lParam)};
     auto outcome = Connection::current().transact(request);

@@ -14,6 +14,7 @@
 #define ERROR_INVALID_HANDLE 6u
 #define ERROR_NOT_ENOUGH_MEMORY 8u
 #define ERROR_BAD_FORMAT 11u
+#define ERROR_NO_MORE_FILES 18u
 #define ERROR_INVALID_PARAMETER 87u
 #define ERROR_INSUFFICIENT_BUFFER 122u
 #define ERROR_INVALID_NAME 123u
@@ -194,10 +195,43 @@
 #define EN_MAXTEXT 0x0501
 
 // List boxes.
+#define LBS_NOTIFY 0x0001L
+#define LBS_SORT 0x0002L
+#define LBS_NOINTEGRALHEIGHT 0x0100L
+#define LB_OKAY 0
 #define LB_ERR (-1)
+#define LB_ERRSPACE (-2)
 #define LB_ADDSTRING 0x0180
+#define LB_RESETCONTENT 0x0184
+#define LB_SETCURSEL 0x0186
+#define LB_GETCURSEL 0x0188
 #define LB_GETTEXT 0x0189
 #define LB_GETTEXTLEN 0x018A
+#define LB_GETCOUNT 0x018B
+#define LB_GETTOPINDEX 0x018E
+#define LB_SETTOPINDEX 0x0197
+#define LB_GETITEMHEIGHT 0x01A1
+#define LBN_SELCHANGE 1
+#define LBN_DBLCLK 2
+// Two taps make a double tap when the second comes within this many milliseconds of the first
+// and this many pixels of it, as the device's defaults have it.
+#define DOUBLE_TAP_TIME 500
+#define DOUBLE_TAP_DISTANCE 4
+
+// The screen's device context.
+#define HORZRES 8
+#define VERTRES 10
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+
+// Files.
+#define MAX_PATH 260
+#define FILE_ATTRIBUTE_READONLY 0x00000001
+#define FILE_ATTRIBUTE_HIDDEN 0x00000002
+#define FILE_ATTRIBUTE_SYSTEM 0x00000004
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020
+#define FILE_ATTRIBUTE_NORMAL 0x00000080
 
 // Scroll bar controls.
 #define SBM_SETSCROLLINFO 0x00E9

@@ -43,6 +43,7 @@ typedef intptr_t INT_PTR;
 typedef uintptr_t UINT_PTR;
 typedef intptr_t LONG_PTR;
 typedef void* HANDLE;
+#define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 
 #define DEVICE_DECLARE_HANDLE(name)                                                                \
     struct name##__ {                                                                              \
@@ -57,6 +58,7 @@ DEVICE_DECLARE_HANDLE(HICON);
 DEVICE_DECLARE_HANDLE(HBRUSH);
 DEVICE_DECLARE_HANDLE(HCURSOR);
 DEVICE_DECLARE_HANDLE(HKEY);
+DEVICE_DECLARE_HANDLE(HDC);
 typedef HINSTANCE HMODULE;
 typedef HANDLE HGLOBAL;
 
@@ -155,3 +157,21 @@ typedef struct _SHELLEXECUTEINFO {
     HANDLE hIcon;
     HANDLE hProcess;
 } SHELLEXECUTEINFO, *LPSHELLEXECUTEINFO;
+
+typedef struct _FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+} FILETIME;
+
+// What FindFirstFileW and FindNextFileW report of one entry of a folder. cFileName holds
+// MAX_PATH (260) characters, the terminator included.
+typedef struct _WIN32_FIND_DATAW {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwOID;
+    WCHAR cFileName[260];
+} WIN32_FIND_DATAW, *LPWIN32_FIND_DATAW;

@@ -92,12 +92,22 @@ BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL re
 BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height,
                          UINT flags);
 
+// The screen's device context: the device draws nothing, so it answers only its size.
+HDC WINAPI GetDC(HWND window);
+int WINAPI ReleaseDC(HWND window, HDC context);
+int WINAPI GetDeviceCaps(HDC context, int index);
+
 // Scroll bars.
 int WINAPI SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw);
 BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info);
 
 // Message boxes.
 int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
+// Listing a folder of the device's file system.
+HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW found);
+BOOL WINAPI FindNextFileW(HANDLE search, LPWIN32_FIND_DATAW found);
+BOOL WINAPI FindClose(HANDLE search);
 
 // The shell's program start.
 BOOL WINAPI ShellExecuteEx(LPSHELLEXECUTEINFO info);

@@ -345,6 +345,34 @@ struct ScreenInfoRequest {
     };
 };
 
+// ---- list boxes ----------------------------------------------------------------------------
+
+// The client library answers a run of LB_ADDSTRING to a list box of the program's own itself and
+// sends the texts on in one request before any other. It starts from what the list holds.
+struct ListBoxContentsRequest {
+    std::uint64_t window = 0;
+    DEVICE_FIELDS(window)
+    struct Reply {
+        // The caller's own window, run by the platform's list box with nothing in front of it.
+        bool batchable = false;
+        bool sorted = false; // LBS_SORT
+        std::vector<std::u16string> items;
+        std::uint64_t room = 0; // the characters the list may still take
+        DEVICE_FIELDS(batchable, sorted, items, room)
+    };
+};
+
+// The texts of a run of LB_ADDSTRING, added in order as each message would have added it.
+struct ListBoxAddRequest {
+    std::uint64_t window = 0;
+    std::vector<std::u16string> texts;
+    DEVICE_FIELDS(window, texts)
+    struct Reply {
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(error)
+    };
+};
+
 // ---- the shell library ---------------------------------------------------------------------
 
 struct RecognizeGestureRequest {
@@ -805,7 +833,9 @@ constexpr bool may_send(SenderRole role, PeerRole peer) {
     X(ScrollInfo, Any)                                                                             \
     X(InitDialog, Any)                                                                             \
     X(CreateMenuBar, Program)                                                                      \
-    X(ToolKey, Tool)
+    X(ToolKey, Tool)                                                                               \
+    X(ListBoxContents, Program)                                                                    \
+    X(ListBoxAdd, Program)
 
 enum class RequestId : std::uint16_t {
 #define DEVICE_REQUEST_ID(name, role) name,

@@ -40,6 +40,13 @@ struct ScrollBarSnapshot {
     bool visible = false;
 };
 
+struct ListBoxSnapshot {
+    std::vector<std::u16string> items; // in list order
+    std::int32_t selected = -1;        // the selected item's index, -1 for none
+    std::int32_t top_index = 0;        // the first item shown
+    std::int32_t item_height = 0;      // in pixels
+};
+
 struct MessageBoxSnapshot {
     std::u16string caption;
     std::uint32_t style = 0; // the MB_ flags it was opened with
@@ -65,7 +72,8 @@ struct WindowSnapshot {
     std::optional<MenuBarSnapshot> menu_bar;       // a soft-key bar
     std::optional<std::uint64_t> target;           // a taskbar button: the dialog it acts on
     std::optional<ScrollBarSnapshot> vertical_scroll;
-    std::optional<std::u16string> title; // the taskbar: the foreground window's caption
+    std::optional<ListBoxSnapshot> list_box; // a list box: its items and selection
+    std::optional<std::u16string> title;     // the taskbar: the foreground window's caption
     std::vector<WindowSnapshot> children;
 };
 

@@ -60,7 +60,12 @@ void press_navigation(Device& device, std::uint32_t key, std::function<void(std:
     WindowHandle focus = device.windows.focus;
     WindowHandle top = focus != 0 ? top_level_of(device, focus) : device.windows.foreground;
     auto finished = [done] { done(""); };
-    if (runs_control(device, top, dialog_frame)) {
+    const Window* focused_window = device.windows.find(focus);
+    const ControlDescriptor* focused_control =
+        focused_window != nullptr ? builtin_control_of(device, *focused_window) : nullptr;
+    bool control_takes_arrows =
+        key != VK_RETURN && focused_control != nullptr && focused_control->wants_arrows;
+    if (runs_control(device, top, dialog_frame) && !control_takes_arrows) {
         if (key == VK_RETURN) {
             const Window* focused = device.windows.find(focus);
             if (focused != nullptr && focused->parent == top && is_push_button(device, *focused)) {

@@ -104,6 +104,16 @@ Json window_json(const protocol::WindowSnapshot& snapshot) {
                           {"pos", bar->position},
                           {"visible", bar->visible}};
     }
+    if (const auto& list = snapshot.list_box) {
+        Json items = Json::array();
+        for (const auto& item : list->items) {
+            items.push_back(to_utf8(item));
+        }
+        json["items"] = std::move(items);
+        json["selected"] = list->selected;
+        json["top_index"] = list->top_index;
+        json["item_height"] = list->item_height;
+    }
     if (snapshot.title) {
         json["title"] = to_utf8(*snapshot.title);
     }

@@ -2,7 +2,8 @@
 //   serve    opens a window "DataServer" whose procedure answers through the pointers it is
 //            given (EM_GETSEL, SBM_GETSCROLLINFO, SBM_SETSCROLLINFO, LB_GETTEXT) until closed
 //   ask      sends each of those to the "DataServer" window, and EM_SETSEL/EM_GETSEL to a
-//            built-in edit of its own, and logs what came back
+//            built-in edit of its own, adds items to built-in lists of its own, and logs what
+//            came back
 #include "programs/device_log.h"
 
 #include <windows.h>
@@ -124,6 +125,38 @@ int Ask(HINSTANCE Instance) {
     device::programs::log_event("ask-edit-selection",
                                 {{"start", Start}, {"end", End}, {"result", Packed}});
     DestroyWindow(Edit);
+
+    // Additions to a sorted and an unsorted built-in list of its own, taking turns, with the
+    // index each answered; then what each list holds, item by item.
+    HWND Sorted = CreateWindowExW(0, TEXT("ListBox"), TEXT(""), WS_POPUP | LBS_SORT, 0, 0, 100, 100,
+                                  NULL, NULL, Instance, NULL);
+    HWND Unsorted = CreateWindowExW(0, TEXT("ListBox"), TEXT(""), WS_POPUP, 0, 0, 100, 100, NULL,
+                                    NULL, Instance, NULL);
+    std::string Indices;
+    const struct {
+        HWND List;
+        LPCWSTR Text;
+    } Additions[] = {{Sorted, TEXT("b")},   {Sorted, TEXT("a")},   {Sorted, TEXT("c")},
+                     {Unsorted, TEXT("b")}, {Unsorted, TEXT("a")}, {Sorted, TEXT("B")},
+                     {Sorted, TEXT("\\x")}, {Sorted, TEXT("..")}};
+    for (const auto& Addition : Additions) {
+        LRESULT Index =
+            SendMessageW(Addition.List, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Addition.Text));
+        Indices += (Indices.empty() ? "" : ",") + std::to_string(Index);
+    }
+    std::string Items[2];
+    HWND Lists[2] = {Sorted, Unsorted};
+    for (int List = 0; List < 2; ++List) {
+        LRESULT Count = SendMessageW(Lists[List], LB_GETCOUNT, 0, 0);
+        for (LRESULT Index = 0; Index < Count; ++Index) {
+            WCHAR Text[32] = {};
+            SendMessageW(Lists[List], LB_GETTEXT, Index, reinterpret_cast<LPARAM>(Text));
+            Items[List] += (Index == 0 ? "" : ",") + Narrow(Text);
+        }
+        DestroyWindow(Lists[List]);
+    }
+    device::programs::log_event(
+        "ask-list-box", {{"indices", Indices}, {"sorted", Items[0]}, {"unsorted", Items[1]}});
     return 0;
 }
 

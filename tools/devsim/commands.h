@@ -42,7 +42,9 @@ struct WaitOptions {
 int wait_for(const std::filesystem::path& root, const WaitOptions& options);
 
 int stylus(const std::filesystem::path& root, const std::string& action, int x, int y);
-int tap(const std::filesystem::path& root, int x, int y);
+// One tap, or two in a row, which the device takes for a double tap.
+int tap(const std::filesystem::path& root, int x, int y, int taps = 1);
+int tap_on(DeviceConnection& connection, int x, int y, int taps);
 int hold(const std::filesystem::path& root, int x, int y, int milliseconds);
 int send_message(const std::filesystem::path& root, const std::string& window,
                  const std::string& message, const std::string& wparam, const std::string& lparam);

@@ -6,6 +6,7 @@
 #include "../../platform/include/device_constants.h"
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
@@ -76,6 +77,33 @@ std::optional<Json> top_level_or_report(DeviceConnection& connection, const std:
     return *window;
 }
 
+int report_bad_id(const std::string& control_id) {
+    std::cerr << "devsim: CONTROL-ID is a control's number (decimal or 0x hexadecimal), not \""
+              << control_id << "\"\n";
+    return 2;
+}
+
+// The visible control with this id anywhere under the top-level window with this text, or a
+// message and nothing.
+std::optional<Json> visible_control_or_report(DeviceConnection& connection,
+                                              const std::string& window_text, long long id,
+                                              const std::string& control_id) {
+    auto window = top_level_or_report(connection, window_text);
+    if (!window) {
+        return std::nullopt;
+    }
+    const Json* control = descendant_with_id(*window, id);
+    if (control == nullptr) {
+        report("\"" + window_text + "\" has no control " + control_id);
+        return std::nullopt;
+    }
+    if (!(*control)["visible"].get<bool>()) {
+        report("control " + control_id + " of \"" + window_text + "\" is hidden");
+        return std::nullopt;
+    }
+    return *control;
+}
+
 } // namespace
 
 int press_key(const std::filesystem::path& root, protocol::HardwareKey key) {
@@ -94,35 +122,62 @@ int click_control(const std::filesystem::path& root, const std::string& window_t
                   const std::string& control_id) {
     auto id = parse_id(control_id);
     if (!id) {
-        std::cerr << "devsim: CONTROL-ID is a control's number (decimal or 0x hexadecimal), not \""
-                  << control_id << "\"\n";
-        return 2;
+        return report_bad_id(control_id);
     }
     auto connection = connect_or_report(root);
     if (!connection) {
         return 1;
     }
-    auto window = top_level_or_report(*connection, window_text);
-    if (!window) {
-        return 1;
-    }
-    const Json* control = descendant_with_id(*window, *id);
-    if (control == nullptr) {
-        std::cerr << "devsim: \"" << window_text << "\" has no control " << control_id << "\n";
-        return 1;
-    }
-    if (!(*control)["visible"].get<bool>()) {
-        std::cerr << "devsim: control " << control_id << " of \"" << window_text
-                  << "\" is hidden\n";
+    auto control = visible_control_or_report(*connection, window_text, *id, control_id);
+    if (!control) {
         return 1;
     }
     const Json& rect = (*control)["rect"];
     int x = (rect[0].get<int>() + rect[2].get<int>()) / 2;
     int y = (rect[1].get<int>() + rect[3].get<int>()) / 2;
-    if (int failed = stylus_action(*connection, protocol::StylusAction::Down, x, y)) {
-        return failed;
+    return tap_on(*connection, x, y, 1);
+}
+
+int select_item(const std::filesystem::path& root, const std::string& window_text,
+                const std::string& control_id, const std::string& item_text, bool double_tap) {
+    auto id = parse_id(control_id);
+    if (!id) {
+        return report_bad_id(control_id);
     }
-    return stylus_action(*connection, protocol::StylusAction::Up, x, y);
+    auto connection = connect_or_report(root);
+    if (!connection) {
+        return 1;
+    }
+    auto list = visible_control_or_report(*connection, window_text, *id, control_id);
+    if (!list) {
+        return 1;
+    }
+    if (!list->contains("items")) {
+        report("control " + control_id + " of \"" + window_text + "\" is not a list box");
+        return 1;
+    }
+    const Json& items = (*list)["items"];
+    auto found = std::find(items.begin(), items.end(), item_text);
+    if (found == items.end()) {
+        report("the list has no item \"" + item_text + "\"");
+        return 1;
+    }
+    auto index = static_cast<int>(found - items.begin());
+    const Json& rect = (*list)["rect"];
+    int item_height = (*list)["item_height"].get<int>();
+    int rows = std::max(1, (rect[3].get<int>() - rect[1].get<int>()) / item_height);
+    int top = (*list)["top_index"].get<int>();
+    if (index < top || index >= top + rows) {
+        top = index;
+        if (!ask_on(*connection,
+                    protocol::ToolSendRequest{(*list)["hwnd"].get<std::uint64_t>(), LB_SETTOPINDEX,
+                                              static_cast<std::uint64_t>(top), 0})) {
+            return 1;
+        }
+    }
+    int x = (rect[0].get<int>() + rect[2].get<int>()) / 2;
+    int y = rect[1].get<int>() + (index - top) * item_height + item_height / 2;
+    return tap_on(*connection, x, y, double_tap ? 2 : 1);
 }
 
 int close_window(const std::filesystem::path& root, const std::string& window_text) {

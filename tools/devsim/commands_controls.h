@@ -13,6 +13,10 @@ int press_key(const std::filesystem::path& root, device::protocol::HardwareKey k
 int type_text(const std::filesystem::path& root, const std::string& text);
 int click_control(const std::filesystem::path& root, const std::string& window_text,
                   const std::string& control_id);
+// Taps (or double-taps) the item with exactly that text in a list box, after scrolling it into
+// view.
+int select_item(const std::filesystem::path& root, const std::string& window_text,
+                const std::string& control_id, const std::string& item_text, bool double_tap);
 int close_window(const std::filesystem::path& root, const std::string& window_text);
 
 } // namespace devsim

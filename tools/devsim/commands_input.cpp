@@ -68,15 +68,24 @@ int stylus(const std::filesystem::path& root, const std::string& action, int x, 
     return stylus_action(*connection, kind, x, y);
 }
 
-int tap(const std::filesystem::path& root, int x, int y) {
+int tap_on(DeviceConnection& connection, int x, int y, int taps) {
+    for (int tap = 0; tap < taps; ++tap) {
+        if (int failed = stylus_action(connection, protocol::StylusAction::Down, x, y)) {
+            return failed;
+        }
+        if (int failed = stylus_action(connection, protocol::StylusAction::Up, x, y)) {
+            return failed;
+        }
+    }
+    return 0;
+}
+
+int tap(const std::filesystem::path& root, int x, int y, int taps) {
     auto connection = connect_or_report(root);
     if (!connection) {
         return 1;
     }
-    if (int failed = stylus_action(*connection, protocol::StylusAction::Down, x, y)) {
-        return failed;
-    }
-    return stylus_action(*connection, protocol::StylusAction::Up, x, y);
+    return tap_on(*connection, x, y, taps);
 }
 
 int hold(const std::filesystem::path& root, int x, int y, int milliseconds) {

@@ -138,6 +138,10 @@ int main(int argc, char** argv) {
     tap->add_option("X", x)->required();
     tap->add_option("Y", y)->required();
     tap->callback([&] { result = devsim::tap(root(), x, y); });
+    auto* double_tap = app.add_subcommand("dbltap", "tap twice at a screen point: a double tap");
+    double_tap->add_option("X", x)->required();
+    double_tap->add_option("Y", y)->required();
+    double_tap->callback([&] { result = devsim::tap(root(), x, y, 2); });
     auto* hold = app.add_subcommand("hold", "hold the stylus down at a screen point");
     hold->add_option("X", x)->required();
     hold->add_option("Y", y)->required();
@@ -205,6 +209,18 @@ int main(int argc, char** argv) {
     click->add_option("WINDOW-TEXT", window_text)->required();
     click->add_option("CONTROL-ID", control_id)->required();
     click->callback([&] { result = devsim::click_control(root(), window_text, control_id); });
+    std::string item_text;
+    bool double_tap_item = false;
+    auto* select = app.add_subcommand(
+        "select", "tap the item with that text in a list box of the top-level window with that "
+                  "text, scrolled into view first");
+    select->add_option("WINDOW-TEXT", window_text)->required();
+    select->add_option("CONTROL-ID", control_id)->required();
+    select->add_option("ITEM-TEXT", item_text)->required();
+    select->add_flag("--double", double_tap_item, "double-tap the item");
+    select->callback([&] {
+        result = devsim::select_item(root(), window_text, control_id, item_text, double_tap_item);
+    });
     auto* close =
         app.add_subcommand("close", "send WM_CLOSE to the top-level window with that text");
     close->add_option("WINDOW-TEXT", window_text)->required();

@@ -28,6 +28,9 @@ struct ControlDescriptor {
     std::uint16_t atom = 0; // its class atom in dialog templates; 0 when templates cannot name it
     ControlProcedure procedure = nullptr;
     ControlSnapshot snapshot = nullptr; // null: nothing beyond the common fields
+    // In a dialog the up and down keys go to it rather than move the focus (a list moves its
+    // selection with them).
+    bool wants_arrows = false;
 };
 
 // The built-in control a window runs at the bottom of its procedure chain, if any.

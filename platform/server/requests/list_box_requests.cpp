@@ -1,0 +1,19 @@
+// A program's batch of list box additions: the contents it starts from, and its texts.
+#include "handlers.h"
+
+#include "../controls/list_boxes.h"
+
+namespace device::server {
+
+Outcome<protocol::ListBoxContentsRequest> handle(Device& device, Client& client,
+                                                 const protocol::ListBoxContentsRequest& request) {
+    return list_box_contents(device, request.window, client.pid);
+}
+
+Outcome<protocol::ListBoxAddRequest> handle(Device& device, Client&,
+                                            const protocol::ListBoxAddRequest& request) {
+    add_list_box_items(device, request.window, request.texts);
+    return protocol::ListBoxAddRequest::Reply{0};
+}
+
+} // namespace device::server

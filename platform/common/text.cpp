@@ -120,6 +120,14 @@ std::u16string fold_case(std::u16string_view text) {
     return folded;
 }
 
+char16_t fold_case(char16_t unit) {
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+        return unit;
+    }
+    auto folded = u_foldCase(static_cast<UChar32>(unit), U_FOLD_CASE_DEFAULT);
+    return folded < 0x10000 ? static_cast<char16_t>(folded) : unit;
+}
+
 bool equal_ignoring_case(std::u16string_view left, std::u16string_view right) {
     return fold_case(left) == fold_case(right);
 }

@@ -14,6 +14,8 @@ std::u16string to_utf16(std::string_view text);
 // The device compares names without regard to case, by Unicode's simple case folding (one
 // character for one, as the device's file system and window classes fold).
 std::u16string fold_case(std::u16string_view text);
+// One UTF-16 unit folded, for comparisons unit by unit: a surrogate stays itself.
+char16_t fold_case(char16_t unit);
 bool equal_ignoring_case(std::u16string_view left, std::u16string_view right);
 
 } // namespace device

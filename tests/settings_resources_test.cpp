@@ -170,7 +170,6 @@ std::ostream& operator<<(std::ostream& stream, const MenuItem& item) {
                   << item.command << " \"" << item.text << "\"";
 }
 
-
 // The items of one menu level, up to the one marked as its last.
 bool parse_menu_level(Reader& reader, int depth, std::vector<MenuItem>& items) {
     for (;;) {
@@ -248,7 +247,8 @@ const std::string blanks_13(13, ' ');
 constexpr std::uint32_t check_box_style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
 constexpr std::uint32_t number_style =
     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL;
-constexpr std::uint32_t text_style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr std::uint32_t text_style =
+    WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr std::uint32_t button_style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CENTER;
 constexpr std::uint32_t label_style = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
 constexpr std::uint32_t group_style = WS_CHILD | WS_VISIBLE | BS_GROUPBOX;

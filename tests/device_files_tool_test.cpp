@@ -185,38 +185,53 @@ TEST_F(DeviceFilesTool, EraseRefusesAFolderThatIsNotADevice) {
 
 TEST_F(DeviceFilesTool, EveryCommandOnADeviceSaysWhenThereIsNone) {
     TemporaryFolder nothing("tapdock-no-device");
-    auto root = nothing.path() / "device";
+    auto missing = nothing.path() / "device";
     auto recording = nothing.path() / "session.txt";
     write_file(recording, "tap 1 30\n");
-    const std::vector<std::vector<std::string>> commands = {
-        {"status"},
-        {"stop"},
-        {"ps"},
-        {"windows"},
-        {"log"},
-        {"run", "\\Windows\\tmail.exe"},
-        {"tap", "1", "30"},
-        {"hold", "1", "30", "--ms", "1"},
-        {"key", "back"},
-        {"type", "x"},
-        {"answer", "ok"},
-        {"click", "Tapdock", "1037"},
-        {"wait", "window", "HHTaskBar"},
-        {"install", package_folder().string()},
-        {"pull", "\\Windows", (nothing.path() / "out").string()},
-        {"record", (nothing.path() / "out.txt").string()},
-        {"record", "--stop"},
-        {"replay", recording.string()},
+    // Each command, and whether it needs the device running (the others work on its folder).
+    const std::vector<std::pair<std::vector<std::string>, bool>> commands = {
+        {{"status"}, true},
+        {{"ps"}, true},
+        {{"windows"}, true},
+        {{"log"}, true},
+        {{"run", "\\Windows\\tmail.exe"}, true},
+        {{"tap", "1", "30"}, true},
+        {{"hold", "1", "30", "--ms", "1"}, true},
+        {{"key", "back"}, true},
+        {{"type", "x"}, true},
+        {{"answer", "ok"}, true},
+        {{"click", "Tapdock", "1037"}, true},
+        {{"wait", "window", "HHTaskBar"}, true},
+        {{"record", (nothing.path() / "out.txt").string()}, true},
+        {{"replay", recording.string()}, true},
+        {{"stop"}, false},
+        {{"install", package_folder().string()}, false},
+        {{"pull", "\\Windows", (nothing.path() / "out").string()}, false},
+        {{"record", "--stop"}, false},
     };
-    const std::string message = "no device at " + root.string() + ": run devsim start";
-    for (auto command : commands) {
-        std::string shown = command[0];
+    auto run_on = [](const fs::path& root, std::vector<std::string> command) {
         command.insert(command.begin(), {devsim_path().string(), "--root", root.string()});
-        auto result = run_command(command);
-        EXPECT_EQ(result.exit_code, 1) << shown;
-        EXPECT_NE(result.err.find(message), std::string::npos) << shown << ": " << result.err;
+        return run_command(command);
+    };
+    const std::string none = "no device at " + missing.string() + ": run devsim start";
+    for (const auto& [command, needs_running] : commands) {
+        auto result = run_on(missing, command);
+        EXPECT_EQ(result.exit_code, 1) << command[0];
+        EXPECT_NE(result.err.find(none), std::string::npos) << command[0] << ": " << result.err;
     }
-    EXPECT_FALSE(fs::exists(root)) << "no command but start makes a device";
+    EXPECT_FALSE(fs::exists(missing)) << "no command but start makes a device";
+
+    devsim_ok({"stop"});
+    const std::string stopped =
+        "the device at " + root_.string() + " is not running: run devsim start";
+    for (const auto& [command, needs_running] : commands) {
+        if (needs_running) {
+            auto result = run_on(root_, command);
+            EXPECT_EQ(result.exit_code, 1) << command[0];
+            EXPECT_NE(result.err.find(stopped), std::string::npos)
+                << command[0] << ": " << result.err;
+        }
+    }
 }
 
 TEST(DeviceToolHelp, GroupsTheCommandsByWhatTheyAreFor) {

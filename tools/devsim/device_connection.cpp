@@ -26,7 +26,8 @@ device::Result<DeviceConnection> DeviceConnection::open(const std::filesystem::p
                        device::DeviceLayout::socket_name;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     if (connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        return device::Failure{2, no_device_message(root)};
+        return device::Failure{2, "the device at " + root.string() +
+                                      " is not running: run devsim start"};
     }
     DeviceConnection connection(std::move(socket));
     device::protocol::HelloRequest hello;

@@ -89,6 +89,12 @@ TEST_F(DeviceFilesTool, PullRefusesPathsThatLeaveTheDeviceAndCopiesNothingFromOu
         EXPECT_FALSE(pulled.err.empty()) << path;
         EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << path;
     }
+    // Into the device's own files, which would copy the folder into itself without end.
+    auto into_itself =
+        devsim({"pull", "\\My Documents", host_path("\\My Documents\\Shared").string()});
+    EXPECT_EQ(into_itself.exit_code, 2);
+    EXPECT_NE(into_itself.err.find("inside the device's file system"), std::string::npos)
+        << into_itself.err;
     // A folder that holds a link out: the folder comes, the link and what it points to do not.
     devsim_ok({"pull", "\\My Documents\\Shared", host("shared").string()});
     EXPECT_EQ(tree_of(host("shared")),

@@ -6,6 +6,7 @@
 
 #include "../../platform/common/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -114,6 +115,15 @@ int pull(const fs::path& root, const std::string& device_path, const fs::path& h
         return 1;
     }
     std::error_code error;
+    // A copy into the device's own files would copy itself again and again.
+    auto device_files = fs::canonical(layout.file_system(), error);
+    auto target_path = fs::weakly_canonical(fs::absolute(host_path), error);
+    auto [inside, rest] = std::mismatch(device_files.begin(), device_files.end(),
+                                        target_path.begin(), target_path.end());
+    if (!error && inside == device_files.end()) {
+        report("HOST-PATH " + host_path.string() + " is inside the device's file system");
+        return 2;
+    }
     bool into_folder = fs::is_directory(host_path, error);
     if (components->empty()) {
         // The whole file system: its contents go into HOST-PATH.

@@ -17,10 +17,11 @@ bool is_own_folder(const fs::path& path) {
     return fs::symlink_status(path, error).type() == fs::file_type::directory;
 }
 
-// A device's folder holds fs/ with the device's \Windows, and run/, all of them real folders.
+// A device's folder holds fs/ with the device's \Windows, and run/, all of them real folders
+// (the root itself may be reached through a link).
 bool is_device_folder(const device::DeviceLayout& layout) {
-    return is_own_folder(layout.root) && is_own_folder(layout.file_system()) &&
-           is_own_folder(layout.run()) && is_own_folder(layout.file_system() / "Windows");
+    return is_own_folder(layout.file_system()) && is_own_folder(layout.run()) &&
+           is_own_folder(layout.file_system() / "Windows");
 }
 
 bool remove_folder(const fs::path& folder) {

@@ -76,6 +76,9 @@ class RecordingFile {
     void write(const std::vector<std::string>& lines) {
         for (const auto& line : lines) {
             out_ << line << "\n";
+            if (line.starts_with(Recorder::not_replayed)) {
+                report("an input with no devsim command is kept in the recording as a comment");
+            }
         }
         // Flushed at once: a recording cut short keeps what came before.
         out_.flush();

@@ -234,7 +234,7 @@ std::vector<std::string> Recorder::take_input(const Json& entry) {
     auto command = command_for_input(entry);
     if (!command) {
         // A kind of input this tool cannot give again: kept in the file for the reader.
-        return {"# not replayed: " + entry.dump()};
+        return {std::string(not_replayed) + entry.dump()};
     }
     bool is_stylus = entry["request"] == "Stylus";
     auto action = is_stylus ? static_cast<protocol::StylusAction>(entry["action"])

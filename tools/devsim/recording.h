@@ -35,6 +35,8 @@ class Recorder {
     // The lines still held back when the recording stops: a stylus that is still down.
     std::vector<std::string> finish();
 
+    // How the comment starts that keeps an input no devsim command gives again.
+    static constexpr std::string_view not_replayed = "# not replayed: ";
     // Below this, a stylus put down and lifted at one point is written as a tap.
     static constexpr std::int64_t tap_limit_ms = 50;
 

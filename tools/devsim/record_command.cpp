@@ -124,8 +124,9 @@ int record(const fs::path& root, const fs::path& file) {
         report(std::string("cannot watch the device: ") + std::strerror(errno));
         return 1;
     }
-    output.write({"# devsim recording of " + root.string() + "; devsim replay FILE plays it.",
-                  "# pause MS: the time from the start of one command to the start of the next."});
+    output.write(
+        {"# devsim recording of " + quote_word(root.string()) + "; devsim replay FILE plays it.",
+         "# pause MS: the time from the start of one command to the start of the next."});
     std::cout << "recording " << root.string() << " into " << file.string()
               << ": Ctrl-C or devsim record --stop ends it" << std::endl;
     Recorder recorder;

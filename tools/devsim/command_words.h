@@ -6,6 +6,7 @@
 #include "../../platform/protocol/protocol.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,27 @@ inline const std::map<std::string, device::protocol::HardwareKey> key_words{
     {"enter", device::protocol::HardwareKey::Enter},
     {"up", device::protocol::HardwareKey::Up},
     {"down", device::protocol::HardwareKey::Down}};
+
+inline const std::map<std::string, device::protocol::StylusAction> stylus_words{
+    {"down", device::protocol::StylusAction::Down},
+    {"move", device::protocol::StylusAction::Move},
+    {"up", device::protocol::StylusAction::Up}};
+
+// The message box's answers and the numbers of the buttons they press (IDOK, IDCANCEL, IDYES,
+// IDNO).
+inline const std::map<std::string, int> answer_words{
+    {"ok", 1}, {"cancel", 2}, {"yes", 6}, {"no", 7}};
+
+// The word a table gives this value, or nothing.
+template <typename Value>
+std::optional<std::string> word_for(const std::map<std::string, Value>& table, Value value) {
+    for (const auto& [word, entry] : table) {
+        if (entry == value) {
+            return word;
+        }
+    }
+    return std::nullopt;
+}
 
 // The words of a table, for the parser's check.
 template <typename Value>

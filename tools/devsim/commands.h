@@ -23,6 +23,15 @@ struct StartOptions {
 int start_device(const std::filesystem::path& root, const StartOptions& options,
                  const std::filesystem::path& programs);
 int stop_device(const std::filesystem::path& root);
+// Makes what a fresh device has in its folder, leaving what is there already: fs/ with its
+// folders and the device's own programs, run/.
+bool make_device(const device::DeviceLayout& layout, const std::filesystem::path& programs);
+// Stops the device if it runs and returns its folder to a fresh device's state; refuses a folder
+// that is not a device's.
+int erase_device(const std::filesystem::path& root, const std::filesystem::path& programs);
+// Copies a device file or folder to the host: into HOST-PATH when that is a folder, else as it.
+int pull(const std::filesystem::path& root, const std::string& device_path,
+         const std::filesystem::path& host_path);
 int install_package(const std::filesystem::path& root, const std::filesystem::path& package);
 int run_program(const std::filesystem::path& root, const std::string& path,
                 const std::optional<std::string>& parameters);

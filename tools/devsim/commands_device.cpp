@@ -87,40 +87,6 @@ bool unchanged_on_device(const fs::path& file_system, const std::u16string& devi
            copied.st_mtim.tv_nsec == original.st_mtim.tv_nsec;
 }
 
-bool make_device(const device::DeviceLayout& layout, const fs::path& programs) {
-    std::error_code error;
-    // A folder devsim makes is its owner's alone; a folder that was there keeps its mode.
-    bool new_root = !fs::exists(layout.root, error);
-    fs::create_directories(layout.file_system(), error);
-    fs::create_directories(layout.run(), error);
-    if (error) {
-        std::cerr << "devsim: cannot make the device at " << layout.root << ": " << error.message()
-                  << "\n";
-        return false;
-    }
-    if (new_root) {
-        chmod(layout.root.c_str(), 0700);
-    }
-    chmod(layout.run().c_str(), 0700);
-    for (const char* folder : fresh_folders) {
-        fs::create_directories(layout.file_system() / folder, error);
-    }
-    for (const char* program : platform_program_files) {
-        fs::path source = programs / program;
-        if (!fs::is_regular_file(source)) {
-            std::cerr << "devsim: the device's own program " << source
-                      << " is missing; build the project first\n";
-            return false;
-        }
-        std::u16string device_path = u"\\Windows\\" + device::to_utf16(program);
-        if (!unchanged_on_device(layout.file_system(), device_path, source) &&
-            !copy_to_device(layout.file_system(), device_path, source)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Runs the server in a process of its own that outlives this command.
 int launch_server(device::server::DeviceSettings settings) {
     int ready[2];
@@ -186,6 +152,40 @@ void wait_until_gone(pid_t pid) {
 
 } // namespace
 
+bool make_device(const device::DeviceLayout& layout, const fs::path& programs) {
+    std::error_code error;
+    // A folder devsim makes is its owner's alone; a folder that was there keeps its mode.
+    bool new_root = !fs::exists(layout.root, error);
+    fs::create_directories(layout.file_system(), error);
+    fs::create_directories(layout.run(), error);
+    if (error) {
+        std::cerr << "devsim: cannot make the device at " << layout.root << ": " << error.message()
+                  << "\n";
+        return false;
+    }
+    if (new_root) {
+        chmod(layout.root.c_str(), 0700);
+    }
+    chmod(layout.run().c_str(), 0700);
+    for (const char* folder : fresh_folders) {
+        fs::create_directories(layout.file_system() / folder, error);
+    }
+    for (const char* program : platform_program_files) {
+        fs::path source = programs / program;
+        if (!fs::is_regular_file(source)) {
+            std::cerr << "devsim: the device's own program " << source
+                      << " is missing; build the project first\n";
+            return false;
+        }
+        std::u16string device_path = u"\\Windows\\" + device::to_utf16(program);
+        if (!unchanged_on_device(layout.file_system(), device_path, source) &&
+            !copy_to_device(layout.file_system(), device_path, source)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<DeviceConnection> connect_or_report(const fs::path& root) {
     auto connection = DeviceConnection::open(root);
     if (!connection) {
@@ -250,7 +250,7 @@ int stop_device(const fs::path& root) {
     auto connection = DeviceConnection::open(root);
     if (!connection) {
         if (!fs::exists(device::DeviceLayout{root}.file_system())) {
-            std::cerr << "devsim: no device at " << root.string() << "\n";
+            report(no_device_message(root));
             return 1;
         }
         std::cout << "device at " << root.string() << " is not running\n";
@@ -270,7 +270,7 @@ int stop_device(const fs::path& root) {
 int install_package(const fs::path& root, const fs::path& package) {
     device::DeviceLayout layout{root};
     if (!fs::is_directory(layout.file_system())) {
-        std::cerr << "devsim: no device at " << root.string() << " (devsim start makes one)\n";
+        report(no_device_message(root));
         return 1;
     }
     if (!fs::is_directory(package)) {

@@ -1,5 +1,6 @@
 // Acting on the device from outside: programs, the stylus, messages, the shell, message boxes.
 #include "commands.h"
+#include "command_words.h"
 
 #include "../../platform/common/text.h"
 
@@ -62,10 +63,7 @@ int stylus(const std::filesystem::path& root, const std::string& action, int x, 
     if (!connection) {
         return 1;
     }
-    auto kind = action == "down"   ? protocol::StylusAction::Down
-                : action == "move" ? protocol::StylusAction::Move
-                                   : protocol::StylusAction::Up;
-    return stylus_action(*connection, kind, x, y);
+    return stylus_action(*connection, stylus_words.at(action), x, y);
 }
 
 int tap_on(DeviceConnection& connection, int x, int y, int taps) {
@@ -131,8 +129,7 @@ int shell_command(const std::filesystem::path& root, protocol::ShellCommand comm
 }
 
 int answer(const std::filesystem::path& root, const std::string& answer) {
-    int code = answer == "ok" ? 1 : answer == "cancel" ? 2 : answer == "yes" ? 6 : 7;
-    return ask_device(root, protocol::AnswerRequest{code}) ? 0 : 1;
+    return ask_device(root, protocol::AnswerRequest{answer_words.at(answer)}) ? 0 : 1;
 }
 
 int inject_fault(const std::filesystem::path& root, protocol::Fault what, unsigned count) {

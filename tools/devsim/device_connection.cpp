@@ -8,11 +8,15 @@
 
 namespace devsim {
 
+std::string no_device_message(const std::filesystem::path& root) {
+    return "no device at " + root.string() + ": run devsim start";
+}
+
 device::Result<DeviceConnection> DeviceConnection::open(const std::filesystem::path& root) {
     device::DeviceLayout layout{root};
     device::UniqueFd run_folder(::open(layout.run().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!run_folder.valid()) {
-        return device::Failure{2, "no device at " + root.string() + " (devsim start makes one)"};
+        return device::Failure{2, no_device_message(root)};
     }
     device::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{};
@@ -23,7 +27,7 @@ device::Result<DeviceConnection> DeviceConnection::open(const std::filesystem::p
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     if (connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         return device::Failure{2, "the device at " + root.string() +
-                                      " is not running (devsim start starts it)"};
+                                      " is not running: run devsim start"};
     }
     DeviceConnection connection(std::move(socket));
     device::protocol::HelloRequest hello;

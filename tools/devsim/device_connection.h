@@ -8,8 +8,12 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace devsim {
+
+// What every command says when no device runs at `root`.
+std::string no_device_message(const std::filesystem::path& root);
 
 class DeviceConnection {
   public:

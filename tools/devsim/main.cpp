@@ -1,7 +1,9 @@
 // devsim: drives a simulated device, for people and for tests.
+#include "command_groups.h"
 #include "commands.h"
 #include "commands_controls.h"
 #include "command_words.h"
+#include "recording_commands.h"
 
 #include <CLI/CLI.hpp>
 
@@ -149,7 +151,9 @@ int main(int argc, char** argv) {
     hold->callback([&] { result = devsim::hold(root(), x, y, milliseconds); });
     std::string action;
     auto* stylus = app.add_subcommand("stylus", "one stylus action at a screen point");
-    stylus->add_option("ACTION", action)->required()->check(CLI::IsMember({"down", "move", "up"}));
+    stylus->add_option("ACTION", action)
+        ->required()
+        ->check(CLI::IsMember(devsim::words_of(devsim::stylus_words)));
     stylus->add_option("X", x)->required();
     stylus->add_option("Y", y)->required();
     stylus->callback([&] { result = devsim::stylus(root(), action, x, y); });
@@ -188,7 +192,7 @@ int main(int argc, char** argv) {
     auto* answer = app.add_subcommand("answer", "answer the open message box");
     answer->add_option("ANSWER", reply)
         ->required()
-        ->check(CLI::IsMember({"ok", "yes", "no", "cancel"}));
+        ->check(CLI::IsMember(devsim::words_of(devsim::answer_words)));
     answer->callback([&] { result = devsim::answer(root(), reply); });
 
     std::string key_name;
@@ -226,6 +230,39 @@ int main(int argc, char** argv) {
     close->add_option("WINDOW-TEXT", window_text)->required();
     close->callback([&] { result = devsim::close_window(root(), window_text); });
 
+    auto* erase = app.add_subcommand(
+        "erase", "stop the device and return its folder to a fresh device's state");
+    erase->callback([&] { result = devsim::erase_device(root(), platform_programs()); });
+
+    std::string device_path, host_path;
+    auto* pull = app.add_subcommand("pull", "copy a file or folder off the device");
+    pull->add_option("DEVICE-PATH", device_path)->required();
+    pull->add_option("HOST-PATH", host_path)->required();
+    pull->callback([&] { result = devsim::pull(root(), device_path, host_path); });
+
+    std::string recording;
+    bool stop_recording = false;
+    auto* record = app.add_subcommand(
+        "record", "record the device's input into FILE as devsim commands, until Ctrl-C, "
+                  "SIGTERM or record --stop");
+    record->add_option("FILE", recording);
+    record->add_flag("--stop", stop_recording, "end the device's running recording");
+    record->callback([&] {
+        if (stop_recording != recording.empty()) {
+            devsim::report("record takes FILE, or --stop alone");
+            result = 2;
+            return;
+        }
+        result =
+            stop_recording ? devsim::stop_recording(root()) : devsim::record(root(), recording);
+    });
+    bool fast = false;
+    auto* replay = app.add_subcommand("replay", "give a recording's commands with their pauses");
+    replay->add_option("FILE", recording)->required();
+    replay->add_flag("--fast", fast, "leave out the pauses, except while the stylus is down");
+    replay->callback([&] { result = devsim::replay(root(), recording, fast); });
+
+    devsim::group_commands(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

@@ -1,4 +1,7 @@
 #include "handlers.h"
+#include "request_json.h"
+
+#include "../../protocol/person_input.h"
 
 #include <iostream>
 
@@ -41,6 +44,14 @@ template <typename Request> void run(Device& device, Client& client, const Frame
         return;
     }
     device.trace.request(client, Traits::label, *request);
+    if constexpr (protocol::is_person_input<Request>) {
+        // Logged as it arrives, before it acts, so that its time is the person's and the events
+        // it causes come after it.
+        Json fields = Json::object();
+        fields["request"] = Traits::label;
+        fields.update(json_of(*request));
+        device.log.record("input", std::move(fields));
+    }
     auto outcome = handle(device, client, *request);
     if (auto* refusal = std::get_if<Refusal>(&outcome)) {
         refuse(device, client, Traits::label, refusal->reason);

@@ -1,0 +1,348 @@
+// devsim record and replay: a session given through devsim's input commands, recorded, replayed
+// on a fresh device to the same events and windows, with its timing or fast; and the ways a
+// recording ends and a replay stops.
+#include "device_fixture.h"
+#include "normalised_state.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tapdock::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A devsim command left running, such as a recording; ended when the object goes.
+class RunningDevsim {
+  public:
+    RunningDevsim(const fs::path& root, std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {devsim_path().string(), "--root", root.string()});
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        std::vector<char*> argv;
+        for (auto& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = 0;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        out_ = out[0];
+    }
+    ~RunningDevsim() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            finish();
+        }
+        if (out_ >= 0) {
+            close(out_);
+        }
+    }
+    RunningDevsim(const RunningDevsim&) = delete;
+    RunningDevsim& operator=(const RunningDevsim&) = delete;
+
+    // Its first line of output, which a recording prints once it records.
+    std::string first_line(int timeout_ms = 10000) {
+        std::string line;
+        pollfd readable{out_, POLLIN, 0};
+        char character = 0;
+        while (poll(&readable, 1, timeout_ms) > 0 && read(out_, &character, 1) == 1 &&
+               character != '\n') {
+            line += character;
+        }
+        return line;
+    }
+    pid_t pid() const { return pid_; }
+    // Its exit code, once it has ended.
+    int finish() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+  private:
+    pid_t pid_ = 0;
+    int out_ = -1;
+};
+
+std::vector<std::string> lines_of(const fs::path& file) {
+    std::ifstream stream(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The commands of a recording without its comments, pauses and waits.
+std::vector<std::string> commands_of(const fs::path& file) {
+    std::vector<std::string> commands;
+    for (const auto& line : lines_of(file)) {
+        if (!line.starts_with("#") && !line.starts_with("pause ") && !line.starts_with("wait ")) {
+            commands.push_back(line);
+        }
+    }
+    return commands;
+}
+
+// The number a line such as "hold 10 10 --ms 1003" ends with.
+long number_at_end(const std::string& line) {
+    return std::stol(line.substr(line.find_last_of(' ') + 1));
+}
+
+constexpr const char* settings_program = "\\Program Files\\Tapdock\\TapdockSettings.exe";
+constexpr int tap_check_box = 1037;
+constexpr int tap_path_field = 1031;
+constexpr const char* typed_path = "\\Windows\\tmail.exe";
+constexpr int hold_ms = 1000;
+constexpr auto thinking_pause = std::chrono::milliseconds(1500);
+
+class RecordAndReplay : public DeviceTest {
+  protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        if (!HasFatalFailure()) {
+            install_package();
+        }
+    }
+
+    fs::path recording() const { return folder_->path() / "session.txt"; }
+
+    // The screen point `click` taps for a control of the settings dialog.
+    std::string middle_of(int id) const {
+        for (const auto& window : query("windows")) {
+            if (window["text"] != "Tapdock" || window["class"] != "Dialog") {
+                continue;
+            }
+            for (const auto& control : window["children"]) {
+                if (control["id"] == id) {
+                    const auto& rect = control["rect"];
+                    return std::to_string((rect[0].get<int>() + rect[2].get<int>()) / 2) + " " +
+                           std::to_string((rect[1].get<int>() + rect[3].get<int>()) / 2);
+                }
+            }
+        }
+        ADD_FAILURE() << "no control " << id;
+        return "";
+    }
+
+    // What the device shows after a session: its log entries since `after`, and its windows.
+    struct Outcome {
+        std::vector<Json> log;
+        Json windows;
+    };
+    Outcome outcome_after(std::uint64_t after) const {
+        Outcome outcome;
+        for (const auto& entry : log()) {
+            if (entry["seq"].get<std::uint64_t>() > after) {
+                outcome.log.push_back(entry);
+            }
+        }
+        outcome.windows = query("windows");
+        return outcome;
+    }
+
+    // Erases the device, starts it again with the package, and replays the recording on it.
+    Outcome replay_on_fresh_device(const std::vector<std::string>& options) {
+        devsim_ok({"erase"});
+        devsim_ok({"start"});
+        install_package();
+        std::uint64_t before = last_sequence();
+        std::vector<std::string> replay = {"replay", recording().string()};
+        replay.insert(replay.end(), options.begin(), options.end());
+        auto replayed = devsim(replay);
+        EXPECT_EQ(replayed.exit_code, 0) << replayed.err;
+        return outcome_after(before);
+    }
+
+    static void expect_same(const Outcome& recorded, const Outcome& replayed,
+                            const std::string& how) {
+        StateNormaliser first, second;
+        EXPECT_EQ(first.normalised(recorded.log), second.normalised(replayed.log)) << how;
+        EXPECT_EQ(first.normalised(recorded.windows), second.normalised(replayed.windows)) << how;
+    }
+
+    // The time of the input entry of the request that does `what`, the n-th of its kind.
+    static std::int64_t input_time(const Outcome& outcome, const std::string& request,
+                                   const std::string& key, const Json& value, int nth = 1) {
+        for (const auto& entry : outcome.log) {
+            if (entry["event"] == "input" && entry["request"] == request && entry[key] == value &&
+                --nth == 0) {
+                return entry["time_ms"].get<std::int64_t>();
+            }
+        }
+        ADD_FAILURE() << "no input " << request << " " << key << "=" << value.dump();
+        return 0;
+    }
+};
+
+TEST_F(RecordAndReplay, ASessionReplaysOnAFreshDeviceToTheSameEventsAndWindows) {
+    RunningDevsim recorder(root_, {"record", recording().string()});
+    ASSERT_NE(recorder.first_line().find("recording"), std::string::npos);
+    std::uint64_t before = last_sequence();
+
+    run(settings_program);
+    wait_log("window-shown", "class=Dialog", before);
+    std::string check_box = middle_of(tap_check_box);
+    std::string path_field = middle_of(tap_path_field);
+    devsim_ok({"click", "Tapdock", std::to_string(tap_check_box)});
+    devsim_ok({"click", "Tapdock", std::to_string(tap_path_field)});
+    devsim_ok({"type", typed_path});
+    std::this_thread::sleep_for(thinking_pause); // the person looks before holding Start
+    devsim_ok({"hold", "10", "10", "--ms", std::to_string(hold_ms)});
+    devsim_ok({"record", "--stop"});
+    EXPECT_EQ(recorder.finish(), 0);
+    Outcome recorded = outcome_after(before);
+
+    auto commands = commands_of(recording());
+    ASSERT_EQ(commands.size(), 5u) << "the recording:\n" << ::testing::PrintToString(commands);
+    EXPECT_EQ(commands[0], "run \"\\\\Program Files\\\\Tapdock\\\\TapdockSettings.exe\"");
+    EXPECT_EQ(commands[1], "tap " + check_box);
+    EXPECT_EQ(commands[2], "tap " + path_field);
+    EXPECT_EQ(commands[3], "type \"\\\\Windows\\\\tmail.exe\"");
+    ASSERT_TRUE(commands[4].starts_with("hold 10 10 --ms ")) << commands[4];
+    EXPECT_GE(number_at_end(commands[4]), hold_ms);
+    auto lines = lines_of(recording());
+    auto hold_line = std::find(lines.begin(), lines.end(), commands[4]);
+    auto pause_line =
+        std::find_if(std::make_reverse_iterator(hold_line), lines.rend(),
+                     [](const std::string& line) { return line.starts_with("pause "); });
+    ASSERT_NE(pause_line, lines.rend());
+    long recorded_pause = number_at_end(*pause_line);
+    EXPECT_GE(recorded_pause, thinking_pause.count());
+
+    // Recorded and replayed, the device checked the box and took the path the same way.
+    auto dialog_field = [](const Outcome& outcome, int id) {
+        for (const auto& window : outcome.windows) {
+            for (const auto& control : window["children"]) {
+                if (control["id"] == id) {
+                    return control;
+                }
+            }
+        }
+        return Json();
+    };
+    EXPECT_EQ(dialog_field(recorded, tap_check_box)["checked"], 1);
+    EXPECT_EQ(dialog_field(recorded, tap_path_field)["text"], typed_path);
+
+    Outcome replayed = replay_on_fresh_device({});
+    expect_same(recorded, replayed, "replayed with its timing");
+    auto typed = input_time(replayed, "ToolKey", "text", typed_path);
+    auto held = input_time(replayed, "Stylus", "y", 10);
+    auto lifted = input_time(replayed, "Stylus", "y", 10, 2);
+    EXPECT_GE(held - typed, recorded_pause - 20) << "the pause before the hold is kept";
+    EXPECT_GE(lifted - held, hold_ms);
+
+    Outcome fast = replay_on_fresh_device({"--fast"});
+    expect_same(recorded, fast, "replayed fast");
+    typed = input_time(fast, "ToolKey", "text", typed_path);
+    held = input_time(fast, "Stylus", "y", 10);
+    lifted = input_time(fast, "Stylus", "y", 10, 2);
+    EXPECT_LT(held - typed, recorded_pause / 2) << "the pause before the hold is left out";
+    EXPECT_GE(lifted - held, hold_ms) << "the hold stays a hold";
+}
+
+TEST_F(RecordAndReplay, ARecordingEndsOnAnInterruptOrWithTheDeviceAndIsOneAtATime) {
+    auto file = recording();
+    {
+        RunningDevsim recorder(root_, {"record", file.string()});
+        ASSERT_NE(recorder.first_line().find("recording"), std::string::npos);
+        auto second = devsim({"record", (folder_->path() / "second.txt").string()});
+        EXPECT_EQ(second.exit_code, 1);
+        EXPECT_NE(second.err.find("runs already (pid " + std::to_string(recorder.pid()) + ")"),
+                  std::string::npos)
+            << second.err;
+        devsim_ok({"tap", "5", "40"});
+        devsim_ok({"stylus", "down", "30", "60"});
+        kill(recorder.pid(), SIGINT);
+        EXPECT_EQ(recorder.finish(), 0);
+    }
+    EXPECT_EQ(commands_of(file), (std::vector<std::string>{"tap 5 40", "stylus down 30 60"}));
+    auto none = devsim({"record", "--stop"});
+    EXPECT_EQ(none.exit_code, 1);
+    EXPECT_NE(none.err.find("no recording"), std::string::npos) << none.err;
+
+    RunningDevsim recorder(root_, {"record", file.string()});
+    ASSERT_NE(recorder.first_line().find("recording"), std::string::npos);
+    devsim_ok({"stylus", "up", "30", "60"});
+    devsim_ok({"key", "back"});
+    devsim_ok({"stop"});
+    EXPECT_EQ(recorder.finish(), 0);
+    EXPECT_EQ(commands_of(file), (std::vector<std::string>{"stylus up 30 60", "key back"}));
+}
+
+TEST_F(RecordAndReplay, AReplayStopsAtTheFirstCommandTheDeviceRefuses) {
+    std::ofstream(recording()) << "# a hand-written session\n"
+                                  "tap 5 40\n"
+                                  "\n"
+                                  "stylus down 5000 5\n"
+                                  "key back\n";
+    std::uint64_t before = last_sequence();
+    auto replayed = devsim({"replay", recording().string()});
+    EXPECT_EQ(replayed.exit_code, 1);
+    EXPECT_NE(replayed.err.find(recording().string() + ":4: the device refused stylus down 5000 5"),
+              std::string::npos)
+        << replayed.err;
+    std::vector<std::string> given;
+    for (const auto& entry : outcome_after(before).log) {
+        if (entry["event"] == "input") {
+            given.push_back(entry["request"].get<std::string>() + " " +
+                            entry.value("x", Json()).dump());
+        }
+    }
+    EXPECT_EQ(given, (std::vector<std::string>{"Stylus 5", "Stylus 5", "Stylus 5000"}))
+        << "nothing after the refused command";
+}
+
+TEST_F(RecordAndReplay, AFileWithALineNoRecordingHoldsIsRefusedBeforeAnythingHappens) {
+    auto planted = folder_->path() / "planted";
+    struct Case {
+        std::string line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"sh -c \"touch " + planted.string() + "\"", "not a command a recording may hold"},
+        {"$(touch " + planted.string() + ")", "not a command a recording may hold"},
+        {"install /tmp", "not a command a recording may hold"},
+        {"erase", "not a command a recording may hold"},
+        {"tap 1", "takes 2 words"},
+        {"tap one 2", "not a number"},
+        {"pause -5", "not a number"},
+        {"hold 1 2 --seconds 3", "--ms"},
+        {"key escape", "not one of"},
+        {"wait log process-start", "waits only for a window"},
+        {"type \"unclosed", "not closed"},
+    };
+    for (const auto& [line, reason] : cases) {
+        std::ofstream(recording()) << "tap 5 40\n" << line << "\n";
+        std::uint64_t before = last_sequence();
+        auto replayed = devsim({"replay", recording().string()});
+        EXPECT_EQ(replayed.exit_code, 2) << line;
+        EXPECT_NE(replayed.err.find(recording().string() + ":2: "), std::string::npos)
+            << line << ": " << replayed.err;
+        EXPECT_NE(replayed.err.find(reason), std::string::npos) << line << ": " << replayed.err;
+        EXPECT_EQ(last_sequence(), before) << line << ": nothing was given to the device";
+    }
+    EXPECT_FALSE(fs::exists(planted));
+}
+
+} // namespace
+} // namespace tapdock::testing

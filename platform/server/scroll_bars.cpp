@@ -76,11 +76,8 @@ ScrollBarState apply_scroll_info(ScrollBarState bar, const protocol::ScrollInfo&
     } else {
         info.track_position = info.position;
     }
-    if (is_scrollable(info)) {
-        bar.visible = true;
-    } else if ((change.mask & SIF_DISABLENOSCROLL) == 0) {
-        bar.visible = false;
-    }
+    // A bar that is not needed goes, or with SIF_DISABLENOSCROLL stays, disabled.
+    bar.visible = is_scrollable(info) || (change.mask & SIF_DISABLENOSCROLL) != 0;
     return bar;
 }
 

@@ -2,8 +2,8 @@
 // then the position, then the range (a range whose minimum is above its maximum becomes 0 .. 0);
 // then the page is held to 0 .. max - min + 1 and the position to min .. max - max(page - 1, 0).
 // The bar shows when min is below that upper bound and goes when it is not, unless the change
-// asks with SIF_DISABLENOSCROLL to keep it (disabled). Programs cannot set the track position: it
-// is the position except while the stylus drags the thumb.
+// asks with SIF_DISABLENOSCROLL to show it disabled instead. Programs cannot set the track
+// position: it is the position except while the stylus drags the thumb.
 //
 // Its place: a strip as wide as bar_width along the right edge of the window, an arrow square at
 // each end and the track between them, in which the thumb's length stands to the track's as the

@@ -1,6 +1,6 @@
 // A window's own vertical scroll bar on the device, through the scroll probe: what a window
 // starts with, the style bit following the bar, the track position, ScrollWindowEx moving the
-// children, and the scroll codes the stylus and the keys send.
+// children, and the scroll codes the stylus and the keys send; and the screen turning.
 #include "device_fixture.h"
 
 #include <cstdint>
@@ -156,6 +156,41 @@ TEST_F(ScrollBarTest, StylusAndKeysSendEveryScrollCode) {
                     {"track", scrolls[index]["track"]}};
         EXPECT_EQ(got, wanted) << "message " << index;
     }
+}
+
+class DisplayRotation : public DeviceTest {};
+
+TEST_F(DisplayRotation, ScreenTurnsWithTheTaskbarAndOnlyWhenItChanges) {
+    struct Step {
+        const char* orientation;
+        int width, height;
+        bool turned; // a display-rotated event is logged
+    } steps[] = {
+        {"landscape", 320, 240, true},
+        {"landscape", 320, 240, false}, // already so: nothing happens
+        {"portrait", 240, 320, true},
+    };
+    for (const auto& step : steps) {
+        std::uint64_t before = last_sequence();
+        devsim_ok({"rotate", step.orientation});
+        Json display = query("status")["display"];
+        EXPECT_EQ(display["width"], step.width) << step.orientation;
+        EXPECT_EQ(display["height"], step.height) << step.orientation;
+        EXPECT_EQ(display["landscape"], step.width > step.height) << step.orientation;
+        auto taskbar_window = top_level_window("HHTaskBar");
+        ASSERT_TRUE(taskbar_window);
+        EXPECT_EQ((*taskbar_window)["rect"], Json({0, 0, step.width, 26})) << step.orientation;
+        bool logged = false;
+        for (const auto& entry : log()) {
+            logged = logged || (entry["seq"].get<std::uint64_t>() > before &&
+                                entry["event"] == "display-rotated");
+        }
+        EXPECT_EQ(logged, step.turned) << step.orientation;
+    }
+    auto refused = devsim({"rotate", "sideways"});
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_FALSE(refused.err.empty());
+    EXPECT_EQ(devsim({"rotate"}).exit_code, 2);
 }
 
 } // namespace

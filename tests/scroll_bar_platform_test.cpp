@@ -116,7 +116,7 @@ TEST_F(ScrollBarTest, StylusAndKeysSendEveryScrollCode) {
         {"tap", "233", "287"},            // the down arrow
         {"tap", "233", "30"},             // the up arrow
         {"tap", "233", "250"},            // the track below the thumb
-        {"tap", "233", "60"},             // the track above the thumb (now at y 147)
+        {"tap", "233", "105"},            // above the thumb (now at y 147), over the second child
         {"stylus", "down", "233", "50"},  // the thumb, taken 11 pixels below its top
         {"stylus", "move", "233", "117"}, // dragged 67 pixels: position 19
         {"stylus", "move", "233", "117"}, // no further: nothing new
@@ -144,6 +144,9 @@ TEST_F(ScrollBarTest, StylusAndKeysSendEveryScrollCode) {
         {End, 0, 30, 30},        {PageUp, 0, 30, 30},
         {End, 0, 0, 0},
     };
+    for (const auto& message : events_named("probe-message", before)) {
+        EXPECT_NE(message["msg"], 0x201) << "the bar, not the child under it, takes the stylus";
+    }
     auto scrolls = events_named("probe-vscroll", before);
     ASSERT_EQ(scrolls.size(), std::size(expected));
     for (std::size_t index = 0; index < scrolls.size(); ++index) {

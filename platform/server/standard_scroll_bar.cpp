@@ -163,7 +163,7 @@ bool scroll_bar_pressed(const Device& device, WindowHandle handle) {
 }
 
 void apply_stylus_to_scroll_bar(Device& device, WindowHandle handle, protocol::StylusAction action,
-                                std::int32_t, std::int32_t y, std::function<void()> done) {
+                                std::int32_t y, std::function<void()> done) {
     Window* window = device.windows.find(handle);
     if (window == nullptr || !window->vertical_scroll) {
         done();

@@ -28,7 +28,7 @@ bool scroll_bar_pressed(const Device& device, WindowHandle window);
 // lift ends the action (SB_THUMBPOSITION after a drag, then SB_ENDSCROLL). `done` is called once
 // the window has answered.
 void apply_stylus_to_scroll_bar(Device& device, WindowHandle window, protocol::StylusAction action,
-                                std::int32_t x, std::int32_t y, std::function<void()> done);
+                                std::int32_t y, std::function<void()> done);
 
 // The page and Home/End keys: scroll the foreground window when it has a bar that can move
 // (SB_PAGEUP, SB_PAGEDOWN, SB_TOP, SB_BOTTOM, then SB_ENDSCROLL). False when it has none.

@@ -43,11 +43,10 @@ StylusDelivery deliver(Device& device, WindowHandle target, std::uint32_t messag
 
 // The stylus on a window's scroll bar is the bar's, from its press to its lift.
 StylusDelivery deliver_to_scroll_bar(Device& device, WindowHandle window,
-                                     protocol::StylusAction action, std::int32_t x,
-                                     std::int32_t y) {
+                                     protocol::StylusAction action, std::int32_t y) {
     StylusDelivery delivery;
     delivery.scroll_bar_done = std::make_shared<bool>(false);
-    apply_stylus_to_scroll_bar(device, window, action, x, y,
+    apply_stylus_to_scroll_bar(device, window, action, y,
                                [finished = delivery.scroll_bar_done] { *finished = true; });
     return delivery;
 }
@@ -107,7 +106,7 @@ StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::
     device.log.record("stylus", std::move(fields));
     if (on_scroll_bar || (action != protocol::StylusAction::Down && device.windows.capture == 0 &&
                           scroll_bar_pressed(device, target))) {
-        return deliver_to_scroll_bar(device, target, action, x, y);
+        return deliver_to_scroll_bar(device, target, action, y);
     }
     return deliver(device, target, message, x, y);
 }

@@ -1,6 +1,7 @@
 // A device program for tests of a window's own vertical scroll bar and of ScrollWindowEx. It
 // opens a window "Scroll Probe" of its own class with WS_VSCROLL, the size of a full-screen
-// dialog, with two children of its own class that log their WM_MOVE, and logs:
+// dialog, with two children of its own class that log their WM_MOVE and WM_LBUTTONDOWN (the
+// second reaches under the bar), and logs:
 //   probe-bar     a reading of a bar after each step of a fixed list (step, got: what
 //                 GetScrollInfo answered, min, max, page, pos, track, and has_style: WS_VSCROLL)
 //   probe-scroll  what ScrollWindowEx answered (region, the update rectangle)
@@ -82,7 +83,7 @@ void FollowScroll(HWND Window, WPARAM wParam) {
 }
 
 LRESULT CALLBACK ChildProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam) {
-    if (Message == WM_MOVE) {
+    if (Message == WM_MOVE || Message == WM_LBUTTONDOWN) {
         LogMessage(GetDlgCtrlID(Window) == 1 ? "first" : "second", Message, wParam, lParam);
     }
     return DefWindowProcW(Window, Message, wParam, lParam);
@@ -160,8 +161,8 @@ int WINAPI WinMain(HINSTANCE Instance, HINSTANCE, LPWSTR, int) {
                         Top, Width, Height, NULL, NULL, Instance, NULL);
     CreateWindowExW(0, CHILD_CLASS, TEXT(""), WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, ProbeWindow,
                     reinterpret_cast<HMENU>(1), Instance, NULL);
-    CreateWindowExW(0, CHILD_CLASS, TEXT(""), WS_CHILD | WS_VISIBLE, 10, 100, 50, 20, ProbeWindow,
-                    reinterpret_cast<HMENU>(2), Instance, NULL);
+    CreateWindowExW(0, CHILD_CLASS, TEXT(""), WS_CHILD | WS_VISIBLE, 10, 100, Width - 10, 20,
+                    ProbeWindow, reinterpret_cast<HMENU>(2), Instance, NULL);
     RunSteps(Instance);
     MSG Message;
     while (GetMessageW(&Message, NULL, 0, 0)) {

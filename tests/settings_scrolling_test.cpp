@@ -104,6 +104,37 @@ TEST_F(PortraitScrolling, ResizeToTheSameHeightChangesNothing) {
     expect_scrolled_by(37, "after WM_SIZE with the same height");
 }
 
+TEST_F(PortraitScrolling, NewHeightsSetTheRangeAndTheContentFollowsThePosition) {
+    struct Step {
+        const char* what;
+        int code;   // a scroll code to send, or -1
+        int height; // a WM_SIZE with this client height, or 0
+        int max, position;
+        bool visible;
+    } steps[] = {
+        {"to the bottom", Bottom, 0, 66, 37, true},
+        {"taller: the largest position drops to 5", -1, 300, 34, 5, true},
+        {"1 <= nMax <= 29: one page holds it", -1, 310, 24, 0, false},
+        {"back to the full-screen height", -1, 268, 66, 0, true},
+        {"to the bottom again", Bottom, 0, 66, 37, true},
+        {"taller than the content (nMax -66: the range 0 .. 0)", -1, 400, 0, 0, false},
+        {"exactly the content: nMax 0", -1, 334, 0, 0, false},
+    };
+    for (const auto& step : steps) {
+        if (step.code >= 0) {
+            scroll(step.code);
+        } else {
+            devsim_ok({"send", dialog_handle(), std::to_string(wm_size), "0",
+                       std::to_string(240 | (step.height << 16))});
+        }
+        Json scroll_bar = bar();
+        EXPECT_EQ(scroll_bar["max"], step.max) << step.what;
+        EXPECT_EQ(scroll_bar["pos"], step.position) << step.what;
+        EXPECT_EQ(scroll_bar["visible"], step.visible) << step.what;
+        expect_scrolled_by(step.position, step.what);
+    }
+}
+
 TEST_F(PortraitScrolling, TapParametersFieldScrollsIntoViewByStylusAndKeys) {
     // Unscrolled, the field starts at the client area's bottom, under the menu bar.
     EXPECT_EQ(places()[11].top, 268);

@@ -221,6 +221,10 @@ struct Turn {
     bool portrait_bar_visible;
 };
 
+void PrintTo(const Turn& turn, std::ostream* out) {
+    *out << turn.display << " scrolled to " << turn.landscape_position;
+}
+
 class TurnedScrolling : public ScrollingTest, public ::testing::WithParamInterface<Turn> {
   protected:
     std::vector<std::string> start_options() const override {

@@ -37,10 +37,12 @@ TEST(ScrollBarRules, BarShowsWhileTheRangeIsMoreThanThePage) {
          false,
          {range_and_page | SIF_DISABLENOSCROLL, 0, 29, 30, 0, 0},
          true},
+        {"a position alone keeps a disabled bar", true, {SIF_POS, 0, 0, 0, 5, 0}, true},
+        {"a position alone leaves a hidden bar hidden", false, {SIF_POS, 0, 0, 0, 5, 0}, false},
     };
     for (const auto& entry : cases) {
         ScrollBarState before;
-        before.info = {SIF_ALL, 0, 100, 10, 0, 0};
+        before.info = {SIF_ALL, 0, 20, 30, 0, 0}; // a range that fits the page
         before.visible = entry.shown_before;
         EXPECT_EQ(apply_scroll_info(before, entry.change).visible, entry.shown_after) << entry.what;
     }

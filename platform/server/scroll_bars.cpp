@@ -76,8 +76,11 @@ ScrollBarState apply_scroll_info(ScrollBarState bar, const protocol::ScrollInfo&
     } else {
         info.track_position = info.position;
     }
-    // A bar that is not needed goes, or with SIF_DISABLENOSCROLL stays, disabled.
-    bar.visible = is_scrollable(info) || (change.mask & SIF_DISABLENOSCROLL) != 0;
+    // A new range or page decides whether the bar is needed: one that is not goes, or with
+    // SIF_DISABLENOSCROLL stays, disabled. A position alone changes nothing of that.
+    if (change.mask & (SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL)) {
+        bar.visible = is_scrollable(info) || (change.mask & SIF_DISABLENOSCROLL) != 0;
+    }
     return bar;
 }
 

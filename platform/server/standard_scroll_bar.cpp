@@ -19,10 +19,6 @@ bool keeps_standard_scroll_bar(const Device& device, const Window& window) {
     return control == nullptr || control == &default_window || control == &dialog_frame;
 }
 
-ScrollBarState* shown_bar(Window& window) {
-    auto& bar = window.vertical_scroll;
-    return bar && bar->visible ? &*bar : nullptr;
-}
 const ScrollBarState* shown_bar(const Window& window) {
     const auto& bar = window.vertical_scroll;
     return bar && bar->visible ? &*bar : nullptr;
@@ -192,7 +188,7 @@ void apply_stylus_to_scroll_bar(Device& device, WindowHandle handle, protocol::S
 }
 
 bool scroll_by_key(Device& device, protocol::HardwareKey key, std::function<void()> done) {
-    Window* window = device.windows.find(device.windows.foreground);
+    const Window* window = device.windows.find(device.windows.foreground);
     const ScrollBarState* bar = window != nullptr ? shown_bar(*window) : nullptr;
     if (bar == nullptr || !is_scrollable(bar->info)) {
         return false;

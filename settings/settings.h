@@ -35,5 +35,10 @@ extern int ChooserTargetId;
 // The dialog's template client height plus 6, in pixels: written by InitSettingsDialog.
 extern INT ContentHeight;
 
+// The dialog's scrolling: a new client height sets the scroll range; a scroll code moves the
+// content.
+void SizeSettingsContent(int ClientHeight);
+void ScrollSettingsContent(int Code);
+
 INT_PTR CALLBACK SettingsDialogProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ChooserDialogProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam);

@@ -161,6 +161,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND Window, UINT Message, WPARAM wParam, LP
             }
             return TRUE;
         case WM_SIZE:
+            SizeSettingsContent(HIWORD(lParam));
             return TRUE;
         case WM_ACTIVATE:
             ActivateSettingsDialog(Window, wParam, lParam);
@@ -175,6 +176,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND Window, UINT Message, WPARAM wParam, LP
             OnSettingsCommand(wParam);
             return TRUE;
         case WM_VSCROLL:
+            ScrollSettingsContent(LOWORD(wParam));
             return TRUE;
         case WM_INITMENUPOPUP:
             return TRUE;

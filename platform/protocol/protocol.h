@@ -536,6 +536,16 @@ struct ToolFaultRequest {
     };
 };
 
+// The device tool turns the screen to portrait or landscape.
+struct RotateRequest {
+    bool landscape = false;
+    DEVICE_FIELDS(landscape)
+    struct Reply {
+        std::string error;
+        DEVICE_FIELDS(error)
+    };
+};
+
 struct ShutdownRequest {
     DEVICE_FIELDS()
     struct Reply {
@@ -683,6 +693,23 @@ struct ScrollInfoRequest {
     };
 };
 
+// ScrollWindowEx: the client area's contents move by dx, dy; with SW_SCROLLCHILDREN the children
+// that meet the scroll rectangle (all of them without one) move too, each told with WM_MOVE.
+struct ScrollWindowRequest {
+    std::uint64_t window = 0;
+    std::int32_t dx = 0, dy = 0;
+    std::optional<Rect> scroll; // in client pixels; none: the whole client area
+    std::optional<Rect> clip;
+    std::uint32_t flags = 0; // SW_ flags
+    DEVICE_FIELDS(window, dx, dy, scroll, clip, flags)
+    struct Reply {
+        std::int32_t region = 0; // NULLREGION or SIMPLEREGION; 0 on failure
+        Rect update;             // what the move uncovered, in client pixels
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(region, update, error)
+    };
+};
+
 // SHInitDialog.
 struct InitDialogRequest {
     std::uint64_t dialog = 0;
@@ -734,9 +761,13 @@ enum class HardwareKey : std::uint8_t {
     Enter = 4,
     Up = 5,
     Down = 6,
-    Type = 7 // no key of its own: types `text` into the focused control
+    Type = 7, // no key of its own: types `text` into the focused control
+    PageUp = 8,
+    PageDown = 9,
+    Home = 10,
+    End = 11
 };
-DEVICE_ENUM_BOUNDS(HardwareKey, Back, Type)
+DEVICE_ENUM_BOUNDS(HardwareKey, Back, End)
 
 // The device tool presses a hardware key or types text. Answered once the windows have handled
 // it.
@@ -835,7 +866,9 @@ constexpr bool may_send(SenderRole role, PeerRole peer) {
     X(CreateMenuBar, Program)                                                                      \
     X(ToolKey, Tool)                                                                               \
     X(ListBoxContents, Program)                                                                    \
-    X(ListBoxAdd, Program)
+    X(ListBoxAdd, Program)                                                                         \
+    X(ScrollWindow, Any)                                                                           \
+    X(Rotate, Tool)
 
 enum class RequestId : std::uint16_t {
 #define DEVICE_REQUEST_ID(name, role) name,

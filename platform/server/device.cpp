@@ -1,6 +1,7 @@
 #include "device.h"
 
 #include "platform_windows.h"
+#include "standard_scroll_bar.h"
 #include "window_state_changes.h"
 
 #include "../common/text.h"
@@ -275,6 +276,7 @@ std::optional<ProcedureId> Device::procedure_from_value(pid_t caller, std::int64
 // ---- windows -----------------------------------------------------------------------------------
 
 void Device::create_window(Window window, std::function<void(WindowHandle, std::uint32_t)> done) {
+    give_initial_scroll_bar(*this, window);
     Window& created = windows.create(std::move(window));
     WindowHandle handle = created.handle;
     send_message(handle, WM_CREATE, 0, 0, {},

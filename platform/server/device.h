@@ -51,6 +51,8 @@ class Device {
     explicit Device(DeviceSettings settings);
 
     const DeviceSettings& settings() const { return settings_; }
+    // The screen turned: everything that reads the display from now on sees the new one.
+    void set_display(Display display) { settings_.display = std::move(display); }
     TimePoint started() const { return started_; }
 
     // ---- connections

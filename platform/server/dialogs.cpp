@@ -3,9 +3,11 @@
 #include "dialog_units.h"
 #include "message_sequences.h"
 #include "platform_windows.h"
+#include "standard_scroll_bar.h"
 #include "window_state_changes.h"
 
 #include "../include/device_constants.h"
+#include "../include/shell_constants.h"
 #include "controls/builtin_controls.h"
 #include "controls/controls.h"
 #include "controls/taskbar_buttons.h"
@@ -97,6 +99,13 @@ std::vector<SentMessage> control_creation_messages(const Device& device, WindowH
 
 } // namespace
 
+Rect full_screen_dialog_place(const Display& display, std::uint32_t sizing) {
+    std::int32_t bottom = (sizing & SHIDIF_FULLSCREENNOMENUBAR)
+                              ? display.height
+                              : display.height - display.menu_bar_height;
+    return {0, display.taskbar_height, display.width, bottom};
+}
+
 Result<WindowHandle> create_dialog(Device& device, pid_t caller,
                                    const protocol::DialogBoxRequest& request) {
     const auto& dialog = request.dialog;
@@ -122,6 +131,7 @@ Result<WindowHandle> create_dialog(Device& device, pid_t caller,
     frame.owner_pid = caller;
     frame.procedures = {device.procedures.of_builtin(dialog_frame)};
     frame.rect = frame_place(display, dialog, units);
+    give_initial_scroll_bar(device, frame);
     Window& created = device.windows.create(std::move(frame));
     WindowHandle handle = created.handle;
 
@@ -138,6 +148,7 @@ Result<WindowHandle> create_dialog(Device& device, pid_t caller,
         child.procedures = {classes[index]->procedure};
         child.rect =
             dialog_rect_to_pixels(units, control.x, control.y, control.width, control.height);
+        give_initial_scroll_bar(device, child);
         device.windows.create(std::move(child));
     }
 

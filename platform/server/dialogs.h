@@ -25,7 +25,14 @@ struct DialogState {
     bool done_button = false;           // SHIDIF_DONEBUTTON
     std::uint64_t previous_foreground = 0;
     FontHandle font = 0; // the template's font, for a template with DS_SETFONT
+    // SHInitDialog's sizing flags (SHIDIF_SIZEDLG...), which a turn of the screen applies again;
+    // 0 for a dialog that was not sized to the screen.
+    std::uint32_t screen_sizing = 0;
 };
+
+// Where SHInitDialog puts a dialog that asks with `sizing` to fill the screen: the whole space
+// between the taskbar and the menu bar, or down to the bottom with SHIDIF_FULLSCREENNOMENUBAR.
+Rect full_screen_dialog_place(const Display& display, std::uint32_t sizing);
 
 // Creates the windows, hidden, and disables the owner; fails when a control's class is unknown.
 Result<WindowHandle> create_dialog(Device& device, pid_t caller,

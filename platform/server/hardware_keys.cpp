@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "message_sequences.h"
+#include "standard_scroll_bar.h"
 #include "window_state_changes.h"
 
 #include "../include/device_constants.h"
@@ -87,6 +88,28 @@ void press_navigation(Device& device, std::uint32_t key, std::function<void(std:
     send_in_order(device, {{target, WM_KEYDOWN, key, 1}, {target, WM_KEYUP, key, 1}}, finished);
 }
 
+// The page keys and Home and End scroll the foreground window by its bar when it has one that
+// can move, and otherwise arrive at the focused window as WM_KEYDOWN and WM_KEYUP.
+void press_scroll_key(Device& device, protocol::HardwareKey key,
+                      std::function<void(std::string)> done) {
+    if (scroll_by_key(device, key, [done] { done(""); })) {
+        return;
+    }
+    using protocol::HardwareKey;
+    std::uint32_t virtual_key = key == HardwareKey::PageUp     ? VK_PRIOR
+                                : key == HardwareKey::PageDown ? VK_NEXT
+                                : key == HardwareKey::Home     ? VK_HOME
+                                                               : VK_END;
+    WindowHandle target = device.windows.focus;
+    if (target == 0 || device.windows.find(target) == nullptr) {
+        done("no window has the focus and the foreground window cannot scroll");
+        return;
+    }
+    send_in_order(device,
+                  {{target, WM_KEYDOWN, virtual_key, 1}, {target, WM_KEYUP, virtual_key, 1}},
+                  [done] { done(""); });
+}
+
 } // namespace
 
 void press_key(Device& device, protocol::HardwareKey key, const std::u16string& text,
@@ -108,6 +131,12 @@ void press_key(Device& device, protocol::HardwareKey key, const std::u16string& 
                              : key == HardwareKey::Up  ? VK_UP
                                                        : VK_DOWN,
                              std::move(done));
+            return;
+        case HardwareKey::PageUp:
+        case HardwareKey::PageDown:
+        case HardwareKey::Home:
+        case HardwareKey::End:
+            press_scroll_key(device, key, std::move(done));
             return;
         case HardwareKey::Type: {
             WindowHandle focus = device.windows.focus;

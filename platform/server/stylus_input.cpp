@@ -3,6 +3,7 @@
 #include "../include/device_constants.h"
 #include "controls/controls.h"
 #include "controls/message_boxes.h"
+#include "standard_scroll_bar.h"
 
 namespace device::server {
 
@@ -37,7 +38,17 @@ StylusDelivery deliver(Device& device, WindowHandle target, std::uint32_t messag
         std::chrono::duration_cast<Milliseconds>(Clock::now() - device.started()).count());
     record.x = x;
     record.y = y;
-    return {window->owner_pid, device.queues.post(window->owner_pid, record)};
+    return {window->owner_pid, device.queues.post(window->owner_pid, record), nullptr};
+}
+
+// The stylus on a window's scroll bar is the bar's, from its press to its lift.
+StylusDelivery deliver_to_scroll_bar(Device& device, WindowHandle window,
+                                     protocol::StylusAction action, std::int32_t y) {
+    StylusDelivery delivery;
+    delivery.scroll_bar_done = std::make_shared<bool>(false);
+    apply_stylus_to_scroll_bar(device, window, action, y,
+                               [finished = delivery.scroll_bar_done] { *finished = true; });
+    return delivery;
 }
 
 } // namespace
@@ -45,6 +56,7 @@ StylusDelivery deliver(Device& device, WindowHandle target, std::uint32_t messag
 StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::int32_t x,
                             std::int32_t y) {
     WindowHandle target = 0;
+    bool on_scroll_bar = false;
     std::uint32_t message = 0;
     const char* name = "";
     switch (action) {
@@ -55,6 +67,11 @@ StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::
                          : device.windows.hit_test(x, y, [&device](const Window& window) {
                                return is_group_box(device, window);
                            });
+            if (WindowHandle bar =
+                    device.windows.capture == 0 ? scroll_bar_under(device, target, x, y) : 0) {
+                target = bar;
+                on_scroll_bar = true;
+            }
             device.input.target_window = target;
             message = WM_LBUTTONDOWN;
             name = "down";
@@ -87,10 +104,17 @@ StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::
     fields["y"] = y;
     fields["hwnd"] = target;
     device.log.record("stylus", std::move(fields));
+    if (on_scroll_bar || (action != protocol::StylusAction::Down && device.windows.capture == 0 &&
+                          scroll_bar_pressed(device, target))) {
+        return deliver_to_scroll_bar(device, target, action, y);
+    }
     return deliver(device, target, message, x, y);
 }
 
 bool stylus_input_settled(Device& device, const StylusDelivery& delivery) {
+    if (delivery.scroll_bar_done) {
+        return *delivery.scroll_bar_done;
+    }
     Client* receiver = device.client_of(delivery.pid);
     if (receiver == nullptr) {
         return true;

@@ -3,12 +3,16 @@
 
 #include "device.h"
 
+#include <memory>
+
 namespace device::server {
 
 // Where a stylus action's message went: the process whose queue took it, and its place there.
 struct StylusDelivery {
     pid_t pid = 0;
     std::uint64_t sequence = 0;
+    // An action on a window's scroll bar, whose messages are sent: set once they are answered.
+    std::shared_ptr<bool> scroll_bar_done;
 };
 
 StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::int32_t x,

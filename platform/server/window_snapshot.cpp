@@ -98,11 +98,13 @@ Json window_json(const protocol::WindowSnapshot& snapshot) {
         json["target"] = *snapshot.target;
     }
     if (const auto& bar = snapshot.vertical_scroll) {
-        json["scroll"] = {{"min", bar->minimum},
-                          {"max", bar->maximum},
-                          {"page", bar->page},
-                          {"pos", bar->position},
-                          {"visible", bar->visible}};
+        Json fields = {{"min", bar->minimum},
+                       {"max", bar->maximum},
+                       {"page", bar->page},
+                       {"pos", bar->position},
+                       {"visible", bar->visible}};
+        json["scroll"] = fields; // its first name, kept for the readers of the first form
+        json["vscroll"] = std::move(fields);
     }
     if (const auto& list = snapshot.list_box) {
         Json items = Json::array();

@@ -26,10 +26,16 @@ struct WindowClass {
     std::uint32_t style = 0;
 };
 
-// A window's standard vertical scroll bar (WS_VSCROLL).
+// The parts of a scroll bar, top to bottom.
+enum class ScrollBarPart : std::uint8_t { None, LineUp, PageUp, Thumb, PageDown, LineDown };
+
+// A window's standard vertical scroll bar (WS_VSCROLL). While the stylus drags the thumb,
+// info.track_position is where the thumb stands; otherwise it is the position.
 struct ScrollBarState {
     protocol::ScrollInfo info;
     bool visible = false;
+    ScrollBarPart pressed = ScrollBarPart::None; // the part the stylus went down on
+    std::int32_t grab_offset = 0; // a dragged thumb: from its top to where it was taken
 };
 
 struct Window {

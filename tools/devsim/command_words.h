@@ -32,7 +32,14 @@ inline const std::map<std::string, device::protocol::HardwareKey> key_words{
     {"right-soft", device::protocol::HardwareKey::RightSoft},
     {"enter", device::protocol::HardwareKey::Enter},
     {"up", device::protocol::HardwareKey::Up},
-    {"down", device::protocol::HardwareKey::Down}};
+    {"down", device::protocol::HardwareKey::Down},
+    {"page-up", device::protocol::HardwareKey::PageUp},
+    {"page-down", device::protocol::HardwareKey::PageDown},
+    {"home", device::protocol::HardwareKey::Home},
+    {"end", device::protocol::HardwareKey::End}};
+
+inline const std::map<std::string, bool> orientation_words{{"portrait", false},
+                                                           {"landscape", true}};
 
 inline const std::map<std::string, device::protocol::StylusAction> stylus_words{
     {"down", device::protocol::StylusAction::Down},

@@ -59,6 +59,8 @@ int send_message(const std::filesystem::path& root, const std::string& window,
                  const std::string& message, const std::string& wparam, const std::string& lparam);
 int shell_command(const std::filesystem::path& root, device::protocol::ShellCommand command);
 int answer(const std::filesystem::path& root, const std::string& answer);
+// Turns the screen to landscape or back to portrait.
+int rotate_screen(const std::filesystem::path& root, bool landscape);
 int inject_fault(const std::filesystem::path& root, device::protocol::Fault what, unsigned count);
 
 // A connection, or a message on stderr and nothing.

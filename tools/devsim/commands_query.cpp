@@ -27,8 +27,9 @@ void print_window(const Json& window, int depth) {
               << "\" id=" << window["id"] << " rect=" << window["rect"].dump()
               << (window["visible"].get<bool>() ? "" : " hidden")
               << (window["enabled"].get<bool>() ? "" : " disabled")
-              << (window["focused"].get<bool>() ? " focused" : "") << " pid=" << window["pid"]
-              << " proc_pid=" << text_of(window["proc_pid"]) << "\n";
+              << (window["focused"].get<bool>() ? " focused" : "")
+              << (window.contains("vscroll") ? " vscroll=" + window["vscroll"].dump() : "")
+              << " pid=" << window["pid"] << " proc_pid=" << text_of(window["proc_pid"]) << "\n";
     for (const auto& child : window["children"]) {
         print_window(child, depth + 1);
     }

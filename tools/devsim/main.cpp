@@ -188,6 +188,15 @@ int main(int argc, char** argv) {
     fail->callback(
         [&] { result = devsim::inject_fault(root(), devsim::fault_words.at(fault), fault_count); });
 
+    std::string orientation;
+    auto* rotate = app.add_subcommand(
+        "rotate", "turn the screen: full-screen dialogs are resized to the new space");
+    rotate->add_option("ORIENTATION", orientation)
+        ->required()
+        ->check(CLI::IsMember(devsim::words_of(devsim::orientation_words)));
+    rotate->callback(
+        [&] { result = devsim::rotate_screen(root(), devsim::orientation_words.at(orientation)); });
+
     std::string reply;
     auto* answer = app.add_subcommand("answer", "answer the open message box");
     answer->add_option("ANSWER", reply)
@@ -197,7 +206,8 @@ int main(int argc, char** argv) {
 
     std::string key_name;
     auto* key =
-        app.add_subcommand("key", "press a key: back, left-soft, right-soft, enter, up or down");
+        app.add_subcommand("key", "press a key: back, left-soft, right-soft, enter, up, down, "
+                                  "page-up, page-down, home or end");
     key->add_option("KEY", key_name)
         ->required()
         ->check(CLI::IsMember(devsim::words_of(devsim::key_words)));

@@ -48,20 +48,20 @@ Outcome<protocol::InitDialogRequest> handle(Device& device, Client&,
     }
     // The whole space between the taskbar and the menu bar (to the bottom of the screen without
     // the menu bar). WM_SIZE tells the dialog even when its size stays.
-    const Display& display = device.settings().display;
-    std::int32_t bottom = (request.flags & SHIDIF_FULLSCREENNOMENUBAR)
-                              ? display.height
-                              : display.height - display.menu_bar_height;
+    state->screen_sizing =
+        request.flags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR);
     Rect old = window->rect;
-    window->rect = {0, display.taskbar_height, display.width, bottom};
+    window->rect = full_screen_dialog_place(device.settings().display, state->screen_sizing);
+    const Rect& place = window->rect;
     std::vector<SentMessage> sends;
-    if (old.left != window->rect.left || old.top != window->rect.top) {
+    if (old.left != place.left || old.top != place.top) {
         sends.push_back({request.dialog, WM_MOVE, 0,
-                         pack_words(0, static_cast<std::uint32_t>(display.taskbar_height))});
+                         pack_words(static_cast<std::uint32_t>(place.left),
+                                    static_cast<std::uint32_t>(place.top))});
     }
     sends.push_back({request.dialog, WM_SIZE, 0,
-                     pack_words(static_cast<std::uint32_t>(display.width),
-                                static_cast<std::uint32_t>(bottom - display.taskbar_height))});
+                     pack_words(static_cast<std::uint32_t>(place.right - place.left),
+                                static_cast<std::uint32_t>(place.bottom - place.top))});
     auto reply = std::make_shared<std::optional<Reply>>();
     send_in_order(device, std::move(sends), [reply] { *reply = Reply{0}; });
     return answer_when<Reply>([reply] { return *reply; });

@@ -1,8 +1,8 @@
 // The device tool's requests that stand for what a person does to the device: the stylus, the
-// hardware keys and typing, answering a message box, starting a program. The server logs each of
-// them as an `input` event when it arrives, whichever tool sent it (devsim's input commands, the
-// live view), and `devsim record` turns those events back into devsim commands. A new kind of
-// input is one more line here and one more line in the recorder's table of commands.
+// hardware keys and typing, answering a message box, starting a program, turning the screen. The
+// server logs each of them as an `input` event when it arrives, whichever tool sent it (devsim's
+// input commands, the live view), and `devsim record` turns those events back into devsim commands.
+// A new kind of input is one more line here and one more line in the recorder's table of commands.
 #pragma once
 
 #include "protocol.h"
@@ -14,5 +14,6 @@ template <> inline constexpr bool is_person_input<StylusRequest> = true;
 template <> inline constexpr bool is_person_input<ToolKeyRequest> = true;
 template <> inline constexpr bool is_person_input<AnswerRequest> = true;
 template <> inline constexpr bool is_person_input<ToolStartRequest> = true;
+template <> inline constexpr bool is_person_input<RotateRequest> = true;
 
 } // namespace device::protocol

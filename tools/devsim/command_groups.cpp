@@ -27,6 +27,7 @@ constexpr std::pair<std::string_view, std::string_view> command_groups[] = {
     {"select", "Input, as a person gives it"},
     {"answer", "Input, as a person gives it"},
     {"close", "Input, as a person gives it"},
+    {"rotate", "Input, as a person gives it"},
     {"record", "Recording and replaying input"},
     {"replay", "Recording and replaying input"},
     {"ps", "Looking at the device"},

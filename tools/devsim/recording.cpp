@@ -115,14 +115,17 @@ std::optional<std::string> run_command(const Json& entry) {
     return command;
 }
 
+std::optional<std::string> rotate_command(const Json& entry) {
+    auto word = word_for(orientation_words, entry["landscape"].get<bool>());
+    return word ? std::optional("rotate " + *word) : std::nullopt;
+}
+
 using InputCommand = std::optional<std::string> (*)(const Json&);
 
 // Each request that person_input.h names, and the command that does it again.
 const std::pair<std::string_view, InputCommand> input_commands[] = {
-    {"Stylus", stylus_command},
-    {"ToolKey", key_command},
-    {"Answer", answer_command},
-    {"ToolStart", run_command},
+    {"Stylus", stylus_command}, {"ToolKey", key_command},   {"Answer", answer_command},
+    {"ToolStart", run_command}, {"Rotate", rotate_command},
 };
 
 bool is_window_event(const std::string& event) {

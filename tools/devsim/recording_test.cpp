@@ -109,9 +109,10 @@ TEST(Recorder, TurnsTheLogIntoCommandsWithPausesAndWaits) {
           input(0, {{"request", "ToolStart"}, {"path", "a.exe"}, {"parameters", nullptr}}),
           input(5, {{"request", "ToolKey"}, {"key", 1}, {"text", ""}}),
           input(5, {{"request", "ToolKey"}, {"key", 7}, {"text", "\\My Documents"}}),
-          input(5, {{"request", "Answer"}, {"answer", 6}})},
+          input(5, {{"request", "Answer"}, {"answer", 6}}),
+          input(5, {{"request", "Rotate"}, {"landscape", true}})},
          {"run \"\\\\Windows\\\\tmail.exe\" \"-service SMS\"", "run a.exe", "pause 5", "key back",
-          "type \"\\\\My Documents\"", "answer yes"}},
+          "type \"\\\\My Documents\"", "answer yes", "rotate landscape"}},
         {"the windows that came up before a command, and are still up, are waited for",
          {input(0, {{"request", "ToolStart"}, {"path", "a.exe"}, {"parameters", nullptr}}),
           window("window-shown", 0x10001, "Dialog", "Tapdock"),
@@ -124,8 +125,8 @@ TEST(Recorder, TurnsTheLogIntoCommandsWithPausesAndWaits) {
          {"run a.exe", "pause 300", "wait window Tapdock", "wait window menu_worker", "tap 5 5",
           "pause 100", "wait window Start", "tap 7 7"}},
         {"a request without a command is kept as a comment",
-         {input(0, {{"request", "Rotate"}, {"angle", 90}})},
-         {"# not replayed: {\"seq\":1,\"time_ms\":0,\"event\":\"input\",\"request\":\"Rotate\","
+         {input(0, {{"request", "Shake"}, {"angle", 90}})},
+         {"# not replayed: {\"seq\":1,\"time_ms\":0,\"event\":\"input\",\"request\":\"Shake\","
           "\"angle\":90}"}},
     };
     for (const auto& [name, entries, lines] : cases) {

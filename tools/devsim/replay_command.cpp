@@ -152,6 +152,15 @@ device::Result<Step> answer_step(const Words& words) {
     return Step{Action{[word = words[1]](const fs::path& root) { return answer(root, word); }}};
 }
 
+device::Result<Step> rotate_step(const Words& words) {
+    auto landscape = word_in(orientation_words, words[1]);
+    if (!landscape) {
+        return landscape.failure();
+    }
+    return Step{Action{
+        [landscape = *landscape](const fs::path& root) { return rotate_screen(root, landscape); }}};
+}
+
 device::Result<Step> run_step(const Words& words) {
     std::optional<std::string> parameters;
     if (words.size() == 3) {
@@ -216,6 +225,7 @@ constexpr StepSyntax step_syntax[] = {
     {"type", 2, 2, type_step},
     {"answer", 2, 2, answer_step},
     {"run", 2, 3, run_step},
+    {"rotate", 2, 2, rotate_step},
     {"click", 3, 3, click_step},
     {"select", 4, 5, select_step},
     {"wait", 3, 3, wait_step},

@@ -19,6 +19,8 @@
 //                        ("created", "moved") divide the record
 //   tool-request         sends a request only the device tool may send; exit code 0 if it is
 //                        answered (a refusal ends the program with exit code 1)
+//   stuck                shows a window "Stuck" with the focus, logs "probe-stuck" and then
+//                        stops answering: it sleeps outside the platform until it is killed
 //   far-windows NAME     makes visible windows at the far ends of the coordinate range, moves
 //                        one further, logs "far-windows-ready" with its client size, and keeps
 //                        them until the named event is set
@@ -33,6 +35,7 @@
 #include <windows.h>
 
 #include <limits.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -195,6 +198,17 @@ int RunFarWindows(LPCWSTR DoneEventName) {
     return 0;
 }
 
+int RunStuck() {
+    RegisterProbeWindowClass();
+    HWND Window = CreateWindowExW(0, TEXT("ProbeWindow"), TEXT("Stuck"), WS_POPUP | WS_VISIBLE, 0,
+                                  30, 100, 100, NULL, NULL, GetModuleHandleW(NULL), NULL);
+    SetFocus(Window);
+    device::programs::log_event("probe-stuck", nlohmann::ordered_json::object());
+    for (;;) {
+        pause();
+    }
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
@@ -273,6 +287,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
     }
     if (Command == u"windows") {
         return RunWindows();
+    }
+    if (Command == u"stuck") {
+        return RunStuck();
     }
     if (Command == u"far-windows") {
         return RunFarWindows(Argument.c_str());

@@ -5,6 +5,7 @@
 #include "../../include/shell_constants.h"
 #include "../hardware_keys.h"
 #include "../stylus_input.h"
+#include "tool_time_limit.h"
 
 namespace device::server {
 
@@ -50,9 +51,15 @@ Outcome<protocol::ToolKeyRequest> handle(Device& device, Client&,
                                          const protocol::ToolKeyRequest& request) {
     using Reply = protocol::ToolKeyRequest::Reply;
     auto reply = std::make_shared<std::optional<Reply>>();
+    // The key goes to the focus, or to the foreground window when nothing has the focus.
+    WindowHandle receiver =
+        device.windows.focus != 0 ? device.windows.focus : device.windows.foreground;
     press_key(device, request.key, request.text,
               [reply](std::string error) { *reply = Reply{std::move(error)}; });
-    return answer_when<Reply>([reply] { return *reply; });
+    return answer_when<Reply>([reply] { return *reply; },
+                              tool_timeout<Reply>(device, receiver, [](std::string error) {
+                                  return Reply{std::move(error)};
+                              }));
 }
 
 Outcome<protocol::RecognizeGestureRequest> handle(Device& device, Client& client,

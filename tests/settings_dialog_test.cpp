@@ -1,11 +1,13 @@
 // The settings program on the device: its full-screen dialog, the settings file shown in the
 // controls, the action groups following their check boxes, the typing rules of the rectangle's
-// fields, the single instance, the Back key, and the ways the dialog ends.
+// fields, the single instance (also for starts at once), the Back key, and the ways the dialog
+// ends.
 #include "device_fixture.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace tapdock::testing {
 namespace {
@@ -306,6 +308,33 @@ TEST_F(SettingsProgram, SecondStartBringsTheOpenDialogToTheFrontAndChangesNothin
     EXPECT_EQ(process(first)["state"], "running");
     EXPECT_EQ(process(messaging)["state"], "running");
     close_settings(first);
+}
+
+// Starts at the same moment, before any dialog shows: still one dialog, and every other start
+// has ended with 0.
+TEST_F(SettingsProgram, StartsAtOnceShowOneDialog) {
+    std::uint64_t before = last_sequence();
+    std::vector<int> pids(3);
+    std::vector<std::thread> starts;
+    for (int& pid : pids) {
+        starts.emplace_back([this, &pid] { pid = run(settings_program); });
+    }
+    for (auto& start : starts) {
+        start.join();
+    }
+    wait_log("window-shown", "class=Dialog", before);
+    int shown = settings_dialog()["pid"].get<int>();
+    for (int pid : pids) {
+        if (pid != shown) {
+            EXPECT_EQ(wait_exit(pid), 0) << "start " << pid;
+        }
+    }
+    int dialogs = 0;
+    for (const auto& window : query("windows")) {
+        dialogs += window["class"] == "Dialog";
+    }
+    EXPECT_EQ(dialogs, 1);
+    close_settings(shown);
 }
 
 TEST_F(SettingsProgram, ActivationPutsTheFocusOnThePathOfTheLastBrowse) {

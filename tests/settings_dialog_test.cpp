@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 namespace tapdock::testing {
 namespace {
@@ -314,20 +313,20 @@ TEST_F(SettingsProgram, SecondStartBringsTheOpenDialogToTheFrontAndChangesNothin
 // has ended with 0.
 TEST_F(SettingsProgram, StartsAtOnceShowOneDialog) {
     std::uint64_t before = last_sequence();
-    std::vector<int> pids(3);
-    std::vector<std::thread> starts;
-    for (int& pid : pids) {
-        starts.emplace_back([this, &pid] { pid = run(settings_program); });
-    }
-    for (auto& start : starts) {
-        start.join();
-    }
+    int starter = run(probe_path, "start-together TapdockSettings.exe");
+    EXPECT_EQ(wait_exit(starter), 0);
     wait_log("window-shown", "class=Dialog", before);
     int shown = settings_dialog()["pid"].get<int>();
-    for (int pid : pids) {
-        if (pid != shown) {
-            EXPECT_EQ(wait_exit(pid), 0) << "start " << pid;
+    std::vector<int> others;
+    for (const auto& entry : log()) {
+        if (entry["seq"].get<std::uint64_t>() > before && entry["event"] == "process-start" &&
+            entry["parent"] == starter && entry["pid"] != shown) {
+            others.push_back(entry["pid"].get<int>());
         }
+    }
+    EXPECT_EQ(others.size(), 2u);
+    for (int pid : others) {
+        EXPECT_EQ(wait_exit(pid), 0) << "start " << pid;
     }
     int dialogs = 0;
     for (const auto& window : query("windows")) {

@@ -26,6 +26,7 @@ TEST_F(ProgramLifetime, ToolCommandsNameTheProgramThatStoppedAnswering) {
         {"send", handle, "0x8001", "0", "0"},
         {"close", "Stuck"},
         {"type", "x"},
+        {"tap", "50", "80"},
     };
     std::string named =
         "\\Program Files\\Tapdock\\probe.exe (pid " + std::to_string(probe) + ") did not answer";

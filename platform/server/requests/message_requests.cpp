@@ -156,10 +156,11 @@ Outcome<protocol::ToolSendRequest> handle(Device& device, Client&,
                         });
     // A program that has stopped answering is not waited for without end; the tool hears which
     // one it was. Its call stays queued, and its late answer goes nowhere.
-    return answer_when<Reply>([reply] { return *reply; },
-                              tool_timeout<Reply>(device, request.window, [](std::string error) {
-                                  return Reply{0, std::move(error)};
-                              }));
+    return answer_when<Reply>(
+        [reply] { return *reply; },
+        tool_timeout<Reply>(device, owner_of(device, request.window), [](std::string error) {
+            return Reply{0, std::move(error)};
+        }));
 }
 
 } // namespace device::server

@@ -4,13 +4,16 @@
 
 namespace device::server {
 
-std::string not_answered_by_owner_of(Device& device, WindowHandle window) {
+pid_t owner_of(Device& device, WindowHandle window) {
     const Window* found = device.windows.find(window);
-    pid_t owner = found != nullptr ? found->owner_pid : 0;
-    const ProcessRecord* process = owner != 0 ? device.processes.find(owner) : nullptr;
-    std::string program = process != nullptr ? to_utf8(process->path) : "the device";
-    std::string pid = owner != 0 ? " (pid " + std::to_string(owner) + ")" : "";
-    return program + pid + " did not answer within " +
+    return found != nullptr ? found->owner_pid : 0;
+}
+
+std::string not_answered_by(Device& device, pid_t program) {
+    const ProcessRecord* process = program != 0 ? device.processes.find(program) : nullptr;
+    std::string name = process != nullptr ? to_utf8(process->path) : "the program";
+    std::string pid = program != 0 ? " (pid " + std::to_string(program) + ")" : "";
+    return name + pid + " did not answer within " +
            std::to_string(std::chrono::seconds(tool_wait_limit).count()) + " seconds";
 }
 

@@ -11,15 +11,17 @@ namespace device::server {
 
 inline constexpr auto tool_wait_limit = std::chrono::seconds(5);
 
-// "\Windows\shell32.exe (pid 123) did not answer within 5 seconds", for the window's owner.
-std::string not_answered_by_owner_of(Device& device, WindowHandle window);
+// "\Windows\shell32.exe (pid 123) did not answer within 5 seconds".
+std::string not_answered_by(Device& device, pid_t program);
+// The same for the program that owns the window.
+pid_t owner_of(Device& device, WindowHandle window);
 
-// A timeout for a tool request waiting on the owner of `window`: its deadline is the limit
-// from now, and its reply carries the text above, made once the deadline has come.
+// A timeout for a tool request waiting on `program`: its deadline is the limit from now, and its
+// reply carries the text above.
 template <typename Reply>
-Timeout<Reply> tool_timeout(Device& device, WindowHandle window,
+Timeout<Reply> tool_timeout(Device& device, pid_t program,
                             std::function<Reply(std::string)> reply_with_error) {
-    auto text = not_answered_by_owner_of(device, window);
+    auto text = not_answered_by(device, program);
     return Timeout<Reply>{Clock::now() + tool_wait_limit,
                           [reply_with_error, text] { return reply_with_error(text); }};
 }

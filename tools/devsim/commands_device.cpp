@@ -242,7 +242,7 @@ bool shell_ready(const fs::path& root, const StartOptions& options) {
 // The lock that makes this command the device's one starter, or an invalid descriptor once the
 // device answers, started by another command meanwhile.
 device::Result<device::UniqueFd> lock_or_join(const device::DeviceLayout& layout) {
-    // As long as a start that has the lock takes at most: its server's start and its shell's.
+    // Longer than a start that has the lock takes: its server's start and its shell's.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (;;) {
         if (DeviceConnection::open(layout.root)) {
@@ -253,8 +253,8 @@ device::Result<device::UniqueFd> lock_or_join(const device::DeviceLayout& layout
             return lock;
         }
         if (std::chrono::steady_clock::now() > deadline) {
-            return device::Failure{1, "another command is starting the device at " +
-                                          layout.root.string() + " and it does not answer"};
+            return device::Failure{1, "a server holds the device at " + layout.root.string() +
+                                          " but does not answer"};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -281,16 +281,16 @@ int report_lost() {
 }
 
 int start_device(const fs::path& root, const StartOptions& options, const fs::path& programs) {
+    if (DeviceConnection::open(root)) {
+        std::cout << "device at " << root.string() << " is already running\n";
+        return 0;
+    }
     device::server::DeviceSettings settings;
     settings.layout = device::DeviceLayout{root};
     auto display = device::server::display_named(options.display, options.landscape);
     if (!display) {
         std::cerr << "devsim: unknown display " << options.display << "\n";
         return 2;
-    }
-    if (DeviceConnection::open(root)) {
-        std::cout << "device at " << root.string() << " is already running\n";
-        return 0;
     }
     if (!make_device_folders(settings.layout)) {
         return 1;

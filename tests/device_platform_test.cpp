@@ -20,14 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Running: neither gone nor ended and waiting to be collected.
-bool process_exists(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    auto after_name = text.rfind(')');
-    return !text.empty() && after_name != std::string::npos && text[after_name + 2] != 'Z';
-}
-
 // Processor time a host process has used, in clock ticks.
 long long processor_ticks(int pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

@@ -1,6 +1,7 @@
 // The settings program on the device: its full-screen dialog, the settings file shown in the
 // controls, the action groups following their check boxes, the typing rules of the rectangle's
-// fields, the single instance, the Back key, and the ways the dialog ends.
+// fields, the single instance (also for starts at once), the Back key, and the ways the dialog
+// ends.
 #include "device_fixture.h"
 
 #include <filesystem>
@@ -306,6 +307,33 @@ TEST_F(SettingsProgram, SecondStartBringsTheOpenDialogToTheFrontAndChangesNothin
     EXPECT_EQ(process(first)["state"], "running");
     EXPECT_EQ(process(messaging)["state"], "running");
     close_settings(first);
+}
+
+// Starts at the same moment, before any dialog shows: still one dialog, and every other start
+// has ended with 0.
+TEST_F(SettingsProgram, StartsAtOnceShowOneDialog) {
+    std::uint64_t before = last_sequence();
+    int starter = run(probe_path, "start-together TapdockSettings.exe");
+    EXPECT_EQ(wait_exit(starter), 0);
+    wait_log("window-shown", "class=Dialog", before);
+    int shown = settings_dialog()["pid"].get<int>();
+    std::vector<int> others;
+    for (const auto& entry : log()) {
+        if (entry["seq"].get<std::uint64_t>() > before && entry["event"] == "process-start" &&
+            entry["parent"] == starter && entry["pid"] != shown) {
+            others.push_back(entry["pid"].get<int>());
+        }
+    }
+    EXPECT_EQ(others.size(), 2u);
+    for (int pid : others) {
+        EXPECT_EQ(wait_exit(pid), 0) << "start " << pid;
+    }
+    int dialogs = 0;
+    for (const auto& window : query("windows")) {
+        dialogs += window["class"] == "Dialog";
+    }
+    EXPECT_EQ(dialogs, 1);
+    close_settings(shown);
 }
 
 TEST_F(SettingsProgram, ActivationPutsTheFocusOnThePathOfTheLastBrowse) {

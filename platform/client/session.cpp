@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 
 namespace device::client {
@@ -21,6 +23,10 @@ void connect_from_environment() {
     }
     fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
     unsetenv("DEVSIM_FD");
+    // The program ends with the server that started it, whatever it is doing then: the kernel
+    // kills it when its parent, the server's one thread, ends. A server that ended before this
+    // line has closed its end of the pair, so the greeting below fails and the program ends.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     Connection::open(UniqueFd(static_cast<int>(fd)));
     auto reply = Connection::current().transact(protocol::HelloRequest{});
     Connection::current().set_session(std::move(reply));

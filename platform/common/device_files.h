@@ -19,6 +19,8 @@ struct DeviceLayout {
     std::filesystem::path run() const { return root / "run"; }
     // The event log's whole history since the device started, one JSON object a line.
     std::filesystem::path event_log() const { return run() / "events.jsonl"; }
+    // Locked by the device's one server for as long as it runs.
+    std::filesystem::path server_lock() const { return run() / "lock"; }
     static constexpr const char* socket_name = "server.sock";
 };
 

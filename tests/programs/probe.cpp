@@ -19,6 +19,11 @@
 //                        ("created", "moved") divide the record
 //   tool-request         sends a request only the device tool may send; exit code 0 if it is
 //                        answered (a refusal ends the program with exit code 1)
+//   start-together NAME  starts the program NAME beside it three times, one start right after
+//                        the other, and holds the server still for 300 ms right after, so that
+//                        all three are still starting when it goes on
+//   stuck                shows a window "Stuck" with the focus, logs "probe-stuck" and then
+//                        stops answering: it sleeps outside the platform until it is killed
 //   far-windows NAME     makes visible windows at the far ends of the coordinate range, moves
 //                        one further, logs "far-windows-ready" with its client size, and keeps
 //                        them until the named event is set
@@ -33,6 +38,8 @@
 #include <windows.h>
 
 #include <limits.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -195,6 +202,17 @@ int RunFarWindows(LPCWSTR DoneEventName) {
     return 0;
 }
 
+int RunStuck() {
+    RegisterProbeWindowClass();
+    HWND Window = CreateWindowExW(0, TEXT("ProbeWindow"), TEXT("Stuck"), WS_POPUP | WS_VISIBLE, 0,
+                                  30, 100, 100, NULL, NULL, GetModuleHandleW(NULL), NULL);
+    SetFocus(Window);
+    device::programs::log_event("probe-stuck", nlohmann::ordered_json::object());
+    for (;;) {
+        pause();
+    }
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
@@ -273,6 +291,23 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
     }
     if (Command == u"windows") {
         return RunWindows();
+    }
+    if (Command == u"start-together") {
+        WCHAR ProgramPath[MODULE_PATH_SIZE];
+        BuildPathBeside(ProgramPath, MODULE_PATH_SIZE, Argument.c_str());
+        for (int Start = 0; Start < 3; Start++) {
+            SHELLEXECUTEINFO Launch = {};
+            Launch.cbSize = sizeof(Launch);
+            Launch.lpFile = ProgramPath;
+            ShellExecuteEx(&Launch);
+        }
+        kill(getppid(), SIGSTOP);
+        usleep(300000);
+        kill(getppid(), SIGCONT);
+        return 0;
+    }
+    if (Command == u"stuck") {
+        return RunStuck();
     }
     if (Command == u"far-windows") {
         return RunFarWindows(Argument.c_str());

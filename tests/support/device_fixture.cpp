@@ -1,6 +1,7 @@
 #include "device_fixture.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -70,6 +72,53 @@ CommandResult run_command(const std::vector<std::string>& arguments) {
     waitpid(pid, &status, 0);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+bool process_exists(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    auto after_name = text.rfind(')');
+    return !text.empty() && after_name != std::string::npos && text[after_name + 2] != 'Z';
+}
+
+std::vector<int> processes_running(const std::vector<std::string>& command_line) {
+    std::string wanted;
+    for (const auto& word : command_line) {
+        wanted += word;
+        wanted.push_back('\0');
+    }
+    std::vector<int> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        int pid = std::stoi(name);
+        if (text == wanted && process_exists(pid)) {
+            found.push_back(pid);
+        }
+    }
+    return found;
+}
+
+bool wait_until_ended(const std::vector<int>& pids, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        bool any = false;
+        for (int pid : pids) {
+            any = any || process_exists(pid);
+        }
+        if (!any) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 fs::path build_folder() {

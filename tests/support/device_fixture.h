@@ -23,6 +23,13 @@ struct CommandResult {
 // Runs a host program with arguments, no shell, and collects what it printed.
 CommandResult run_command(const std::vector<std::string>& arguments);
 
+// A host process that runs: neither gone nor ended and waiting to be collected.
+bool process_exists(int pid);
+// The host processes that run with exactly this command line.
+std::vector<int> processes_running(const std::vector<std::string>& command_line);
+// Waits up to `seconds` until none of the host processes runs; true when none does.
+bool wait_until_ended(const std::vector<int>& pids, double seconds);
+
 std::filesystem::path build_folder();
 std::filesystem::path devsim_path();
 std::filesystem::path package_folder();

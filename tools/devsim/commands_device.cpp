@@ -7,15 +7,18 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace devsim {
@@ -87,8 +90,66 @@ bool unchanged_on_device(const fs::path& file_system, const std::u16string& devi
            copied.st_mtim.tv_nsec == original.st_mtim.tv_nsec;
 }
 
-// Runs the server in a process of its own that outlives this command.
-int launch_server(device::server::DeviceSettings settings) {
+bool make_device_folders(const device::DeviceLayout& layout) {
+    std::error_code error;
+    // A folder devsim makes is its owner's alone; a folder that was there keeps its mode.
+    bool new_root = !fs::exists(layout.root, error);
+    fs::create_directories(layout.file_system(), error);
+    fs::create_directories(layout.run(), error);
+    if (error) {
+        std::cerr << "devsim: cannot make the device at " << layout.root << ": " << error.message()
+                  << "\n";
+        return false;
+    }
+    if (new_root) {
+        chmod(layout.root.c_str(), 0700);
+    }
+    chmod(layout.run().c_str(), 0700);
+    return true;
+}
+
+// The device's server lock, taken: the descriptor that holds it, which the server inherits and
+// keeps until it ends. An invalid descriptor when another command holds the lock already.
+device::Result<device::UniqueFd> take_server_lock(const device::DeviceLayout& layout) {
+    device::UniqueFd lock(
+        open(layout.server_lock().c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!lock.valid()) {
+        return device::Failure{1, "cannot open the device's lock " + layout.server_lock().string() +
+                                      ": " + std::strerror(errno)};
+    }
+    if (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            return device::UniqueFd{};
+        }
+        return device::Failure{1, "cannot lock " + layout.server_lock().string() + ": " +
+                                      std::strerror(errno)};
+    }
+    return lock;
+}
+
+bool copy_device_programs(const device::DeviceLayout& layout, const fs::path& programs) {
+    std::error_code error;
+    for (const char* folder : fresh_folders) {
+        fs::create_directories(layout.file_system() / folder, error);
+    }
+    for (const char* program : platform_program_files) {
+        fs::path source = programs / program;
+        if (!fs::is_regular_file(source)) {
+            std::cerr << "devsim: the device's own program " << source
+                      << " is missing; build the project first\n";
+            return false;
+        }
+        std::u16string device_path = u"\\Windows\\" + device::to_utf16(program);
+        if (!unchanged_on_device(layout.file_system(), device_path, source) &&
+            !copy_to_device(layout.file_system(), device_path, source)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs the server in a process of its own that outlives this command, holding `lock`.
+int launch_server(device::server::DeviceSettings settings, const device::UniqueFd& lock) {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) {
         std::cerr << "devsim: pipe: " << std::strerror(errno) << "\n";
@@ -108,8 +169,15 @@ int launch_server(device::server::DeviceSettings settings) {
         dup2(null_input, 0);
         dup2(output, 1);
         dup2(output, 2);
-        close_range(3, static_cast<unsigned>(ready[1] - 1), 0);
-        close_range(static_cast<unsigned>(ready[1] + 1), ~0u, 0);
+        // What the server keeps: the pipe's end, and the lock as descriptor 3 (close-on-exec,
+        // so that no device program holds it).
+        int kept_ready = fcntl(ready[1], F_DUPFD_CLOEXEC, 4);
+        if (kept_ready < 0 || (lock.get() != 3 && dup3(lock.get(), 3, O_CLOEXEC) < 0)) {
+            _exit(1);
+        }
+        close_range(4, static_cast<unsigned>(kept_ready - 1), 0);
+        close_range(static_cast<unsigned>(kept_ready + 1), ~0u, 0);
+        ready[1] = kept_ready;
         if (chdir("/") != 0) {
             _exit(1);
         }
@@ -150,40 +218,52 @@ void wait_until_gone(pid_t pid) {
     }
 }
 
+// Waits until the started device's shell shows its taskbar, unless it runs without a shell.
+bool shell_ready(const fs::path& root, const StartOptions& options) {
+    if (options.no_shell) {
+        return true;
+    }
+    auto connection = connect_or_report(root);
+    if (!connection) {
+        return false;
+    }
+    device::protocol::WaitForRequest wait;
+    wait.target = device::protocol::WaitTarget::Window;
+    wait.pattern = "HHTaskBar";
+    wait.timeout_ms = 10000;
+    auto ready = connection->transact(wait);
+    if (!ready || !ready->satisfied) {
+        std::cerr << "devsim: the shell did not show its taskbar\n";
+        return false;
+    }
+    return true;
+}
+
+// The lock that makes this command the device's one starter, or an invalid descriptor once the
+// device answers, started by another command meanwhile.
+device::Result<device::UniqueFd> lock_or_join(const device::DeviceLayout& layout) {
+    // Longer than a start that has the lock takes: its server's start and its shell's.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        if (DeviceConnection::open(layout.root)) {
+            return device::UniqueFd{};
+        }
+        auto lock = take_server_lock(layout);
+        if (!lock || lock->valid()) {
+            return lock;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return device::Failure{1, "a server holds the device at " + layout.root.string() +
+                                          " but does not answer"};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 } // namespace
 
 bool make_device(const device::DeviceLayout& layout, const fs::path& programs) {
-    std::error_code error;
-    // A folder devsim makes is its owner's alone; a folder that was there keeps its mode.
-    bool new_root = !fs::exists(layout.root, error);
-    fs::create_directories(layout.file_system(), error);
-    fs::create_directories(layout.run(), error);
-    if (error) {
-        std::cerr << "devsim: cannot make the device at " << layout.root << ": " << error.message()
-                  << "\n";
-        return false;
-    }
-    if (new_root) {
-        chmod(layout.root.c_str(), 0700);
-    }
-    chmod(layout.run().c_str(), 0700);
-    for (const char* folder : fresh_folders) {
-        fs::create_directories(layout.file_system() / folder, error);
-    }
-    for (const char* program : platform_program_files) {
-        fs::path source = programs / program;
-        if (!fs::is_regular_file(source)) {
-            std::cerr << "devsim: the device's own program " << source
-                      << " is missing; build the project first\n";
-            return false;
-        }
-        std::u16string device_path = u"\\Windows\\" + device::to_utf16(program);
-        if (!unchanged_on_device(layout.file_system(), device_path, source) &&
-            !copy_to_device(layout.file_system(), device_path, source)) {
-            return false;
-        }
-    }
-    return true;
+    return make_device_folders(layout) && copy_device_programs(layout, programs);
 }
 
 std::optional<DeviceConnection> connect_or_report(const fs::path& root) {
@@ -216,31 +296,36 @@ int start_device(const fs::path& root, const StartOptions& options, const fs::pa
         std::cerr << "devsim: unknown display " << options.display << "\n";
         return 2;
     }
+    if (!make_device_folders(settings.layout)) {
+        return 1;
+    }
+    // One server per device: of two starts at once, the one that takes the lock starts it and
+    // the other waits until it answers.
+    auto lock = lock_or_join(settings.layout);
+    if (!lock) {
+        std::cerr << "devsim: " << lock.failure().message << "\n";
+        return 1;
+    }
+    if (!lock->valid()) {
+        if (!shell_ready(root, options)) {
+            return 1;
+        }
+        std::cout << "device at " << root.string() << " is already running\n";
+        return 0;
+    }
     settings.display = *display;
     settings.platform_programs = programs;
     settings.long_hold_delay = options.long_hold_delay;
     settings.start_shell = !options.no_shell;
     settings.trace = options.trace;
-    if (!make_device(settings.layout, programs)) {
+    if (!copy_device_programs(settings.layout, programs)) {
         return 1;
     }
-    if (int failed = launch_server(settings); failed != 0) {
+    if (int failed = launch_server(settings, *lock); failed != 0) {
         return failed;
     }
-    if (!options.no_shell) {
-        auto connection = connect_or_report(root);
-        if (!connection) {
-            return 1;
-        }
-        device::protocol::WaitForRequest wait;
-        wait.target = device::protocol::WaitTarget::Window;
-        wait.pattern = "HHTaskBar";
-        wait.timeout_ms = 10000;
-        auto ready = connection->transact(wait);
-        if (!ready || !ready->satisfied) {
-            std::cerr << "devsim: the shell did not show its taskbar\n";
-            return 1;
-        }
+    if (!shell_ready(root, options)) {
+        return 1;
     }
     std::cout << "device running at " << root.string() << "\n";
     return 0;

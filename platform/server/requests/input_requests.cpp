@@ -5,6 +5,7 @@
 #include "../../include/shell_constants.h"
 #include "../hardware_keys.h"
 #include "../stylus_input.h"
+#include "tool_time_limit.h"
 
 namespace device::server {
 
@@ -33,7 +34,8 @@ Outcome<protocol::StylusRequest> handle(Device& device, Client&,
         return protocol::StylusRequest::Reply{"the point is off the screen"};
     }
     // The answer waits until the program that got the stylus has dealt with it, so that what
-    // the tool looks at next shows its effect; a program that takes too long is not waited for.
+    // the tool looks at next shows its effect; a program that takes too long is not waited for,
+    // and the tool hears which one it was.
     StylusDelivery delivery = apply_stylus(device, request.action, request.x, request.y);
     using Reply = protocol::StylusRequest::Reply;
     return answer_when<Reply>(
@@ -43,16 +45,23 @@ Outcome<protocol::StylusRequest> handle(Device& device, Client&,
             }
             return Reply{""};
         },
-        Timeout<Reply>{Clock::now() + std::chrono::seconds(5), [] { return Reply{""}; }});
+        tool_timeout<Reply>(device, delivery.pid,
+                            [](std::string error) { return Reply{std::move(error)}; }));
 }
 
 Outcome<protocol::ToolKeyRequest> handle(Device& device, Client&,
                                          const protocol::ToolKeyRequest& request) {
     using Reply = protocol::ToolKeyRequest::Reply;
     auto reply = std::make_shared<std::optional<Reply>>();
+    // The key goes to the focus, or to the foreground window when nothing has the focus.
+    WindowHandle receiver =
+        device.windows.focus != 0 ? device.windows.focus : device.windows.foreground;
     press_key(device, request.key, request.text,
               [reply](std::string error) { *reply = Reply{std::move(error)}; });
-    return answer_when<Reply>([reply] { return *reply; });
+    return answer_when<Reply>(
+        [reply] { return *reply; },
+        tool_timeout<Reply>(device, owner_of(device, receiver),
+                            [](std::string error) { return Reply{std::move(error)}; }));
 }
 
 Outcome<protocol::RecognizeGestureRequest> handle(Device& device, Client& client,

@@ -2,6 +2,7 @@
 #include "handlers.h"
 
 #include "../controls/controls.h"
+#include "tool_time_limit.h"
 
 namespace device::server {
 
@@ -153,7 +154,13 @@ Outcome<protocol::ToolSendRequest> handle(Device& device, Client&,
                             *reply = result ? Reply{result->result, ""}
                                             : Reply{0, "the window's procedure did not answer"};
                         });
-    return answer_when<Reply>([reply] { return *reply; });
+    // A program that has stopped answering is not waited for without end; the tool hears which
+    // one it was. Its call stays queued, and its late answer goes nowhere.
+    return answer_when<Reply>(
+        [reply] { return *reply; },
+        tool_timeout<Reply>(device, owner_of(device, request.window), [](std::string error) {
+            return Reply{0, std::move(error)};
+        }));
 }
 
 } // namespace device::server

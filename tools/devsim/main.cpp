@@ -1,6 +1,7 @@
 // devsim: drives a simulated device, for people and for tests.
 #include "commands.h"
 #include "commands_controls.h"
+#include "commands_screen.h"
 #include "command_words.h"
 
 #include <CLI/CLI.hpp>
@@ -225,6 +226,19 @@ int main(int argc, char** argv) {
         app.add_subcommand("close", "send WM_CLOSE to the top-level window with that text");
     close->add_option("WINDOW-TEXT", window_text)->required();
     close->callback([&] { result = devsim::close_window(root(), window_text); });
+
+    std::string picture;
+    int scale = 1;
+    auto* screenshot = app.add_subcommand("screenshot", "write the screen as a PNG picture");
+    screenshot->add_option("FILE", picture)->required();
+    screenshot->add_option("--scale", scale, "each device pixel as N x N pixels (1 to 8)")
+        ->check(CLI::Range(1, 8));
+    screenshot->callback([&] { result = devsim::take_screenshot(root(), picture, scale); });
+    int port = 0;
+    auto* view = app.add_subcommand(
+        "view", "serve the live screen to a browser on 127.0.0.1 until the device stops");
+    view->add_option("--port", port, "the port (default: a free one)")->check(CLI::Range(0, 65535));
+    view->callback([&] { result = devsim::serve_view(root(), port); });
 
     try {
         app.parse(argc, argv);

@@ -1,55 +1,17 @@
 // devsim view: only addresses with the token of this start are answered, it listens on the
 // loopback address only, wrong input is refused without reaching the device, and it ends with
 // the device.
-#include "background_program.h"
-#include "device_fixture.h"
+#include "live_view.h"
 
 #include <httplib.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace tapdock::testing {
 namespace {
 
-class LiveView : public DeviceTest {
-  protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        view_.emplace(
-            std::vector<std::string>{devsim_path().string(), "--root", root_.string(), "view"});
-        auto line = view_->next_line();
-        ASSERT_TRUE(line) << "devsim view printed no address";
-        std::smatch found;
-        ASSERT_TRUE(std::regex_search(*line, found,
-                                      std::regex(R"(http://127\.0\.0\.1:(\d+)/([0-9a-f]{32})/)")))
-            << *line;
-        port_ = std::stoi(found[1]);
-        token_ = found[2];
-    }
-    void TearDown() override {
-        view_.reset();
-        DeviceTest::TearDown();
-    }
-
-    int status_of(const std::string& method, const std::string& path,
-                  const std::string& body = "{}") const {
-        httplib::Client client("127.0.0.1", port_);
-        auto answer = method == "GET" ? client.Get(path.c_str())
-                                      : client.Post(path.c_str(), body, "application/json");
-        return answer ? answer->status : -1;
-    }
-
-    std::optional<BackgroundProgram> view_;
-    int port_ = 0;
-    std::string token_;
-};
-
-TEST_F(LiveView, RefusesEveryAddressWithoutItsToken) {
+TEST_F(LiveViewTest, RefusesEveryAddressWithoutItsToken) {
     std::string other = token_;
     other[5] = other[5] == 'a' ? 'b' : 'a';
     struct Case {
@@ -82,7 +44,7 @@ TEST_F(LiveView, RefusesEveryAddressWithoutItsToken) {
     }
 }
 
-TEST_F(LiveView, RefusesMalformedInputWithoutActing) {
+TEST_F(LiveViewTest, RefusesMalformedInputWithoutActing) {
     std::string prefix = "/" + token_ + "/";
     struct Case {
         const char* path;
@@ -105,7 +67,7 @@ TEST_F(LiveView, RefusesMalformedInputWithoutActing) {
 }
 
 // Every listening socket on the view's port is bound to 127.0.0.1.
-TEST_F(LiveView, ListensOnTheLoopbackAddressOnly) {
+TEST_F(LiveViewTest, ListensOnTheLoopbackAddressOnly) {
     char port[8];
     std::snprintf(port, sizeof port, ":%04X", port_);
     int listening = 0;
@@ -126,7 +88,7 @@ TEST_F(LiveView, ListensOnTheLoopbackAddressOnly) {
     EXPECT_EQ(listening, 1);
 }
 
-TEST_F(LiveView, EndsWhenTheDeviceStops) {
+TEST_F(LiveViewTest, EndsWhenTheDeviceStops) {
     devsim_ok({"stop"});
     EXPECT_EQ(view_->wait_exit(10), 0);
 }

@@ -75,7 +75,9 @@ function showScreen() {
   screenImage.width = screen.width * zoom;
   screenImage.height = screen.height * zoom;
   screenImage.src = "screen.png?zoom=" + zoom + "&f=" + screen.fingerprint;
-  screenImage.alt = "the device's screen: " + screen.windows.join(", ");
+  // What the screen shows in words, top first, for who cannot see the picture.
+  screenImage.alt = "the device's screen: " + screen.windows.map(window => window.text || window.class).join(", ");
+  screenImage.dataset.windows = screen.windows.map(window => window.class).join(" ");
   holdCanvas.width = screenImage.width;
   holdCanvas.height = screenImage.height;
   drawHold();

@@ -59,8 +59,9 @@ bool carries_token(const std::string& path, const std::string& token) {
 Json screen_event(const protocol::ScreenRequest::Reply& screen) {
     Json windows = Json::array();
     for (auto window = screen.windows.rbegin(); window != screen.windows.rend(); ++window) {
-        if (window->visible && !window->text.empty()) {
-            windows.push_back(device::to_utf8(window->text));
+        if (window->visible) {
+            windows.push_back({{"class", device::to_utf8(window->class_name)},
+                               {"text", device::to_utf8(window->text)}});
         }
     }
     Json gesture = nullptr;
@@ -275,6 +276,11 @@ device::Result<std::unique_ptr<ViewServer>> ViewServer::open(const std::filesyst
     state->root = root;
     state->token = *token;
     state->add_routes();
+    // One request a connection, and a connection that sends none is closed after a second:
+    // the library waits for a request by looking at the connection every few milliseconds,
+    // which an idle view must not go on doing (browsers open connections ahead of need).
+    state->http.set_keep_alive_max_count(1);
+    state->http.set_keep_alive_timeout(1);
     // Loopback only: the view is for the person at this machine.
     state->port = port == 0 ? state->http.bind_to_any_port("127.0.0.1")
                             : (state->http.bind_to_port("127.0.0.1", port) ? port : -1);

@@ -60,8 +60,14 @@ Color text_color(const WindowSnapshot& window) {
     return window.enabled ? look::text : look::greyed_text;
 }
 
+// A program's own window: the program would paint it, which the device does not record, so it
+// shows what the device knows of it, its text.
 void draw_plain_window(const Painter& painter, const WindowSnapshot& window, const Screen&) {
-    painter.fill(Box::of(window.rect), look::window);
+    Box area = Box::of(window.rect);
+    painter.fill(area, look::window);
+    double margin = 6 * painter.unit();
+    painter.paragraph(area.inset(margin), window.text,
+                      {look::text_size, false, text_color(window)});
 }
 
 } // namespace devsim::screen

@@ -10,6 +10,7 @@ constexpr std::string_view page = R"page(<!DOCTYPE html>
 <head>
 <meta charset="utf-8">
 <title>devsim view</title>
+<link rel="icon" href="data:,">
 <style>
   body { font: 14px sans-serif; margin: 16px; background: #f3f5f8; color: #1b1f24; }
   main { display: flex; gap: 24px; align-items: flex-start; }

@@ -16,20 +16,26 @@ struct PatternRelease {
     void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
 using Pattern = std::unique_ptr<FcPattern, PatternRelease>;
+struct ConfigRelease {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+// A configuration of our own, let go after the look-up, rather than the library's default one,
+// which it keeps for the rest of the process.
+using Config = std::unique_ptr<FcConfig, ConfigRelease>;
 
 // The file fontconfig gives for DejaVu Sans of that weight, when it is DejaVu Sans: fontconfig
 // answers every request with its nearest font, which may be another family.
-std::optional<std::filesystem::path> fontconfig_file(int weight) {
+std::optional<std::filesystem::path> fontconfig_file(FcConfig* config, int weight) {
     Pattern wanted(FcPatternCreate());
-    if (!wanted) {
+    if (config == nullptr || !wanted) {
         return std::nullopt;
     }
     FcPatternAddString(wanted.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
     FcPatternAddInteger(wanted.get(), FC_WEIGHT, weight);
-    FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
+    FcConfigSubstitute(config, wanted.get(), FcMatchPattern);
     FcDefaultSubstitute(wanted.get());
     FcResult result = FcResultNoMatch;
-    Pattern found(FcFontMatch(nullptr, wanted.get(), &result));
+    Pattern found(FcFontMatch(config, wanted.get(), &result));
     FcChar8* family = nullptr;
     FcChar8* file = nullptr;
     if (!found || FcPatternGetString(found.get(), FC_FAMILY, 0, &family) != FcResultMatch ||
@@ -40,8 +46,9 @@ std::optional<std::filesystem::path> fontconfig_file(int weight) {
     return std::filesystem::path(reinterpret_cast<const char*>(file));
 }
 
-std::optional<std::filesystem::path> font_file(int weight, const char* debian_path) {
-    if (auto file = fontconfig_file(weight)) {
+std::optional<std::filesystem::path> font_file(FcConfig* config, int weight,
+                                               const char* debian_path) {
+    if (auto file = fontconfig_file(config, weight)) {
         return file;
     }
     std::error_code error;
@@ -54,8 +61,11 @@ std::optional<std::filesystem::path> font_file(int weight, const char* debian_pa
 } // namespace
 
 device::Result<FontFiles> find_font_files() {
-    auto regular = font_file(FC_WEIGHT_REGULAR, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    auto bold = font_file(FC_WEIGHT_BOLD, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    Config config(FcInitLoadConfigAndFonts());
+    auto regular = font_file(config.get(), FC_WEIGHT_REGULAR,
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    auto bold = font_file(config.get(), FC_WEIGHT_BOLD,
+                          "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
     if (!regular || !bold) {
         return device::Failure{ERROR_FILE_NOT_FOUND,
                                "the screen is drawn with DejaVu Sans, which is not installed "

@@ -7,6 +7,8 @@
 // the server resolves to the process and address it stands for.
 #pragma once
 
+#include "rect.h"
+#include "window_snapshot.h"
 #include "wire.h"
 
 #include "../include/device_constants.h"
@@ -32,11 +34,6 @@ constexpr bool is_procedure_token(std::uint64_t value) {
 // range: stop the shell, or destroy and re-create the taskbar.
 constexpr std::uint32_t shell_message_stop = WM_APP + 1;
 constexpr std::uint32_t shell_message_restart_taskbar = WM_APP + 2;
-
-struct Rect {
-    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
-    DEVICE_FIELDS(left, top, right, bottom)
-};
 
 // Data that a message's pointer parameter stands for, carried by value between processes. Which
 // messages carry what is decided in message_data.h.
@@ -463,6 +460,38 @@ struct WaitForRequest {
     };
 };
 
+// The screen as the device tool draws it: the display, every top-level window from the
+// bottom of the stack to the top, and the tap-and-hold being recognised. `fingerprint` stands
+// for all of it; a request with `changed_from` set to a fingerprint is answered once the screen
+// differs from it, or with the screen as it is after `timeout_ms`.
+struct DisplaySnapshot {
+    std::int32_t width = 0, height = 0, dpi = 0;
+    std::int32_t taskbar_height = 0, menu_bar_height = 0;
+    bool landscape = false;
+    DEVICE_FIELDS(width, height, dpi, taskbar_height, menu_bar_height, landscape)
+};
+
+struct GestureSnapshot {
+    std::int32_t x = 0, y = 0;     // where the stylus went down, in screen pixels
+    std::int64_t down_time_ms = 0; // when, since the device started
+    std::uint32_t delay_ms = 0;    // how long it must stay for a tap-and-hold
+    DEVICE_FIELDS(x, y, down_time_ms, delay_ms)
+};
+
+struct ScreenRequest {
+    std::uint64_t changed_from = 0; // 0: the screen now
+    std::uint32_t timeout_ms = 0;
+    DEVICE_FIELDS(changed_from, timeout_ms)
+    struct Reply {
+        std::uint64_t fingerprint = 0; // never 0
+        std::int64_t time_ms = 0;      // the device's time of this screen, since it started
+        DisplaySnapshot display;
+        std::vector<WindowSnapshot> windows;
+        std::optional<GestureSnapshot> gesture;
+        DEVICE_FIELDS(fingerprint, time_ms, display, windows, gesture)
+    };
+};
+
 enum class StylusAction : std::uint8_t { Down = 1, Move = 2, Up = 3 };
 DEVICE_ENUM_BOUNDS(StylusAction, Down, Up)
 
@@ -847,6 +876,7 @@ constexpr bool may_send(SenderRole role, PeerRole peer) {
     X(Query, Tool)                                                                                 \
     X(SignalEvent, Tool)                                                                           \
     X(WaitFor, Tool)                                                                               \
+    X(Screen, Tool)                                                                                \
     X(Stylus, Tool)                                                                                \
     X(Answer, Tool)                                                                                \
     X(ToolSend, Tool)                                                                              \

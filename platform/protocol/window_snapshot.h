@@ -1,9 +1,12 @@
 // The window tree as the device tool, the tests and a screen renderer read it: one typed
 // snapshot of a window and its children, with what a built-in control keeps beside the common
-// fields. The server fills it; one function turns it into the JSON that `devsim windows` prints.
+// fields. The server fills it; one function turns it into the JSON that `devsim windows` prints,
+// and it travels as it is to the device tool's screen renderer, so every field is listed in its
+// struct's DEVICE_FIELDS (a field left out there does not reach the renderer).
 #pragma once
 
-#include "protocol.h"
+#include "rect.h"
+#include "wire.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,12 +19,14 @@ struct DialogSnapshot {
     std::uint64_t owner = 0;
     bool done_button = false;
     bool ended = false;
+    DEVICE_FIELDS(owner, done_button, ended)
 };
 
 struct SoftKeySnapshot {
     std::u16string text;
     std::uint32_t command = 0;
     bool has_popup = false;
+    DEVICE_FIELDS(text, command, has_popup)
 };
 
 struct MenuBarSnapshot {
@@ -30,6 +35,7 @@ struct MenuBarSnapshot {
     bool back_key_no_default = false; // SHMBOF_NODEFAULT
     bool back_key_notify = false;     // SHMBOF_NOTIFY
     std::optional<std::uint64_t> open_popup;
+    DEVICE_FIELDS(owner, soft_keys, back_key_no_default, back_key_notify, open_popup)
 };
 
 struct ScrollBarSnapshot {
@@ -38,6 +44,7 @@ struct ScrollBarSnapshot {
     std::uint32_t page = 0;
     std::int32_t position = 0;
     bool visible = false;
+    DEVICE_FIELDS(minimum, maximum, page, position, visible)
 };
 
 struct ListBoxSnapshot {
@@ -45,12 +52,14 @@ struct ListBoxSnapshot {
     std::int32_t selected = -1;        // the selected item's index, -1 for none
     std::int32_t top_index = 0;        // the first item shown
     std::int32_t item_height = 0;      // in pixels
+    DEVICE_FIELDS(items, selected, top_index, item_height)
 };
 
 struct MessageBoxSnapshot {
     std::u16string caption;
     std::uint32_t style = 0; // the MB_ flags it was opened with
     std::uint64_t owner = 0;
+    DEVICE_FIELDS(caption, style, owner)
 };
 
 struct WindowSnapshot {
@@ -75,6 +84,9 @@ struct WindowSnapshot {
     std::optional<ListBoxSnapshot> list_box; // a list box: its items and selection
     std::optional<std::u16string> title;     // the taskbar: the foreground window's caption
     std::vector<WindowSnapshot> children;
+    DEVICE_FIELDS(handle, class_name, text, control_id, style, rect, enabled, visible, focused, pid,
+                  procedure_pid, message_box, checked, text_limit, dialog, menu_bar, target,
+                  vertical_scroll, list_box, title, children)
 };
 
 } // namespace device::protocol

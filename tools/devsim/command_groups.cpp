@@ -34,6 +34,8 @@ constexpr std::pair<std::string_view, std::string_view> command_groups[] = {
     {"objects", "Looking at the device"},
     {"windows", "Looking at the device"},
     {"log", "Looking at the device"},
+    {"screenshot", "Looking at the device"},
+    {"view", "Looking at the device"},
     {"wait", "Looking at the device"},
     {"send", "Testing programs from outside"},
     {"signal", "Testing programs from outside"},

@@ -65,17 +65,6 @@ void print_text(protocol::QueryTopic what, const Json& document) {
     }
 }
 
-void print_log_line(const Json& entry) {
-    std::cout << std::setw(6) << entry["seq"].get<std::uint64_t>() << " " << std::setw(8)
-              << entry["time_ms"].get<std::int64_t>() << "ms " << text_of(entry["event"]);
-    for (const auto& [key, value] : entry.items()) {
-        if (key != "seq" && key != "time_ms" && key != "event") {
-            std::cout << " " << key << "=" << value.dump();
-        }
-    }
-    std::cout << "\n";
-}
-
 } // namespace
 
 int show_query(const std::filesystem::path& root, protocol::QueryTopic what, bool json) {
@@ -110,7 +99,7 @@ int show_log(const std::filesystem::path& root, bool json, bool follow, std::uin
             if (json) {
                 std::cout << line << "\n";
             } else {
-                print_log_line(Json::parse(line));
+                std::cout << readable_log_line(line) << "\n";
             }
         }
         std::cout.flush();

@@ -2,10 +2,14 @@
 
 #include "../../platform/include/device_constants.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <iomanip>
+#include <sstream>
 #include <unistd.h>
 
 namespace devsim {
@@ -34,6 +38,25 @@ device::Result<EventLogReader> EventLogReader::open(const std::filesystem::path&
     }
     reader.last_sequence_ = after;
     return reader;
+}
+
+std::string readable_log_line(const std::string& json_line) {
+    auto entry = nlohmann::ordered_json::parse(json_line, nullptr, false);
+    if (!entry.is_object()) {
+        return json_line;
+    }
+    auto text_of = [](const nlohmann::ordered_json& value) {
+        return value.is_string() ? value.get<std::string>() : value.dump();
+    };
+    std::ostringstream line;
+    line << std::setw(6) << text_of(entry["seq"]) << " " << std::setw(8)
+         << text_of(entry["time_ms"]) << "ms " << text_of(entry["event"]);
+    for (const auto& [key, value] : entry.items()) {
+        if (key != "seq" && key != "time_ms" && key != "event") {
+            line << " " << key << "=" << value.dump();
+        }
+    }
+    return line.str();
 }
 
 std::vector<std::string> EventLogReader::next_lines() {

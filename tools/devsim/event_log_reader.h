@@ -29,4 +29,8 @@ class EventLogReader {
     std::string partial_line_;
 };
 
+// An entry of the log (one JSON line) as `devsim log` shows it to a person: sequence number,
+// time, event and its fields.
+std::string readable_log_line(const std::string& json_line);
+
 } // namespace devsim

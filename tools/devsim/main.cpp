@@ -2,6 +2,7 @@
 #include "command_groups.h"
 #include "commands.h"
 #include "commands_controls.h"
+#include "commands_screen.h"
 #include "command_words.h"
 #include "recording_commands.h"
 
@@ -271,6 +272,20 @@ int main(int argc, char** argv) {
     replay->add_option("FILE", recording)->required();
     replay->add_flag("--fast", fast, "leave out the pauses, except while the stylus is down");
     replay->callback([&] { result = devsim::replay(root(), recording, fast); });
+
+
+    std::string picture;
+    int scale = 1;
+    auto* screenshot = app.add_subcommand("screenshot", "write the screen as a PNG picture");
+    screenshot->add_option("FILE", picture)->required();
+    screenshot->add_option("--scale", scale, "each device pixel as N x N pixels (1 to 8)")
+        ->check(CLI::Range(1, 8));
+    screenshot->callback([&] { result = devsim::take_screenshot(root(), picture, scale); });
+    int port = 0;
+    auto* view = app.add_subcommand(
+        "view", "serve the live screen to a browser on 127.0.0.1 until the device stops");
+    view->add_option("--port", port, "the port (default: a free one)")->check(CLI::Range(0, 65535));
+    view->callback([&] { result = devsim::serve_view(root(), port); });
 
     devsim::group_commands(app);
     try {

@@ -11,12 +11,10 @@ namespace device::server {
 
 namespace {
 
-constexpr auto hold_delay = Milliseconds(400);
-constexpr auto long_hold_delay = Milliseconds(800);
-
 // The log records each answer, so that a watcher sees when a program asked.
 protocol::RecognizeGestureRequest::Reply gesture_answer(Device& device, pid_t caller,
                                                         std::uint32_t result) {
+    device.input.recognised_press = 0;
     Json fields;
     fields["pid"] = caller;
     fields["result"] = result;
@@ -87,10 +85,9 @@ Outcome<protocol::RecognizeGestureRequest> handle(Device& device, Client& client
     auto held = [&device, caller, still_holding] {
         return gesture_answer(device, caller, still_holding() ? GN_CONTEXTMENU : 0);
     };
-    return answer_when<Reply>(
-        lifted, Timeout<Reply>{now.down_time + (device.settings().long_hold_delay ? long_hold_delay
-                                                                                  : hold_delay),
-                               held});
+    device.input.recognised_press = press;
+    auto delay = device.settings().long_hold_delay ? Input::long_hold_delay : Input::hold_delay;
+    return answer_when<Reply>(lifted, Timeout<Reply>{now.down_time + delay, held});
 }
 
 } // namespace device::server

@@ -1,0 +1,14 @@
+// The device's screen: a screenshot as PNG, and the live view in a browser.
+#pragma once
+
+#include <filesystem>
+
+namespace devsim {
+
+int take_screenshot(const std::filesystem::path& root, const std::filesystem::path& file,
+                    int scale);
+// Serves the view on 127.0.0.1:port (0: a free port) until the device stops or the tool is
+// interrupted; prints the page's address, which carries a token made for this start.
+int serve_view(const std::filesystem::path& root, int port);
+
+} // namespace devsim

@@ -1,0 +1,73 @@
+#include "control_drawings.h"
+
+#include "look.h"
+
+#include "../../../platform/include/device_constants.h"
+
+#include <map>
+#include <string>
+
+namespace devsim::screen {
+
+namespace {
+
+// A button's look follows its kind (BS_ type in its style).
+WindowDrawing button_drawing(std::uint32_t style) {
+    switch (style & BS_TYPEMASK) {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+            return {draw_check_box};
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+            return {draw_radio_button};
+        case BS_GROUPBOX:
+            return {draw_group_box, true};
+        default:
+            return {draw_push_button};
+    }
+}
+
+const std::map<std::u16string, WindowDrawing, std::less<>>& drawings() {
+    static const std::map<std::u16string, WindowDrawing, std::less<>> table{
+        {u"HHTaskBar", {draw_taskbar}},
+        {u"TaskbarButton", {draw_taskbar_button}},
+        {u"menu_worker", {draw_menu_bar}},
+        {u"SoftKey", {draw_soft_key}},
+        {u"MenuPopup", {draw_menu_popup}},
+        {u"MenuItem", {draw_menu_item}},
+        {u"Edit", {draw_edit}},
+        {u"Static", {draw_static}},
+        {u"ListBox", {draw_list_box}},
+        {u"Dialog", {draw_dialog}},
+        {u"MessageBox", {draw_message_box}},
+    };
+    return table;
+}
+
+} // namespace
+
+WindowDrawing drawing_for(const WindowSnapshot& window) {
+    if (window.class_name == u"Button") {
+        return button_drawing(window.style);
+    }
+    auto found = drawings().find(window.class_name);
+    return found != drawings().end() ? found->second : WindowDrawing{draw_plain_window};
+}
+
+Color text_color(const WindowSnapshot& window) {
+    return window.enabled ? look::text : look::greyed_text;
+}
+
+// A program's own window: the program would paint it, which the device does not record, so it
+// shows what the device knows of it, its text.
+void draw_plain_window(const Painter& painter, const WindowSnapshot& window, const Screen&) {
+    Box area = Box::of(window.rect);
+    painter.fill(area, look::window);
+    double margin = 6 * painter.unit();
+    painter.paragraph(area.inset(margin), window.text,
+                      {look::text_size, false, text_color(window)});
+}
+
+} // namespace devsim::screen

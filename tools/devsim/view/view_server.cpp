@@ -1,0 +1,308 @@
+#include "view_server.h"
+
+#include "view_page.h"
+
+#include "../command_words.h"
+#include "../commands.h"
+#include "../commands_controls.h"
+#include "../event_log_reader.h"
+#include "../screen/screen_renderer.h"
+
+#include "../../../platform/common/text.h"
+#include "../../../platform/include/device_constants.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <sys/random.h>
+
+namespace devsim::view {
+
+namespace {
+
+namespace protocol = device::protocol;
+using Json = nlohmann::json;
+
+// A wait on the device gives up after this long with nothing new, and the page is sent a
+// comment: how a stream notices that its page has gone while the device is idle.
+constexpr std::uint32_t idle_wait_ms = 25000;
+
+std::optional<std::string> random_token() {
+    std::array<unsigned char, 16> bytes{};
+    if (getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+        return std::nullopt;
+    }
+    std::string token;
+    for (unsigned char byte : bytes) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        token += digits;
+    }
+    return token;
+}
+
+// Whether the path begins with /TOKEN/, compared in full whatever the first difference, so that
+// the answer's time tells nothing about the token.
+bool carries_token(const std::string& path, const std::string& token) {
+    if (path.size() < token.size() + 2 || path[0] != '/' || path[token.size() + 1] != '/') {
+        return false;
+    }
+    unsigned char difference = 0;
+    for (std::size_t index = 0; index < token.size(); ++index) {
+        difference |= static_cast<unsigned char>(path[index + 1] ^ token[index]);
+    }
+    return difference == 0;
+}
+
+Json screen_event(const protocol::ScreenRequest::Reply& screen) {
+    Json windows = Json::array();
+    for (auto window = screen.windows.rbegin(); window != screen.windows.rend(); ++window) {
+        if (window->visible) {
+            windows.push_back({{"class", device::to_utf8(window->class_name)},
+                               {"text", device::to_utf8(window->text)}});
+        }
+    }
+    Json gesture = nullptr;
+    if (const auto& hold = screen.gesture) {
+        gesture = {{"x", hold->x},
+                   {"y", hold->y},
+                   {"down_time_ms", hold->down_time_ms},
+                   {"delay_ms", hold->delay_ms}};
+    }
+    return {{"fingerprint", std::to_string(screen.fingerprint)},
+            {"time_ms", screen.time_ms},
+            {"width", screen.display.width},
+            {"height", screen.display.height},
+            {"dpi", screen.display.dpi},
+            {"windows", std::move(windows)},
+            {"gesture", std::move(gesture)}};
+}
+
+bool send_event(httplib::DataSink& sink, const std::string& name, const std::string& data) {
+    std::string event = "event: " + name + "\ndata: " + data + "\n\n";
+    return sink.write(event.data(), event.size());
+}
+
+bool send_idle(httplib::DataSink& sink) {
+    constexpr std::string_view comment = ": idle\n\n";
+    return sink.write(comment.data(), comment.size());
+}
+
+void answer_outcome(httplib::Response& response, int exit_code) {
+    response.status = exit_code == 0 ? 204 : exit_code == 2 ? 400 : 409;
+}
+
+std::optional<Json> json_body(const httplib::Request& request) {
+    auto body = Json::parse(request.body, nullptr, false);
+    return body.is_object() ? std::optional<Json>(std::move(body)) : std::nullopt;
+}
+
+} // namespace
+
+struct ViewServer::State {
+    std::filesystem::path root;
+    std::string token;
+    int port = 0;
+    httplib::Server http;
+
+    std::string path(std::string_view rest) const { return "/" + token + "/" + std::string(rest); }
+    void add_routes();
+    void stream_screen(httplib::Response& response) const;
+    void stream_log(httplib::Response& response) const;
+};
+
+void ViewServer::State::stream_screen(httplib::Response& response) const {
+    auto connection = std::make_shared<std::optional<DeviceConnection>>();
+    auto shown = std::make_shared<std::uint64_t>(0);
+    response.set_header("Cache-Control", "no-store");
+    response.set_chunked_content_provider(
+        "text/event-stream",
+        [root = root, connection, shown](std::size_t, httplib::DataSink& sink) {
+            if (!*connection) {
+                auto opened = DeviceConnection::open(root);
+                if (!opened) {
+                    sink.done();
+                    return true;
+                }
+                connection->emplace(std::move(*opened));
+            }
+            // Answered at once the first time, then only when the screen differs from the one
+            // the page shows.
+            auto screen = (*connection)->transact(protocol::ScreenRequest{*shown, idle_wait_ms});
+            if (!screen) {
+                sink.done(); // the device has stopped
+                return true;
+            }
+            if (screen->fingerprint == *shown) {
+                return send_idle(sink);
+            }
+            *shown = screen->fingerprint;
+            return send_event(sink, "screen", screen_event(*screen).dump());
+        });
+}
+
+void ViewServer::State::stream_log(httplib::Response& response) const {
+    auto connection = std::make_shared<std::optional<DeviceConnection>>();
+    auto reader = std::make_shared<std::optional<EventLogReader>>();
+    response.set_header("Cache-Control", "no-store");
+    response.set_chunked_content_provider(
+        "text/event-stream",
+        [root = root, connection, reader](std::size_t, httplib::DataSink& sink) {
+            if (!*connection) {
+                auto opened = DeviceConnection::open(root);
+                auto log = EventLogReader::open(device::DeviceLayout{root}.event_log(), 0);
+                if (!opened || !log) {
+                    sink.done();
+                    return true;
+                }
+                connection->emplace(std::move(*opened));
+                reader->emplace(std::move(*log));
+            }
+            for (const auto& line : (*reader)->next_lines()) {
+                if (!send_event(sink, "log", readable_log_line(line))) {
+                    return false;
+                }
+            }
+            // The server writes an entry to the file before it answers a wait for it.
+            protocol::WaitForRequest wait;
+            wait.target = protocol::WaitTarget::LogEvent;
+            wait.pattern = "*";
+            wait.after_sequence = (*reader)->last_sequence();
+            wait.timeout_ms = idle_wait_ms;
+            auto reply = (*connection)->transact(wait);
+            if (!reply) {
+                sink.done();
+                return true;
+            }
+            return reply->satisfied || send_idle(sink);
+        });
+}
+
+void ViewServer::State::add_routes() {
+    http.set_pre_routing_handler([this](const httplib::Request& request,
+                                        httplib::Response& response) {
+        if (carries_token(request.path, token)) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        response.status = 403;
+        response.set_content("this address needs the token devsim view printed\n", "text/plain");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    http.Get(path(""), [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Cache-Control", "no-store");
+        response.set_header("Content-Security-Policy",
+                            "default-src 'self'; script-src 'unsafe-inline'; "
+                            "style-src 'unsafe-inline'");
+        response.set_content(std::string(view_page()), "text/html; charset=utf-8");
+    });
+    http.Get(
+        path("screen.png"), [this](const httplib::Request& request, httplib::Response& response) {
+            int zoom =
+                request.has_param("zoom") ? std::atoi(request.get_param_value("zoom").c_str()) : 1;
+            auto screen = ask_device(root, protocol::ScreenRequest{});
+            if (!screen) {
+                response.status = 503;
+                response.set_content("the device is not running\n", "text/plain");
+                return;
+            }
+            auto png = screen::render_png(*screen, zoom);
+            if (!png) {
+                response.status = 503;
+                response.set_content(png.failure().message + "\n", "text/plain");
+                return;
+            }
+            response.set_header("Cache-Control", "no-store");
+            response.set_content(std::move(*png), "image/png");
+        });
+    http.Get(path("screen-events"), [this](const httplib::Request&, httplib::Response& response) {
+        stream_screen(response);
+    });
+    http.Get(path("log-events"), [this](const httplib::Request&, httplib::Response& response) {
+        stream_log(response);
+    });
+    // {"action": "down" | "move" | "up", "x": X, "y": Y} in screen pixels.
+    http.Post(path("stylus"), [this](const httplib::Request& request, httplib::Response& response) {
+        auto body = json_body(request);
+        static const std::map<std::string, protocol::StylusAction> actions{
+            {"down", protocol::StylusAction::Down},
+            {"move", protocol::StylusAction::Move},
+            {"up", protocol::StylusAction::Up}};
+        if (!body || !(*body)["action"].is_string() || !actions.contains((*body)["action"]) ||
+            !(*body)["x"].is_number_integer() || !(*body)["y"].is_number_integer()) {
+            return answer_outcome(response, 2);
+        }
+        auto connection = connect_or_report(root);
+        answer_outcome(response,
+                       !connection
+                           ? 1
+                           : stylus_action(*connection, actions.at((*body)["action"]),
+                                           (*body)["x"].get<int>(), (*body)["y"].get<int>()));
+    });
+    // {"key": one of devsim key's words}
+    http.Post(path("key"), [this](const httplib::Request& request, httplib::Response& response) {
+        auto body = json_body(request);
+        if (!body || !(*body)["key"].is_string() || !key_words.contains((*body)["key"])) {
+            return answer_outcome(response, 2);
+        }
+        answer_outcome(response, press_key(root, key_words.at((*body)["key"])));
+    });
+    // {"text": what was typed}
+    http.Post(path("type"), [this](const httplib::Request& request, httplib::Response& response) {
+        auto body = json_body(request);
+        if (!body || !(*body)["text"].is_string()) {
+            return answer_outcome(response, 2);
+        }
+        answer_outcome(response, type_text(root, (*body)["text"].get<std::string>()));
+    });
+    // Turns the screen from the way it stands now to the other.
+    http.Post(path("rotate"), [this](const httplib::Request&, httplib::Response& response) {
+        auto screen = ask_device(root, protocol::ScreenRequest{});
+        answer_outcome(response, !screen ? 1 : rotate_screen(root, !screen->display.landscape));
+    });
+}
+
+device::Result<std::unique_ptr<ViewServer>> ViewServer::open(const std::filesystem::path& root,
+                                                             int port) {
+    if (port < 0 || port > 65535) {
+        return device::Failure{ERROR_INVALID_PARAMETER, "--port must be between 0 and 65535"};
+    }
+    auto token = random_token();
+    if (!token) {
+        return device::Failure{ERROR_ACCESS_DENIED, "no random numbers for the view's token"};
+    }
+    auto state = std::make_unique<State>();
+    state->root = root;
+    state->token = *token;
+    state->add_routes();
+    // One request a connection, and a connection that sends none is closed after a second:
+    // the library waits for a request by looking at the connection every few milliseconds,
+    // which an idle view must not go on doing (browsers open connections ahead of need).
+    state->http.set_keep_alive_max_count(1);
+    state->http.set_keep_alive_timeout(1);
+    // Loopback only: the view is for the person at this machine.
+    state->port = port == 0 ? state->http.bind_to_any_port("127.0.0.1")
+                            : (state->http.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (state->port <= 0) {
+        return device::Failure{ERROR_ACCESS_DENIED,
+                               "cannot listen on 127.0.0.1 port " + std::to_string(port)};
+    }
+    return std::make_unique<ViewServer>(std::move(state));
+}
+
+ViewServer::ViewServer(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ViewServer::~ViewServer() = default;
+
+std::string ViewServer::address() const {
+    return "http://127.0.0.1:" + std::to_string(state_->port) + state_->path("");
+}
+
+void ViewServer::serve() {
+    state_->http.listen_after_bind();
+}
+void ViewServer::stop() {
+    state_->http.stop();
+}
+
+} // namespace devsim::view

@@ -4,12 +4,14 @@
 #include "connection.h"
 
 #include "../common/device_files.h"
+#include "../programs/device_log.h"
 #include "../common/text.h"
 
 #include <windows.h>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 
@@ -77,6 +79,63 @@ bool read_character(FILE* stream, std::u16string& out, int room) {
     return true;
 }
 
+// A file on storage that the device tool's fault made fail: its bytes reach the file until the
+// storage is full (none do), or the first write reaches the file and then never returns.
+struct FailingFile {
+    device::UniqueFd fd;
+    device::protocol::FileWriteState state;
+};
+
+ssize_t read_failing(void* cookie, char* buffer, size_t size) {
+    return read(static_cast<FailingFile*>(cookie)->fd.get(), buffer, size);
+}
+
+ssize_t write_failing(void* cookie, const char* buffer, size_t size) {
+    auto* file = static_cast<FailingFile*>(cookie);
+    if (file->state == device::protocol::FileWriteState::Full) {
+        errno = ENOSPC;
+        return -1;
+    }
+    ssize_t written = write(file->fd.get(), buffer, size);
+    nlohmann::ordered_json fields;
+    fields["what"] = "stall-write";
+    fields["bytes"] = written;
+    device::programs::log_event("fault", fields);
+    Sleep(INFINITE);
+    return written;
+}
+
+int seek_failing(void* cookie, off64_t* offset, int whence) {
+    off64_t place = lseek64(static_cast<FailingFile*>(cookie)->fd.get(), *offset, whence);
+    if (place < 0) {
+        return -1;
+    }
+    *offset = place;
+    return 0;
+}
+
+int close_failing(void* cookie) {
+    std::unique_ptr<FailingFile> file(static_cast<FailingFile*>(cookie));
+    return close(file->fd.release());
+}
+
+// The stream for a file just opened for writing: the host's own, or one that fails as the
+// device's storage was told to.
+FILE* writing_stream(int fd, const char* host_mode, device::protocol::FileWriteState state) {
+    if (state == device::protocol::FileWriteState::Writable) {
+        return fdopen(fd, host_mode);
+    }
+    auto file = std::make_unique<FailingFile>(FailingFile{device::UniqueFd(fd), state});
+    FILE* stream = fopencookie(file.get(), host_mode,
+                               {read_failing, write_failing, seek_failing, close_failing});
+    if (stream != nullptr) {
+        file.release(); // the stream owns it now, and close_failing frees it
+    } else {
+        file->fd.release();
+    }
+    return stream;
+}
+
 } // namespace
 
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
@@ -97,6 +156,16 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
     if (!entry || (reading && !entry->exists)) {
         errno = ENOENT;
         return nullptr;
+    }
+    auto storage = device::protocol::FileWriteState::Writable;
+    if (writing) {
+        storage = device::client::Connection::current()
+                      .transact(device::protocol::OpenForWritingRequest{path})
+                      .state;
+        if (storage == device::protocol::FileWriteState::ReadOnly) {
+            errno = EACCES;
+            return nullptr;
+        }
     }
     // Without blocking, so that a FIFO (or a device node) at the path cannot hold the open
     // until a writer comes: only a regular file is opened, and then it blocks as files do.
@@ -120,7 +189,8 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
     std::string host_mode = reading     ? (update ? "r+" : "r")
                             : appending ? (update ? "a+" : "a")
                                         : (update ? "w+" : "w");
-    FILE* stream = fdopen(fd, host_mode.c_str());
+    FILE* stream = reading ? fdopen(fd, host_mode.c_str())
+                           : writing_stream(fd, host_mode.c_str(), storage);
     if (stream == nullptr) {
         close(fd);
     }

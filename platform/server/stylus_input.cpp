@@ -2,6 +2,7 @@
 
 #include "../include/device_constants.h"
 #include "controls/controls.h"
+#include "controls/menu_popups.h"
 #include "controls/message_boxes.h"
 
 namespace device::server {
@@ -55,6 +56,10 @@ StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::
                          : device.windows.hit_test(x, y, [&device](const Window& window) {
                                return is_group_box(device, window);
                            });
+            // A tap beside an open popup only closes it: neither the down nor the up goes on.
+            if (close_menu_popup_for_tap(device, target)) {
+                target = 0;
+            }
             device.input.target_window = target;
             message = WM_LBUTTONDOWN;
             name = "down";

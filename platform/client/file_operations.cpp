@@ -26,8 +26,8 @@ std::variant<FoundEntry, DWORD> look_up(LPCWSTR path) {
     if (path == nullptr) {
         return DWORD{ERROR_INVALID_PARAMETER};
     }
-    auto root = device::DeviceLayout{device::client::Connection::current().session().root}
-                    .file_system();
+    auto root =
+        device::DeviceLayout{device::client::Connection::current().session().root}.file_system();
     auto entry = device::find_device_entry(root, path);
     if (!entry) {
         return DWORD{ERROR_PATH_NOT_FOUND};
@@ -60,8 +60,8 @@ BOOL fail(DWORD error) {
 }
 
 bool sync_entry(const device::DeviceEntry& entry) {
-    device::UniqueFd file(openat(entry.parent.get(), entry.host_name.c_str(),
-                                 O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    device::UniqueFd file(
+        openat(entry.parent.get(), entry.host_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     return file.valid() && fsync(file.get()) == 0;
 }
 

@@ -189,8 +189,8 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
     std::string host_mode = reading     ? (update ? "r+" : "r")
                             : appending ? (update ? "a+" : "a")
                                         : (update ? "w+" : "w");
-    FILE* stream = reading ? fdopen(fd, host_mode.c_str())
-                           : writing_stream(fd, host_mode.c_str(), storage);
+    FILE* stream =
+        reading ? fdopen(fd, host_mode.c_str()) : writing_stream(fd, host_mode.c_str(), storage);
     if (stream == nullptr) {
         close(fd);
     }

@@ -17,8 +17,8 @@ namespace protocol = device::protocol;
 
 namespace {
 
-constexpr UINT known_fields = MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_CHECKMARKS | MIIM_TYPE |
-                              MIIM_DATA;
+constexpr UINT known_fields =
+    MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_CHECKMARKS | MIIM_TYPE | MIIM_DATA;
 
 HMENU menu_of(std::uint64_t value) {
     return reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(value));
@@ -27,8 +27,8 @@ HMENU menu_of(std::uint64_t value) {
 protocol::MenuRequest::Reply ask(HMENU menu, protocol::MenuOperation operation, UINT item,
                                  bool by_position, UINT flags = 0,
                                  protocol::MenuItemInfo info = {}) {
-    protocol::MenuRequest request{handle_value(menu), operation, item, by_position, flags,
-                                  std::move(info)};
+    protocol::MenuRequest request{handle_value(menu), operation, item,
+                                  by_position,        flags,     std::move(info)};
     auto reply = Connection::current().transact(request);
     if (reply.error != 0) {
         SetLastError(reply.error);
@@ -60,7 +60,8 @@ HMENU WINAPI LoadMenuW(HINSTANCE instance, LPCWSTR name) {
     if (resource == nullptr) {
         return nullptr; // FindResourceW has said why: 1814 for a menu the module does not have
     }
-    const auto* bytes = static_cast<const std::byte*>(LockResource(LoadResource(instance, resource)));
+    const auto* bytes =
+        static_cast<const std::byte*>(LockResource(LoadResource(instance, resource)));
     auto items = device::parse_menu(std::span(bytes, SizeofResource(instance, resource)));
     if (!items) {
         SetLastError(ERROR_BAD_FORMAT);
@@ -144,8 +145,8 @@ BOOL WINAPI SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEM
         info->dwTypeData != nullptr) {
         given.text = info->dwTypeData;
     }
-    auto reply = ask(menu, protocol::MenuOperation::SetItem, item, byPosition != FALSE, 0,
-                     std::move(given));
+    auto reply =
+        ask(menu, protocol::MenuOperation::SetItem, item, byPosition != FALSE, 0, std::move(given));
     return reply.result != 0 ? TRUE : FALSE;
 }
 

@@ -179,11 +179,11 @@ protocol::MenuRequest::Reply apply_menu_request(MenuTable& menus,
         reply.error = ERROR_INVALID_MENU_HANDLE;
         return reply;
     }
-    MenuItem* item = request.operation == MenuOperation::Destroy
-                         ? nullptr
-                         : find_item(menus, request.menu, request.item,
-                                     request.by_position ||
-                                         request.operation == MenuOperation::SubMenu);
+    MenuItem* item =
+        request.operation == MenuOperation::Destroy
+            ? nullptr
+            : find_item(menus, request.menu, request.item,
+                        request.by_position || request.operation == MenuOperation::SubMenu);
     switch (request.operation) {
         case MenuOperation::SubMenu:
             reply.result = item != nullptr && item->submenu && menus.find(*item->submenu)

@@ -103,14 +103,18 @@ bool stylus_input_settled(Device& device, const StylusDelivery& delivery) {
     if (!receiver->is_waiting() || !receiver->incoming_calls.empty()) {
         return false;
     }
-    if (!device.queues.holds(delivery.pid, delivery.sequence)) {
-        return true;
+    return !device.queues.holds(delivery.pid, delivery.sequence) ||
+           blocked_without_messages(device, delivery.pid);
+}
+
+bool blocked_without_messages(Device& device, pid_t pid) {
+    Client* client = device.client_of(pid);
+    if (client == nullptr || !client->is_waiting() || !client->incoming_calls.empty()) {
+        return false;
     }
-    auto waiting_in = std::get<PendingWait>(receiver->stack.back()).request;
-    bool takes_messages = waiting_in == protocol::RequestId::GetMessage ||
-                          waiting_in == protocol::RequestId::Wait ||
-                          waiting_in == protocol::RequestId::DialogBox;
-    return !takes_messages;
+    auto waiting_in = std::get<PendingWait>(client->stack.back()).request;
+    return waiting_in != protocol::RequestId::GetMessage &&
+           waiting_in != protocol::RequestId::Wait && waiting_in != protocol::RequestId::DialogBox;
 }
 
 } // namespace device::server

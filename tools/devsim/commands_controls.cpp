@@ -269,8 +269,8 @@ int tap_popup_item(DeviceConnection& connection, const std::string& label) {
     }
     const Json* item = child_with_text(*popup, label);
     if (item == nullptr) {
-        report("the popup has no item \"" + label + "\" (its items: " +
-               texts_of_children(*popup) + ")");
+        report("the popup has no item \"" + label + "\" (its items: " + texts_of_children(*popup) +
+               ")");
         return 1;
     }
     if (!(*item)["enabled"].get<bool>()) {

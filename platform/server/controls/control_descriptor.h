@@ -38,8 +38,8 @@ const ControlDescriptor* builtin_control_of(const Device& device, const Window& 
 bool runs_control(const Device& device, WindowHandle window, const ControlDescriptor& control);
 
 // A new window of the platform's own that the control runs, with its text, owned by `pid`.
-inline Window window_running(Device& device, const ControlDescriptor& control,
-                             std::u16string text, pid_t pid) {
+inline Window window_running(Device& device, const ControlDescriptor& control, std::u16string text,
+                             pid_t pid) {
     Window window;
     window.class_name = control.class_name;
     window.text = std::move(text);

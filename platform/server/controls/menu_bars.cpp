@@ -163,18 +163,16 @@ void press_soft_key(Device& device, WindowHandle bar, std::size_t index,
         return;
     }
     auto popup = static_cast<std::int64_t>(*key.popup);
-    send_in_order(device,
-                  {{owner, WM_INITMENUPOPUP, static_cast<std::uint64_t>(popup), key.popup_index}},
-                  [&device, bar, index, done] {
-                      const auto* now = state_of<MenuBarState>(device, bar);
-                      if (now != nullptr && index < now->soft_keys.size() &&
-                          now->soft_keys[index].popup) {
-                          const SoftKey& pressed = now->soft_keys[index];
-                          open_menu_popup(device, bar, pressed.window, now->owner,
-                                          *pressed.popup);
-                      }
-                      done();
-                  });
+    send_in_order(
+        device, {{owner, WM_INITMENUPOPUP, static_cast<std::uint64_t>(popup), key.popup_index}},
+        [&device, bar, index, done] {
+            const auto* now = state_of<MenuBarState>(device, bar);
+            if (now != nullptr && index < now->soft_keys.size() && now->soft_keys[index].popup) {
+                const SoftKey& pressed = now->soft_keys[index];
+                open_menu_popup(device, bar, pressed.window, now->owner, *pressed.popup);
+            }
+            done();
+        });
 }
 
 void press_back_key(Device& device, std::function<void()> done) {
@@ -266,7 +264,8 @@ void run_soft_key_procedure(Device& device, WindowHandle handle, std::uint32_t m
     press_soft_key(device, key->parent, *index, [done] { done(answer_with(0)); });
 }
 
-void snapshot_menu_bar(const Device& device, const Window& bar, protocol::WindowSnapshot& snapshot) {
+void snapshot_menu_bar(const Device& device, const Window& bar,
+                       protocol::WindowSnapshot& snapshot) {
     const auto* state = state_of<MenuBarState>(bar);
     if (state == nullptr) {
         return;

@@ -87,8 +87,7 @@ void run_menu_item_procedure(Device& device, WindowHandle handle, std::uint32_t 
         done(answer_with(0));
         return;
     }
-    choose(device, static_cast<std::uint32_t>(item->control_id),
-           [done] { done(answer_with(0)); });
+    choose(device, static_cast<std::uint32_t>(item->control_id), [done] { done(answer_with(0)); });
 }
 
 void snapshot_menu_popup(const Device& device, const Window& popup,
@@ -146,8 +145,8 @@ void open_menu_popup(Device& device, WindowHandle bar, WindowHandle key_window, 
     WindowHandle handle = create_platform_window(device, std::move(popup));
     for (std::int32_t row = 0; row < count; ++row) {
         const MenuItem& item = menu->items[static_cast<std::size_t>(row)];
-        Window child = window_running(device, menu_item_control,
-                                       is_separator(item) ? u"" : item.text, pid);
+        Window child =
+            window_running(device, menu_item_control, is_separator(item) ? u"" : item.text, pid);
         child.style = WS_CHILD | WS_VISIBLE | (is_selectable(item) ? 0u : WS_DISABLED);
         child.parent = handle;
         child.control_id = item.id;

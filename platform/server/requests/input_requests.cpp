@@ -50,9 +50,18 @@ Outcome<protocol::ToolKeyRequest> handle(Device& device, Client&,
                                          const protocol::ToolKeyRequest& request) {
     using Reply = protocol::ToolKeyRequest::Reply;
     auto reply = std::make_shared<std::optional<Reply>>();
+    const Window* foreground = device.windows.find(device.windows.foreground);
+    pid_t receiver = foreground != nullptr ? foreground->owner_pid : 0;
     press_key(device, request.key, request.text,
               [reply](std::string error) { *reply = Reply{std::move(error)}; });
-    return answer_when<Reply>([reply] { return *reply; });
+    // Answered when the key's work is done, or when it opened a message box (or made another
+    // wait that takes no messages) that stays until it is answered.
+    return answer_when<Reply>([reply, &device, receiver]() -> std::optional<Reply> {
+        if (!*reply && receiver != 0 && blocked_without_messages(device, receiver)) {
+            return Reply{""};
+        }
+        return *reply;
+    });
 }
 
 Outcome<protocol::RecognizeGestureRequest> handle(Device& device, Client& client,

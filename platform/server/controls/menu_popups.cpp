@@ -31,10 +31,8 @@ PopupState* open_state(Device& device) {
 Json items_json(const Menu& menu) {
     Json items = Json::array();
     for (const auto& item : menu.items) {
-        items.push_back({{"id", item.id},
-                         {"text", to_utf8(item.text)},
-                         {"enabled", is_selectable(item)},
-                         {"checked", (item.flags & MF_CHECKED) != 0}});
+        items.push_back(
+            {{"id", item.id}, {"text", to_utf8(item.text)}, {"enabled", is_selectable(item)}});
     }
     return items;
 }

@@ -255,6 +255,21 @@ TEST_F(SettingsMenu, PopupOpensByKeysMovesWithArrowsAndClosesOnATapBesideIt) {
     EXPECT_TRUE(dialog_open());
 }
 
+TEST_F(SettingsMenu, MenuCommandNamesTheLabelsThereAreWhenOneIsMissing) {
+    open_settings();
+    auto missing_key = devsim({"menu", "Nope"});
+    EXPECT_EQ(missing_key.exit_code, 1);
+    EXPECT_NE(missing_key.err.find("\"Exit\", \"Menu\""), std::string::npos) << missing_key.err;
+    auto missing_item = devsim({"menu", "Menu", "Nope"});
+    EXPECT_EQ(missing_item.exit_code, 1);
+    EXPECT_NE(missing_item.err.find("\"Save\", \"Tapdock\", \"About\""), std::string::npos)
+        << missing_item.err;
+    // The popup is still open, and a path through it goes on from there.
+    ASSERT_TRUE(open_popup());
+    EXPECT_EQ(choose_with_box({"Menu", "About"})["caption"], "About");
+    answer("ok");
+}
+
 TEST_F(SettingsMenu, SaveThatCannotWriteLeavesTheOldFileTheDialogAndTheLauncher) {
     // A fault of the device's storage, or none: the file replaced by a folder.
     struct Case {
@@ -325,7 +340,8 @@ TEST_F(SettingsMenu, KilledInTheMiddleOfASaveLeavesTheOldOrTheNewFileWhole) {
         answer("yes");
         if (each.stall_while_writing) {
             Json stalled = wait_log("fault", "what=stall-write", before);
-            EXPECT_GT(stalled["bytes"].get<int>(), 0) << "some of the new file was written";
+            EXPECT_GT(stalled["bytes"].get<int>(), 0) << "the new file is torn";
+            EXPECT_LT(stalled["bytes"].get<int>(), stalled["of"].get<int>());
         } else {
             wait_log("window-hidden", "class=Dialog", before);
         }

@@ -79,8 +79,9 @@ bool read_character(FILE* stream, std::u16string& out, int room) {
     return true;
 }
 
-// A file on storage that the device tool's fault made fail: its bytes reach the file until the
-// storage is full (none do), or the first write reaches the file and then never returns.
+// A file on storage that the device tool's fault made fail: none of its bytes reach the file
+// (the storage is full), or the first half of the first write does and the write then never
+// returns, so that the program can be killed with the file torn.
 struct FailingFile {
     device::UniqueFd fd;
     device::protocol::FileWriteState state;
@@ -92,14 +93,18 @@ ssize_t read_failing(void* cookie, char* buffer, size_t size) {
 
 ssize_t write_failing(void* cookie, const char* buffer, size_t size) {
     auto* file = static_cast<FailingFile*>(cookie);
+    if (size == 0) {
+        return 0;
+    }
     if (file->state == device::protocol::FileWriteState::Full) {
         errno = ENOSPC;
         return -1;
     }
-    ssize_t written = write(file->fd.get(), buffer, size);
+    ssize_t written = write(file->fd.get(), buffer, (size + 1) / 2);
     nlohmann::ordered_json fields;
     fields["what"] = "stall-write";
     fields["bytes"] = written;
+    fields["of"] = size;
     device::programs::log_event("fault", fields);
     Sleep(INFINITE);
     return written;

@@ -201,12 +201,16 @@ bool menu_popup_takes_key(Device& device, std::uint32_t key, std::function<void(
         return false;
     }
     if (key == VK_RETURN) {
-        if (!state->highlighted) {
+        // The menu may have changed since the popup opened: only an item that can still be
+        // chosen is.
+        auto highlighted = state->highlighted;
+        if (!highlighted || *highlighted >= menu->items.size() ||
+            !is_selectable(menu->items[*highlighted])) {
             close_menu_popup(device, std::nullopt);
             done();
             return true;
         }
-        choose(device, menu->items[*state->highlighted].id, std::move(done));
+        choose(device, menu->items[*highlighted].id, std::move(done));
         return true;
     }
     state->highlighted = next_selectable(*menu, state->highlighted, key == VK_UP ? -1 : 1);

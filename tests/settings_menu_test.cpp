@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/mount.h>
 
 namespace tapdock::testing {
 namespace {
@@ -316,6 +317,67 @@ TEST_F(SettingsMenu, SaveThatCannotWriteLeavesTheOldFileTheDialogAndTheLauncher)
         devsim_ok({"signal", "Tapdock"});
         EXPECT_EQ(wait_exit(launcher), 0);
     }
+}
+
+// The program's folder on a real file system of 1 MiB, filled up: the disk full as it is, where
+// the test may mount one (as root, or with CAP_SYS_ADMIN).
+class SettingsMenuOnFullStorage : public SettingsMenu {
+  protected:
+    void SetUp() override {
+        SettingsMenu::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        folder_of_programs = host_path("\\Program Files\\Tapdock");
+        std::filesystem::path aside = root_ / "programs-aside";
+        std::filesystem::rename(folder_of_programs, aside);
+        std::filesystem::create_directory(folder_of_programs);
+        if (mount("tapdock-small", folder_of_programs.c_str(), "tmpfs", 0, "size=1m") != 0) {
+            std::filesystem::remove(folder_of_programs);
+            std::filesystem::rename(aside, folder_of_programs);
+            GTEST_SKIP() << "mounting a small file system needs CAP_SYS_ADMIN";
+        }
+        mounted = true;
+        for (const char* program : {"Tapdock.exe", "TapdockSettings.exe"}) {
+            std::filesystem::copy_file(aside / program, folder_of_programs / program);
+        }
+    }
+    void TearDown() override {
+        if (mounted) {
+            umount2(folder_of_programs.c_str(), MNT_DETACH);
+        }
+        SettingsMenu::TearDown();
+    }
+    // Fills what is left of the file system.
+    void fill_up() const {
+        std::ofstream filler(folder_of_programs / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+               filler.flush()) {
+        }
+    }
+
+    std::filesystem::path folder_of_programs;
+    bool mounted = false;
+};
+
+TEST_F(SettingsMenuOnFullStorage, SaveOnAFullDiskLeavesTheOldFileAndTheDialog) {
+    write_device_file(settings_file, sms_settings);
+    fill_up();
+    int settings = open_settings();
+    type_into(hold_parameters_field, " changed");
+    std::uint64_t before = last_sequence();
+    Json question = choose_with_box({"Menu", "Save"});
+    answer("yes");
+    Json error = wait_log("message-box", "", question["seq"].get<std::uint64_t>());
+    EXPECT_EQ(error["text"], "The settings could not be saved.");
+    answer("ok");
+    EXPECT_TRUE(dialog_open());
+    EXPECT_EQ(settings_file_contents(), sms_settings);
+    EXPECT_FALSE(std::filesystem::exists(host_path(std::string(settings_file) + ".new")));
+    devsim_ok({"close", "Tapdock"});
+    EXPECT_EQ(wait_exit(settings), 0);
+    EXPECT_TRUE(launcher_starts_after(before).empty());
 }
 
 TEST_F(SettingsMenu, KilledInTheMiddleOfASaveLeavesTheOldOrTheNewFileWhole) {

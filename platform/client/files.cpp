@@ -162,11 +162,12 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
         errno = ENOENT;
         return nullptr;
     }
+    // The server says whether a fault of the device tool's makes the storage fail; a detached
+    // session has no server and so no faults.
     auto storage = device::protocol::FileWriteState::Writable;
-    if (writing) {
-        storage = device::client::Connection::current()
-                      .transact(device::protocol::OpenForWritingRequest{path})
-                      .state;
+    auto& connection = device::client::Connection::current();
+    if (writing && connection.has_server()) {
+        storage = connection.transact(device::protocol::OpenForWritingRequest{path}).state;
         if (storage == device::protocol::FileWriteState::ReadOnly) {
             errno = EACCES;
             return nullptr;

@@ -186,8 +186,9 @@ void close_menu_popup(Device& device, std::optional<std::uint32_t> command) {
 
 bool close_menu_popup_for_tap(Device& device, WindowHandle target) {
     const PopupState* state = open_state(device);
+    const Window* tapped = device.windows.find(target);
     if (state == nullptr || within(device, target, device.menus.open_popup) ||
-        (target != 0 && device.windows.find(target)->parent == state->bar)) {
+        (tapped != nullptr && tapped->parent == state->bar)) {
         return false; // the popup's own items, and the keys of its bar, which act themselves
     }
     close_menu_popup(device, std::nullopt);

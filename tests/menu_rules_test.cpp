@@ -97,6 +97,27 @@ TEST_F(MenuRules, DestroyTakesTheSubmenusAndLeavesAnInvalidHandle) {
     EXPECT_EQ(on_item(MenuOperation::CheckItem, 1014, false, MF_CHECKED).result, -1);
 }
 
+TEST_F(MenuRules, AProcessLoadsABoundedNumberOfMenusAndGetsThemBackWhenItDestroysOne) {
+    constexpr pid_t program = 4711;
+    std::vector<MenuHandle> loaded;
+    for (std::size_t count = 0; count < maximum_loaded_menus; ++count) {
+        auto menu = menus.store({{1, u"item", 0, {}}}, program);
+        ASSERT_TRUE(menu);
+        loaded.push_back(*menu);
+    }
+    EXPECT_FALSE(menus.store({{1, u"item", 0, {}}}, program));
+    EXPECT_TRUE(menus.store({{1, u"item", 0, {}}}, program + 1)) << "another process's own";
+    menus.forget_menu(loaded.back());
+    EXPECT_TRUE(menus.store({{1, u"item", 0, {}}}, program));
+    menus.forget_menus_of(program);
+    for (MenuHandle handle : loaded) {
+        EXPECT_EQ(menus.find(handle), nullptr);
+    }
+    EXPECT_FALSE(menus.store({{1, std::u16string(maximum_label_length + 1, u'x'), 0, {}}}));
+    EXPECT_FALSE(menus.store(
+        std::vector<protocol::MenuItemTemplate>(maximum_menu_items + 1, {1, u"x", 0, {}})));
+}
+
 TEST_F(MenuRules, MenusNestingTooDeepAreRefused) {
     protocol::MenuItemTemplate deepest{1, u"leaf", 0, {}};
     for (int level = 0; level < maximum_menu_depth; ++level) {

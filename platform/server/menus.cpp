@@ -9,12 +9,16 @@ namespace {
 constexpr std::uint32_t state_flags = MF_GRAYED | MF_DISABLED | MF_CHECKED;
 constexpr std::int64_t missing_item = -1;
 
-bool nests_within(const std::vector<protocol::MenuItemTemplate>& items, int depth) {
-    if (depth > maximum_menu_depth) {
+// Whether a template stays within the depth, item and label limits; `items_left` counts down.
+bool within_limits(const std::vector<protocol::MenuItemTemplate>& items, int depth,
+                   std::size_t& items_left) {
+    if (depth > maximum_menu_depth || items.size() > items_left) {
         return false;
     }
+    items_left -= items.size();
     for (const auto& item : items) {
-        if (!item.items.empty() && !nests_within(item.items, depth + 1)) {
+        if (item.text.size() > maximum_label_length ||
+            (!item.items.empty() && !within_limits(item.items, depth + 1, items_left))) {
             return false;
         }
     }
@@ -78,7 +82,7 @@ protocol::MenuItemInfo info_of(const MenuItem& item) {
 // SetMenuItemInfoW's fields by its mask. A submenu cannot be given or taken here: the menus stay
 // a tree of bounded depth.
 std::uint32_t set_item(MenuItem& item, const protocol::MenuItemInfo& info) {
-    if (info.mask & MIIM_SUBMENU) {
+    if ((info.mask & MIIM_SUBMENU) || info.text.size() > maximum_label_length) {
         return ERROR_INVALID_PARAMETER;
     }
     if (info.mask & MIIM_TYPE) {
@@ -125,8 +129,15 @@ bool is_selectable(const MenuItem& item) {
 
 Result<MenuHandle> MenuTable::store(const std::vector<protocol::MenuItemTemplate>& items,
                                     pid_t loaded_by) {
-    if (!nests_within(items, 1)) {
-        return Failure{ERROR_INVALID_PARAMETER, "the menu nests too deep"};
+    std::size_t items_left = maximum_menu_items;
+    if (!within_limits(items, 1, items_left)) {
+        return Failure{ERROR_INVALID_PARAMETER, "the menu is too large or nests too deep"};
+    }
+    if (loaded_by != 0) {
+        if (loaded_menus_[loaded_by] >= maximum_loaded_menus) {
+            return Failure{ERROR_NOT_ENOUGH_MEMORY, "the process has loaded too many menus"};
+        }
+        ++loaded_menus_[loaded_by];
     }
     return store_nested(*this, items, loaded_by);
 }
@@ -145,6 +156,10 @@ void MenuTable::forget_menu(MenuHandle handle) {
             if (item.submenu) {
                 pending.push_back(*item.submenu);
             }
+        }
+        if (auto loaded = loaded_menus_.find(menu->second.loaded_by);
+            loaded != loaded_menus_.end() && --loaded->second == 0) {
+            loaded_menus_.erase(loaded);
         }
         by_handle.erase(menu);
     }

@@ -35,8 +35,13 @@ bool is_separator(const MenuItem& item);
 // An item the user can choose: no separator, neither grayed nor disabled, no popup of its own.
 bool is_selectable(const MenuItem& item);
 
-// Menus nest at most this deep; a deeper template is refused.
+// What one process's menus may hold, so that the server's memory stays bounded: menus nest at
+// most this deep, a menu and its submenus hold at most so many items, a label so many
+// characters, and a process loads at most so many menus at a time.
 inline constexpr int maximum_menu_depth = 8;
+inline constexpr std::size_t maximum_menu_items = 1024;
+inline constexpr std::size_t maximum_label_length = 1024;
+inline constexpr std::size_t maximum_loaded_menus = 64;
 
 // The menus of every menu bar and program, by handle; a menu goes with its submenus.
 struct MenuTable {
@@ -44,13 +49,16 @@ struct MenuTable {
     MenuHandle next_menu = 0x7000'0000;
     std::uint64_t open_popup = 0; // the window of the one popup open now, or 0
 
-    // Stores a menu and its submenus; fails when it nests deeper than maximum_menu_depth.
+    // Stores a menu and its submenus; fails when it goes beyond the limits above.
     Result<MenuHandle> store(const std::vector<protocol::MenuItemTemplate>& items,
                              pid_t loaded_by = 0);
     void forget_menu(MenuHandle handle);
     // The menus a process loaded, when it ends.
     void forget_menus_of(pid_t pid);
     const Menu* find(MenuHandle handle) const;
+
+  private:
+    std::map<pid_t, std::size_t> loaded_menus_; // by process, the menus it loaded and has
 };
 
 // GetSubMenu, GetMenuItemInfoW, SetMenuItemInfoW, CheckMenuItem, EnableMenuItem and DestroyMenu,

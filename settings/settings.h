@@ -40,5 +40,15 @@ extern INT ContentHeight;
 void SizeSettingsContent(int ClientHeight);
 void ScrollSettingsContent(int Code);
 
+// The control that shows each line of the settings file, by line number (there is no line 0).
+extern const int LineControl[];
+
+// The menu commands of the settings dialog.
+void SetLauncherLabel(HMENU Popup);
+void ExitCommand(void);
+void SaveCommand(void);
+void LauncherCommand(void);
+void AboutCommand(void);
+
 INT_PTR CALLBACK SettingsDialogProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ChooserDialogProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam);

@@ -12,8 +12,7 @@
 // The Back key's flags on the menu bar: no default action, but a notification to the dialog.
 #define BACK_KEY_FLAGS (SHMBOF_NODEFAULT | SHMBOF_NOTIFY)
 
-// The control that shows each line of the settings file, by line number (there is no line 0).
-static const int LineControl[SETTINGS_LINE_COUNT + 1] = {
+const int LineControl[SETTINGS_LINE_COUNT + 1] = {
     0,
     IDC_HOLD_ENABLED,
     IDC_TAP_ENABLED,
@@ -132,10 +131,16 @@ static void Browse(int TargetId) {
 static void OnSettingsCommand(WPARAM wParam) {
     switch (LOWORD(wParam)) {
         case IDM_EXIT:
+            ExitCommand();
+            break;
         case IDM_SAVE:
+            SaveCommand();
+            break;
         case IDM_LAUNCHER:
+            LauncherCommand();
+            break;
         case IDM_ABOUT:
-            // The menu commands come with saving; until then they do nothing.
+            AboutCommand();
             break;
         case IDC_HOLD_BROWSE:
             Browse(IDC_HOLD_PATH);
@@ -179,6 +184,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND Window, UINT Message, WPARAM wParam, LP
             ScrollSettingsContent(LOWORD(wParam));
             return TRUE;
         case WM_INITMENUPOPUP:
+            SetLauncherLabel((HMENU)wParam);
             return TRUE;
         case WM_HOTKEY:
             // The menu bar reports the Back key so; it goes to the focused control and never closes

@@ -281,6 +281,37 @@ TEST_F(DialogTest, MenuBarFailsWhenItsResourcesAreMissingOrMalformed) {
     }
 }
 
+TEST_F(DialogTest, MenuCallsAnswerAsDesktopWin32Does) {
+    int pid = open("menu-calls");
+    EXPECT_EQ(wait_exit(pid), 0);
+    auto missing = events_named("probe-load-missing");
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0]["null"], true);
+    EXPECT_EQ(missing[0]["error"], 1814);
+    auto calls = events_named("probe-menu-calls");
+    ASSERT_EQ(calls.size(), 1u);
+    Json expected = {{"popup", true},
+                     {"no_popup", true},
+                     {"short", "Sec"},
+                     {"copied", 3},
+                     {"length", 6},
+                     {"got", true},
+                     {"text", "Grayed"},
+                     {"cch", 6},
+                     {"state", MF_GRAYED},
+                     {"id", 322},
+                     {"check", MF_UNCHECKED},
+                     {"check_again", MF_CHECKED},
+                     {"check_missing", -1},
+                     {"enable", MF_GRAYED},
+                     {"enable_missing", -1},
+                     {"destroyed", true},
+                     {"destroyed_again", false}};
+    for (const auto& [field, value] : expected.items()) {
+        EXPECT_EQ(calls[0][field], value) << field;
+    }
+}
+
 TEST_F(DialogTest, EachWayOfEndingGivesItsResult) {
     struct Ending {
         std::vector<std::string> action;

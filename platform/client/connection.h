@@ -50,6 +50,8 @@ class Connection {
     }
 
     const protocol::HelloRequest::Reply& session() const { return session_; }
+    // False for a detached session, which has no server to ask.
+    bool has_server() const { return socket_.valid(); }
     void set_session(protocol::HelloRequest::Reply session) { session_ = std::move(session); }
     // LB_ADDSTRING to a list box of the program's own, answered here when it can be (see
     // list_box_batch.h): the new item's index, or nothing when the message must be sent.

@@ -4,12 +4,14 @@
 #include "connection.h"
 
 #include "../common/device_files.h"
+#include "../programs/device_log.h"
 #include "../common/text.h"
 
 #include <windows.h>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 
@@ -77,6 +79,68 @@ bool read_character(FILE* stream, std::u16string& out, int room) {
     return true;
 }
 
+// A file on storage that the device tool's fault made fail: none of its bytes reach the file
+// (the storage is full), or the first half of the first write does and the write then never
+// returns, so that the program can be killed with the file torn.
+struct FailingFile {
+    device::UniqueFd fd;
+    device::protocol::FileWriteState state;
+};
+
+ssize_t read_failing(void* cookie, char* buffer, size_t size) {
+    return read(static_cast<FailingFile*>(cookie)->fd.get(), buffer, size);
+}
+
+ssize_t write_failing(void* cookie, const char* buffer, size_t size) {
+    auto* file = static_cast<FailingFile*>(cookie);
+    if (size == 0) {
+        return 0;
+    }
+    if (file->state == device::protocol::FileWriteState::Full) {
+        errno = ENOSPC;
+        return -1;
+    }
+    ssize_t written = write(file->fd.get(), buffer, (size + 1) / 2);
+    nlohmann::ordered_json fields;
+    fields["what"] = "stall-write";
+    fields["bytes"] = written;
+    fields["of"] = size;
+    device::programs::log_event("fault", fields);
+    Sleep(INFINITE);
+    return written;
+}
+
+int seek_failing(void* cookie, off64_t* offset, int whence) {
+    off64_t place = lseek64(static_cast<FailingFile*>(cookie)->fd.get(), *offset, whence);
+    if (place < 0) {
+        return -1;
+    }
+    *offset = place;
+    return 0;
+}
+
+int close_failing(void* cookie) {
+    std::unique_ptr<FailingFile> file(static_cast<FailingFile*>(cookie));
+    return close(file->fd.release());
+}
+
+// The stream for a file just opened for writing: the host's own, or one that fails as the
+// device's storage was told to.
+FILE* writing_stream(int fd, const char* host_mode, device::protocol::FileWriteState state) {
+    if (state == device::protocol::FileWriteState::Writable) {
+        return fdopen(fd, host_mode);
+    }
+    auto file = std::make_unique<FailingFile>(FailingFile{device::UniqueFd(fd), state});
+    FILE* stream = fopencookie(file.get(), host_mode,
+                               {read_failing, write_failing, seek_failing, close_failing});
+    if (stream != nullptr) {
+        file.release(); // the stream owns it now, and close_failing frees it
+    } else {
+        file->fd.release();
+    }
+    return stream;
+}
+
 } // namespace
 
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
@@ -97,6 +161,17 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
     if (!entry || (reading && !entry->exists)) {
         errno = ENOENT;
         return nullptr;
+    }
+    // The server says whether a fault of the device tool's makes the storage fail; a detached
+    // session has no server and so no faults.
+    auto storage = device::protocol::FileWriteState::Writable;
+    auto& connection = device::client::Connection::current();
+    if (writing && connection.has_server()) {
+        storage = connection.transact(device::protocol::OpenForWritingRequest{path}).state;
+        if (storage == device::protocol::FileWriteState::ReadOnly) {
+            errno = EACCES;
+            return nullptr;
+        }
     }
     // Without blocking, so that a FIFO (or a device node) at the path cannot hold the open
     // until a writer comes: only a regular file is opened, and then it blocks as files do.
@@ -120,7 +195,8 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
     std::string host_mode = reading     ? (update ? "r+" : "r")
                             : appending ? (update ? "a+" : "a")
                                         : (update ? "w+" : "w");
-    FILE* stream = fdopen(fd, host_mode.c_str());
+    FILE* stream =
+        reading ? fdopen(fd, host_mode.c_str()) : writing_stream(fd, host_mode.c_str(), storage);
     if (stream == nullptr) {
         close(fd);
     }

@@ -103,6 +103,20 @@ BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info);
 int WINAPI ScrollWindowEx(HWND window, int dx, int dy, const RECT* scrollRect, const RECT* clipRect,
                           HRGN updateRegion, LPRECT updateRect, UINT flags);
 
+// Menus: a menu bar's menus, and menus loaded from a module's resources.
+HMENU WINAPI LoadMenuW(HINSTANCE instance, LPCWSTR name);
+HMENU WINAPI GetSubMenu(HMENU menu, int position);
+BOOL WINAPI DestroyMenu(HMENU menu);
+BOOL WINAPI GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW info);
+BOOL WINAPI SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW info);
+int WINAPI GetMenuStringW(HMENU menu, UINT item, LPWSTR text, int maxCount, UINT flags);
+DWORD WINAPI CheckMenuItem(HMENU menu, UINT item, UINT check);
+BOOL WINAPI EnableMenuItem(HMENU menu, UINT item, UINT enable);
+#define LoadMenu LoadMenuW
+#define GetMenuItemInfo GetMenuItemInfoW
+#define SetMenuItemInfo SetMenuItemInfoW
+#define GetMenuString GetMenuStringW
+
 // Message boxes.
 int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
@@ -110,6 +124,13 @@ int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW found);
 BOOL WINAPI FindNextFileW(HANDLE search, LPWIN32_FIND_DATAW found);
 BOOL WINAPI FindClose(HANDLE search);
+
+// Files of the device's file system. DeleteAndRenameFile puts the source's contents in place of
+// the destination's, which must both exist, and removes the source: either all of it happens or
+// nothing does.
+BOOL WINAPI DeleteFileW(LPCWSTR path);
+BOOL WINAPI MoveFileW(LPCWSTR existing, LPCWSTR target);
+BOOL WINAPI DeleteAndRenameFile(LPCWSTR destination, LPCWSTR source);
 
 // The shell's program start.
 BOOL WINAPI ShellExecuteEx(LPSHELLEXECUTEINFO info);

@@ -16,6 +16,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR comman
 extern "C" {
 #endif
 BOOL WINAPI EventModify(HANDLE event, DWORD function);
+BOOL WINAPI DeleteAndRenameFile(LPCWSTR destination, LPCWSTR source);
 #ifdef __cplusplus
 }
 #endif

@@ -550,11 +550,13 @@ struct ToolStartRequest {
     };
 };
 
-enum class Fault : std::uint8_t { MenuBar = 1 };
-DEVICE_ENUM_BOUNDS(Fault, MenuBar, MenuBar)
+enum class Fault : std::uint8_t { MenuBar = 1, ReadOnly = 2, DiskFull = 3, StallWrite = 4 };
+DEVICE_ENUM_BOUNDS(Fault, MenuBar, StallWrite)
 
 // Makes the device fail on purpose, as a device short of resources would: the next `count`
-// menu bars (Fault::MenuBar) cannot be made.
+// menu bars (Fault::MenuBar) cannot be made; the next `count` files opened for writing cannot be
+// created (ReadOnly), find the storage full (DiskFull), or stop for good at their first write
+// (StallWrite), so that a program can be killed in the middle of writing a file.
 struct ToolFaultRequest {
     Fault what = Fault::MenuBar;
     std::uint32_t count = 1;
@@ -783,6 +785,71 @@ struct CreateMenuBarRequest {
     };
 };
 
+// A menu item as GetMenuItemInfoW and SetMenuItemInfoW carry it, MENUITEMINFOW without its
+// pointers; `mask` (MIIM_ flags) says which fields are given or wanted.
+struct MenuItemInfo {
+    std::uint32_t mask = 0;
+    std::uint32_t type = 0;  // MFT_ flags
+    std::uint32_t state = 0; // MFS_ flags
+    std::uint32_t id = 0;
+    std::uint64_t submenu = 0;
+    std::uint64_t data = 0; // dwItemData
+    std::u16string text;
+    DEVICE_FIELDS(mask, type, state, id, submenu, data, text)
+};
+
+// LoadMenuW: a menu the caller read from its module, kept until DestroyMenu or the caller's end.
+struct LoadMenuRequest {
+    std::vector<MenuItemTemplate> items;
+    DEVICE_FIELDS(items)
+    struct Reply {
+        std::uint64_t menu = 0;
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(menu, error)
+    };
+};
+
+enum class MenuOperation : std::uint8_t {
+    SubMenu = 1,    // GetSubMenu: the popup at a position
+    GetItem = 2,    // GetMenuItemInfoW, GetMenuStringW
+    SetItem = 3,    // SetMenuItemInfoW
+    CheckItem = 4,  // CheckMenuItem
+    EnableItem = 5, // EnableMenuItem
+    Destroy = 6     // DestroyMenu
+};
+DEVICE_ENUM_BOUNDS(MenuOperation, SubMenu, Destroy)
+
+// One operation on a menu's item, found by command (searching submenus too) or by position.
+struct MenuRequest {
+    std::uint64_t menu = 0;
+    MenuOperation operation = MenuOperation::GetItem;
+    std::uint32_t item = 0;
+    bool by_position = false;
+    std::uint32_t flags = 0; // CheckItem, EnableItem: the MF_ state to give the item
+    MenuItemInfo info;       // SetItem: the fields its mask names
+    DEVICE_FIELDS(menu, operation, item, by_position, flags, info)
+    struct Reply {
+        std::int64_t result = 0; // the call's own result
+        MenuItemInfo info;       // GetItem: every field of the item
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(result, info, error)
+    };
+};
+
+enum class FileWriteState : std::uint8_t { Writable = 1, ReadOnly = 2, Full = 3, Stalls = 4 };
+DEVICE_ENUM_BOUNDS(FileWriteState, Writable, Stalls)
+
+// _wfopen for writing asks how the device's storage takes the file, which the device tool's
+// faults can make read-only, full, or stalled at the first write.
+struct OpenForWritingRequest {
+    std::u16string path;
+    DEVICE_FIELDS(path)
+    struct Reply {
+        FileWriteState state = FileWriteState::Writable;
+        DEVICE_FIELDS(state)
+    };
+};
+
 enum class HardwareKey : std::uint8_t {
     Back = 1,
     LeftSoft = 2,
@@ -898,7 +965,10 @@ constexpr bool may_send(SenderRole role, PeerRole peer) {
     X(ListBoxContents, Program)                                                                    \
     X(ListBoxAdd, Program)                                                                         \
     X(ScrollWindow, Any)                                                                           \
-    X(Rotate, Tool)
+    X(Rotate, Tool)                                                                                \
+    X(LoadMenu, Program)                                                                           \
+    X(Menu, Program)                                                                               \
+    X(OpenForWriting, Program)
 
 enum class RequestId : std::uint16_t {
 #define DEVICE_REQUEST_ID(name, role) name,

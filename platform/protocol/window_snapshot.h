@@ -38,6 +38,22 @@ struct MenuBarSnapshot {
     DEVICE_FIELDS(owner, soft_keys, back_key_no_default, back_key_notify, open_popup)
 };
 
+struct MenuItemSnapshot {
+    std::uint32_t id = 0;
+    std::u16string text;
+    bool enabled = true; // it can be chosen
+    bool checked = false;
+    bool separator = false;
+    bool has_submenu = false;
+};
+
+struct MenuPopupSnapshot {
+    std::uint64_t owner = 0;
+    std::uint64_t menu = 0;
+    std::vector<MenuItemSnapshot> items; // in menu order
+    std::optional<std::int32_t> highlighted;
+};
+
 struct ScrollBarSnapshot {
     std::int32_t minimum = 0;
     std::int32_t maximum = 0;
@@ -79,6 +95,7 @@ struct WindowSnapshot {
     std::optional<std::uint32_t> text_limit;       // an edit: EM_LIMITTEXT
     std::optional<DialogSnapshot> dialog;          // a dialog frame
     std::optional<MenuBarSnapshot> menu_bar;       // a soft-key bar
+    std::optional<MenuPopupSnapshot> menu_popup;   // an open popup of a soft key
     std::optional<std::uint64_t> target;           // a taskbar button: the dialog it acts on
     std::optional<ScrollBarSnapshot> vertical_scroll;
     std::optional<ListBoxSnapshot> list_box; // a list box: its items and selection

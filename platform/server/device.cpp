@@ -132,6 +132,7 @@ void Device::disconnect(Client& client) {
         }
     }
     windows.forget_classes(pid);
+    menus.forget_menus_of(pid);
     queues.forget(pid);
     if (pid == shell_pid_) {
         shell_pid_ = 0;

@@ -129,6 +129,9 @@ class Device {
     bool shutting_down = false;
     // Failures the device tool asked for: how many more menu bars fail to be made.
     std::uint32_t failing_menu_bars = 0;
+    // How many more files opened for writing fail, and how.
+    std::uint32_t failing_file_writes = 0;
+    protocol::FileWriteState file_write_failure = protocol::FileWriteState::Writable;
 
   private:
     void deliver_call(pid_t target, protocol::ProcedureCall call, CallCompletion done);

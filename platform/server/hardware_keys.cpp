@@ -8,6 +8,7 @@
 #include "../include/device_constants.h"
 #include "controls/controls.h"
 #include "controls/menu_bars.h"
+#include "controls/menu_popups.h"
 
 #include <algorithm>
 
@@ -61,6 +62,9 @@ void press_navigation(Device& device, std::uint32_t key, std::function<void(std:
     WindowHandle focus = device.windows.focus;
     WindowHandle top = focus != 0 ? top_level_of(device, focus) : device.windows.foreground;
     auto finished = [done] { done(""); };
+    if (menu_popup_takes_key(device, key, finished)) {
+        return;
+    }
     const Window* focused_window = device.windows.find(focus);
     const ControlDescriptor* focused_control =
         focused_window != nullptr ? builtin_control_of(device, *focused_window) : nullptr;

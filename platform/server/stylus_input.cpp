@@ -2,6 +2,7 @@
 
 #include "../include/device_constants.h"
 #include "controls/controls.h"
+#include "controls/menu_popups.h"
 #include "controls/message_boxes.h"
 #include "standard_scroll_bar.h"
 
@@ -67,8 +68,12 @@ StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::
                          : device.windows.hit_test(x, y, [&device](const Window& window) {
                                return is_group_box(device, window);
                            });
-            if (WindowHandle bar =
-                    device.windows.capture == 0 ? scroll_bar_under(device, target, x, y) : 0) {
+            // A tap beside an open popup only closes it: neither the down nor the up goes on.
+            if (close_menu_popup_for_tap(device, target)) {
+                target = 0;
+            } else if (WindowHandle bar = device.windows.capture == 0
+                                              ? scroll_bar_under(device, target, x, y)
+                                              : 0) {
                 target = bar;
                 on_scroll_bar = true;
             }
@@ -122,14 +127,18 @@ bool stylus_input_settled(Device& device, const StylusDelivery& delivery) {
     if (!receiver->is_waiting() || !receiver->incoming_calls.empty()) {
         return false;
     }
-    if (!device.queues.holds(delivery.pid, delivery.sequence)) {
-        return true;
+    return !device.queues.holds(delivery.pid, delivery.sequence) ||
+           blocked_without_messages(device, delivery.pid);
+}
+
+bool blocked_without_messages(Device& device, pid_t pid) {
+    Client* client = device.client_of(pid);
+    if (client == nullptr || !client->is_waiting() || !client->incoming_calls.empty()) {
+        return false;
     }
-    auto waiting_in = std::get<PendingWait>(receiver->stack.back()).request;
-    bool takes_messages = waiting_in == protocol::RequestId::GetMessage ||
-                          waiting_in == protocol::RequestId::Wait ||
-                          waiting_in == protocol::RequestId::DialogBox;
-    return !takes_messages;
+    auto waiting_in = std::get<PendingWait>(client->stack.back()).request;
+    return waiting_in != protocol::RequestId::GetMessage &&
+           waiting_in != protocol::RequestId::Wait && waiting_in != protocol::RequestId::DialogBox;
 }
 
 } // namespace device::server

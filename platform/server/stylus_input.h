@@ -23,4 +23,8 @@ StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::
 // take messages (a message box, a message it sent), so the message waits for later.
 bool stylus_input_settled(Device& device, const StylusDelivery& delivery);
 
+// The program is blocked in a wait that takes no messages (a message box, a message it sent)
+// with no call pending: what more input does waits until that wait ends.
+bool blocked_without_messages(Device& device, pid_t pid);
+
 } // namespace device::server

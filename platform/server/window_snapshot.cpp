@@ -20,6 +20,22 @@ Json menu_bar_json(const protocol::MenuBarSnapshot& bar) {
         {"open_popup", bar.open_popup ? Json(*bar.open_popup) : Json(nullptr)}};
 }
 
+Json menu_popup_json(const protocol::MenuPopupSnapshot& popup) {
+    Json items = Json::array();
+    for (const auto& item : popup.items) {
+        items.push_back({{"id", item.id},
+                         {"text", to_utf8(item.text)},
+                         {"enabled", item.enabled},
+                         {"checked", item.checked},
+                         {"separator", item.separator},
+                         {"has_submenu", item.has_submenu}});
+    }
+    return {{"owner", popup.owner},
+            {"menu", popup.menu},
+            {"items", std::move(items)},
+            {"highlighted", popup.highlighted ? Json(*popup.highlighted) : Json(nullptr)}};
+}
+
 } // namespace
 
 protocol::WindowSnapshot snapshot_window(const Device& device, const Window& window) {
@@ -93,6 +109,9 @@ Json window_json(const protocol::WindowSnapshot& snapshot) {
     }
     if (snapshot.menu_bar) {
         json["menu_bar"] = menu_bar_json(*snapshot.menu_bar);
+    }
+    if (snapshot.menu_popup) {
+        json["menu_popup"] = menu_popup_json(*snapshot.menu_popup);
     }
     if (snapshot.target) {
         json["target"] = *snapshot.target;

@@ -10,6 +10,8 @@
 //                        answers and ends with 0
 //   scroll CASES         sets the dialog's scroll bar for each case "mask,min,max,page,pos"
 //                        (cases separated by ';', each from a reset bar) and records what it reads
+//   menu-calls           loads its menu and records the answers of the menu calls on it, ends
+//                        with 0
 //   sequence FOCUS       the sequence dialog, owned by a window of the probe's: records every
 //                        message the dialog procedure and the owner receive. WM_INITDIALOG
 //                        returns TRUE for FOCUS "focus-default" and FALSE for "focus-none", and
@@ -238,6 +240,42 @@ int OpenDialog(int Number, DLGPROC Procedure = ProbeDialogProc) {
     return static_cast<int>(Result);
 }
 
+// The probe menu: "Done", then the popup "Menu" with "First", "Second" and "Grayed" (grayed).
+int RecordMenuCalls() {
+    HMENU Missing = LoadMenuW(ProbeInstance, MAKEINTRESOURCE(4242));
+    Record("probe-load-missing", {{"null", Missing == NULL}, {"error", GetLastError()}});
+    HMENU Menu = LoadMenuW(ProbeInstance, MAKEINTRESOURCE(IDM_PROBE));
+    HMENU Popup = GetSubMenu(Menu, 1);
+    WCHAR Short[4];
+    int Copied = GetMenuStringW(Menu, IDM_SECOND, Short, 4, MF_BYCOMMAND);
+    WCHAR Text[16] = {};
+    MENUITEMINFOW Item = {};
+    Item.cbSize = sizeof(Item);
+    Item.fMask = MIIM_TYPE | MIIM_STATE | MIIM_ID;
+    Item.dwTypeData = Text;
+    Item.cch = 16;
+    BOOL Got = GetMenuItemInfoW(Popup, 2, TRUE, &Item);
+    Record("probe-menu-calls",
+           {{"popup", Popup != NULL},
+            {"no_popup", GetSubMenu(Menu, 0) == NULL},
+            {"short", Narrow(Short)},
+            {"copied", Copied},
+            {"length", GetMenuStringW(Menu, IDM_SECOND, NULL, 0, MF_BYCOMMAND)},
+            {"got", Got != FALSE},
+            {"text", Narrow(Text)},
+            {"cch", Item.cch},
+            {"state", Item.fState},
+            {"id", Item.wID},
+            {"check", CheckMenuItem(Menu, IDM_FIRST, MF_BYCOMMAND | MF_CHECKED)},
+            {"check_again", CheckMenuItem(Menu, IDM_FIRST, MF_BYCOMMAND | MF_UNCHECKED)},
+            {"check_missing", static_cast<int>(CheckMenuItem(Menu, 4242, MF_CHECKED))},
+            {"enable", EnableMenuItem(Popup, 2, MF_BYPOSITION | MF_ENABLED)},
+            {"enable_missing", EnableMenuItem(Menu, 4242, MF_GRAYED)},
+            {"destroyed", DestroyMenu(Menu) != FALSE},
+            {"destroyed_again", DestroyMenu(Menu) != FALSE}});
+    return 0;
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE Instance, HINSTANCE, LPWSTR CommandLine, int) {
@@ -255,6 +293,9 @@ int WINAPI WinMain(HINSTANCE Instance, HINSTANCE, LPWSTR CommandLine, int) {
         CreateOwnerWindow();
         RecordOwnerMessages = TRUE;
         return OpenDialog(IDD_SEQUENCE, SequenceDialogProc);
+    }
+    if (Scenario == u"menu-calls") {
+        return RecordMenuCalls();
     }
     if (Scenario == u"controls") {
         return OpenDialog(IDD_CONTROLS);

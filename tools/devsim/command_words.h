@@ -24,7 +24,10 @@ inline const std::map<std::string, device::protocol::ShellCommand> shell_words{
     {"restart-taskbar", device::protocol::ShellCommand::RestartTaskbar}};
 
 inline const std::map<std::string, device::protocol::Fault> fault_words{
-    {"menu-bar", device::protocol::Fault::MenuBar}};
+    {"menu-bar", device::protocol::Fault::MenuBar},
+    {"read-only", device::protocol::Fault::ReadOnly},
+    {"disk-full", device::protocol::Fault::DiskFull},
+    {"stall-write", device::protocol::Fault::StallWrite}};
 
 inline const std::map<std::string, device::protocol::HardwareKey> key_words{
     {"back", device::protocol::HardwareKey::Back},

@@ -196,3 +196,105 @@ int close_window(const std::filesystem::path& root, const std::string& window_te
 }
 
 } // namespace devsim
+
+namespace devsim {
+
+namespace {
+
+const Json* first_window_of_class(const Json& windows, const std::string& class_name) {
+    for (const auto& window : windows) {
+        if (window["class"] == class_name && window["visible"].get<bool>()) {
+            return &window;
+        }
+    }
+    return nullptr;
+}
+
+const Json* child_with_text(const Json& window, const std::string& text) {
+    for (const auto& child : window["children"]) {
+        if (child["text"] == text) {
+            return &child;
+        }
+    }
+    return nullptr;
+}
+
+std::string texts_of_children(const Json& window) {
+    std::string texts;
+    for (const auto& child : window["children"]) {
+        texts += (texts.empty() ? "\"" : ", \"") + child["text"].get<std::string>() + "\"";
+    }
+    return texts.empty() ? "none" : texts;
+}
+
+int tap_middle(DeviceConnection& connection, const Json& window) {
+    const Json& rect = window["rect"];
+    return tap_on(connection, (rect[0].get<int>() + rect[2].get<int>()) / 2,
+                  (rect[1].get<int>() + rect[3].get<int>()) / 2, 1);
+}
+
+// The label's soft key on the front menu bar, tapped unless its popup is open already.
+int tap_soft_key(DeviceConnection& connection, const std::string& label) {
+    auto windows = windows_of(connection);
+    if (!windows) {
+        return report_lost();
+    }
+    const Json* bar = first_window_of_class(*windows, "menu_worker");
+    if (bar == nullptr) {
+        report("no menu bar shows");
+        return 1;
+    }
+    const Json* key = child_with_text(*bar, label);
+    if (key == nullptr) {
+        report("the menu bar has no key \"" + label + "\" (its keys: " + texts_of_children(*bar) +
+               ")");
+        return 1;
+    }
+    const Json* popup = first_window_of_class(*windows, "MenuPopup");
+    if (popup != nullptr && (*popup)["text"] == label) {
+        return 0;
+    }
+    return tap_middle(connection, *key);
+}
+
+int tap_popup_item(DeviceConnection& connection, const std::string& label) {
+    auto windows = windows_of(connection);
+    if (!windows) {
+        return report_lost();
+    }
+    const Json* popup = first_window_of_class(*windows, "MenuPopup");
+    if (popup == nullptr) {
+        report("no popup is open for \"" + label + "\"");
+        return 1;
+    }
+    const Json* item = child_with_text(*popup, label);
+    if (item == nullptr) {
+        report("the popup has no item \"" + label + "\" (its items: " + texts_of_children(*popup) +
+               ")");
+        return 1;
+    }
+    if (!(*item)["enabled"].get<bool>()) {
+        report("the item \"" + label + "\" cannot be chosen");
+        return 1;
+    }
+    return tap_middle(connection, *item);
+}
+
+} // namespace
+
+int choose_menu(const std::filesystem::path& root, const std::vector<std::string>& labels) {
+    auto connection = connect_or_report(root);
+    if (!connection) {
+        return 1;
+    }
+    for (std::size_t index = 0; index < labels.size(); ++index) {
+        int result = index == 0 ? tap_soft_key(*connection, labels[index])
+                                : tap_popup_item(*connection, labels[index]);
+        if (result != 0) {
+            return result;
+        }
+    }
+    return 0;
+}
+
+} // namespace devsim

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace devsim {
 
@@ -17,6 +18,9 @@ int click_control(const std::filesystem::path& root, const std::string& window_t
 // view.
 int select_item(const std::filesystem::path& root, const std::string& window_text,
                 const std::string& control_id, const std::string& item_text, bool double_tap);
+// Taps the soft key with the first label, then the items of the popups it opens by their labels
+// ("Menu", "Save").
+int choose_menu(const std::filesystem::path& root, const std::vector<std::string>& labels);
 int close_window(const std::filesystem::path& root, const std::string& window_text);
 
 } // namespace devsim

@@ -29,7 +29,12 @@ void print_window(const Json& window, int depth) {
               << (window["enabled"].get<bool>() ? "" : " disabled")
               << (window["focused"].get<bool>() ? " focused" : "")
               << (window.contains("vscroll") ? " vscroll=" + window["vscroll"].dump() : "")
-              << " pid=" << window["pid"] << " proc_pid=" << text_of(window["proc_pid"]) << "\n";
+              << " pid=" << window["pid"] << " proc_pid=" << text_of(window["proc_pid"]);
+    if (window.contains("menu_popup")) {
+        // An open popup: its items are its children, in menu order.
+        std::cout << " highlighted=" << text_of(window["menu_popup"]["highlighted"]);
+    }
+    std::cout << "\n";
     for (const auto& child : window["children"]) {
         print_window(child, depth + 1);
     }

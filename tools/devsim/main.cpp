@@ -180,7 +180,9 @@ int main(int argc, char** argv) {
     std::string fault;
     unsigned fault_count = 1;
     auto* fail = app.add_subcommand(
-        "fault", "make the device fail on purpose: the next menu bars cannot be made (menu-bar)");
+        "fault", "make the device fail on purpose: the next menu bars cannot be made (menu-bar), "
+                 "files opened for writing cannot be created (read-only), find the storage full "
+                 "(disk-full) or stop for good at their first write (stall-write)");
     fail->add_option("WHAT", fault)
         ->required()
         ->check(CLI::IsMember(devsim::words_of(devsim::fault_words)));
@@ -236,6 +238,12 @@ int main(int argc, char** argv) {
     select->callback([&] {
         result = devsim::select_item(root(), window_text, control_id, item_text, double_tap_item);
     });
+    std::vector<std::string> menu_labels;
+    auto* menu = app.add_subcommand(
+        "menu", "tap the front menu bar's soft key with the first label, then the popup items "
+                "with the next ones, in order");
+    menu->add_option("LABEL", menu_labels)->required();
+    menu->callback([&] { result = devsim::choose_menu(root(), menu_labels); });
     auto* close =
         app.add_subcommand("close", "send WM_CLOSE to the top-level window with that text");
     close->add_option("WINDOW-TEXT", window_text)->required();

@@ -37,6 +37,17 @@ struct ControlDescriptor {
 const ControlDescriptor* builtin_control_of(const Device& device, const Window& window);
 bool runs_control(const Device& device, WindowHandle window, const ControlDescriptor& control);
 
+// A new window of the platform's own that the control runs, with its text, owned by `pid`.
+inline Window window_running(Device& device, const ControlDescriptor& control, std::u16string text,
+                             pid_t pid) {
+    Window window;
+    window.class_name = control.class_name;
+    window.text = std::move(text);
+    window.owner_pid = pid;
+    window.procedures = {device.procedures.of_builtin(control)};
+    return window;
+}
+
 // The state a control keeps on its window, if the window holds one of that type.
 template <class State> State* state_of(Window& window) {
     return std::any_cast<State>(&window.control);

@@ -2,6 +2,7 @@
 
 #include "control_descriptor.h"
 #include "controls.h"
+#include "menu_popups.h"
 
 #include "../../common/text.h"
 #include "../../include/device_constants.h"
@@ -35,115 +36,12 @@ struct MenuBarState {
     std::vector<SoftKey> soft_keys;
     // SHCMBM_OVERRIDEKEY for the Back key: SHMBOF_NODEFAULT and SHMBOF_NOTIFY as set now.
     std::uint32_t back_key_flags = 0;
-    std::uint64_t open_popup = 0;
 };
 
-struct PopupState {
-    std::uint64_t bar = 0;
-    std::uint64_t owner = 0;
-    MenuHandle menu = 0;
-};
-
-MenuHandle store_menu(Device& device, const std::vector<protocol::MenuItemTemplate>& items) {
-    MenuHandle handle = device.menus.next_menu++;
-    Menu menu;
-    for (const auto& item : items) {
-        MenuItem stored{item.id, item.text, item.flags, std::nullopt};
-        if (!item.items.empty()) {
-            stored.submenu = store_menu(device, item.items);
-        }
-        menu.items.push_back(std::move(stored));
-    }
-    device.menus.by_handle[handle] = std::move(menu);
-    return handle;
-}
-
-Window platform_window(const ControlDescriptor& control, const std::u16string& text, pid_t pid,
-                       Device& device) {
-    Window window;
-    window.class_name = control.class_name;
-    window.text = text;
-    window.owner_pid = pid;
-    window.procedures = {device.procedures.of_builtin(control)};
-    return window;
-}
-
-bool is_selectable(const MenuItem& item) {
-    // Items that open a popup of their own are shown but cannot be chosen here.
-    return (item.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)) == 0 &&
-           !(item.id == 0 && item.text.empty()) && !item.submenu;
-}
-
-Json items_json(const Menu& menu) {
-    Json items = Json::array();
-    for (const auto& item : menu.items) {
-        items.push_back(
-            {{"id", item.id}, {"text", to_utf8(item.text)}, {"enabled", is_selectable(item)}});
-    }
-    return items;
-}
-
-void open_popup(Device& device, WindowHandle bar, std::size_t index) {
-    Window* bar_window = device.windows.find(bar);
-    MenuBarState* bar_state = bar_window != nullptr ? state_of<MenuBarState>(*bar_window) : nullptr;
-    if (bar_state == nullptr) {
-        return;
-    }
-    MenuBarState& state = *bar_state;
-    const SoftKey& key = state.soft_keys[index];
-    const Window* key_window = device.windows.find(key.window);
-    auto menu = device.menus.by_handle.find(*key.popup);
-    if (key_window == nullptr || menu == device.menus.by_handle.end()) {
-        return;
-    }
-    const Display& display = device.settings().display;
-    std::int32_t item_height = display.menu_bar_height;
-    auto count = static_cast<std::int32_t>(menu->second.items.size());
-    std::int32_t width = display.width / 2;
-    std::int32_t left = key_window->rect.left + width > display.width ? display.width - width
-                                                                      : key_window->rect.left;
-    std::int32_t bottom = bar_window->rect.top;
-
-    Window popup = platform_window(menu_popup_control, key.label, bar_window->owner_pid, device);
-    popup.control = PopupState{bar, state.owner, *key.popup};
-    popup.style = WS_POPUP | WS_VISIBLE;
-    popup.ex_style = WS_EX_TOPMOST;
-    popup.owner = state.owner;
-    popup.rect = {left, bottom - count * item_height, left + width, bottom};
-    WindowHandle handle = create_platform_window(device, std::move(popup));
-    for (std::int32_t row = 0; row < count; ++row) {
-        const MenuItem& item = menu->second.items[static_cast<std::size_t>(row)];
-        Window child = platform_window(menu_item_control, item.text, bar_window->owner_pid, device);
-        child.control = PressState{};
-        child.style = WS_CHILD | WS_VISIBLE | (is_selectable(item) ? 0u : WS_DISABLED);
-        child.parent = handle;
-        child.control_id = item.id;
-        child.rect = {0, row * item_height, width, (row + 1) * item_height};
-        device.windows.create(std::move(child));
-    }
-    state.open_popup = handle;
-
-    Json fields;
-    fields["hwnd"] = handle;
-    fields["owner"] = state.owner;
-    fields["text"] = to_utf8(key.label);
-    fields["items"] = items_json(menu->second);
-    device.log.record("menu-opened", std::move(fields));
-}
-
-void close_popup(Device& device, WindowHandle popup, std::optional<std::uint32_t> command) {
-    const auto* state = state_of<PopupState>(device, popup);
-    if (state == nullptr) {
-        return;
-    }
-    if (auto* bar = state_of<MenuBarState>(device, state->bar)) {
-        bar->open_popup = 0;
-    }
-    Json fields;
-    fields["hwnd"] = popup;
-    fields["command"] = command ? Json(*command) : Json(nullptr);
-    device.log.record("menu-closed", std::move(fields));
-    device.destroy_window(popup, [] {});
+// The bar's popup, if it is the one open now.
+bool shows_popup(const Device& device, WindowHandle bar) {
+    auto source = open_menu_popup_source(device);
+    return source && source->first == bar;
 }
 
 std::optional<std::size_t> key_index_of(const MenuBarState& state, WindowHandle key_window) {
@@ -178,10 +76,14 @@ Result<WindowHandle> create_menu_bar(Device& device, pid_t caller,
     const Display& display = device.settings().display;
     MenuBarState state;
     state.owner = request.owner;
-    MenuHandle menu = store_menu(device, request.menu);
+    auto stored = device.menus.store(request.menu);
+    if (!stored) {
+        return stored.failure();
+    }
+    MenuHandle menu = *stored;
     state.menu = menu;
 
-    Window bar = platform_window(menu_bar_control, u"", caller, device);
+    Window bar = window_running(device, menu_bar_control, u"", caller);
     bar.style = WS_POPUP | ((request.flags & SHCMBF_HIDDEN) != 0 ? 0u : WS_VISIBLE);
     bar.ex_style = WS_EX_TOPMOST;
     bar.owner = request.owner;
@@ -192,7 +94,7 @@ Result<WindowHandle> create_menu_bar(Device& device, pid_t caller,
     const auto& top_items = device.menus.by_handle.at(menu).items;
     for (std::int32_t index = 0; index < count; ++index) {
         const auto& key = request.soft_keys[static_cast<std::size_t>(index)];
-        Window button = platform_window(soft_key_control, key.label, caller, device);
+        Window button = window_running(device, soft_key_control, key.label, caller);
         button.control = PressState{};
         button.style =
             WS_CHILD | WS_VISIBLE | ((key.state & TBSTATE_ENABLED) != 0 ? 0u : WS_DISABLED);
@@ -231,11 +133,10 @@ std::size_t soft_key_count(const Device& device, WindowHandle bar) {
 }
 
 bool close_open_popup(Device& device, WindowHandle bar) {
-    const auto* state = state_of<MenuBarState>(device, bar);
-    if (state == nullptr || state->open_popup == 0) {
+    if (bar == 0 || !shows_popup(device, bar)) {
         return false;
     }
-    close_popup(device, state->open_popup, std::nullopt);
+    close_menu_popup(device, std::nullopt);
     return true;
 }
 
@@ -246,9 +147,9 @@ void press_soft_key(Device& device, WindowHandle bar, std::size_t index,
         done();
         return;
     }
-    const auto* previous_popup = state_of<PopupState>(device, state->open_popup);
-    bool had_this_popup =
-        previous_popup != nullptr && previous_popup->menu == state->soft_keys[index].popup;
+    auto previous_popup = open_menu_popup_source(device);
+    bool had_this_popup = previous_popup && previous_popup->first == bar &&
+                          previous_popup->second == state->soft_keys[index].popup;
     close_open_popup(device, bar);
     const SoftKey& key = state->soft_keys[index];
     const Window* key_window = device.windows.find(key.window);
@@ -262,14 +163,16 @@ void press_soft_key(Device& device, WindowHandle bar, std::size_t index,
         return;
     }
     auto popup = static_cast<std::int64_t>(*key.popup);
-    send_in_order(device,
-                  {{owner, WM_INITMENUPOPUP, static_cast<std::uint64_t>(popup), key.popup_index}},
-                  [&device, bar, index, done] {
-                      if (state_of<MenuBarState>(device, bar) != nullptr) {
-                          open_popup(device, bar, index);
-                      }
-                      done();
-                  });
+    send_in_order(
+        device, {{owner, WM_INITMENUPOPUP, static_cast<std::uint64_t>(popup), key.popup_index}},
+        [&device, bar, index, done] {
+            const auto* now = state_of<MenuBarState>(device, bar);
+            if (now != nullptr && index < now->soft_keys.size() && now->soft_keys[index].popup) {
+                const SoftKey& pressed = now->soft_keys[index];
+                open_menu_popup(device, bar, pressed.window, now->owner, *pressed.popup);
+            }
+            done();
+        });
 }
 
 void press_back_key(Device& device, std::function<void()> done) {
@@ -361,28 +264,8 @@ void run_soft_key_procedure(Device& device, WindowHandle handle, std::uint32_t m
     press_soft_key(device, key->parent, *index, [done] { done(answer_with(0)); });
 }
 
-// A popup's item: a tap on it chooses it.
-void run_menu_item_procedure(Device& device, WindowHandle handle, std::uint32_t message,
-                             std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
-                             CallCompletion done) {
-    Window* item = device.windows.find(handle);
-    if (item == nullptr || (message != WM_LBUTTONDOWN && message != WM_LBUTTONUP)) {
-        run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
-                              std::move(done));
-        return;
-    }
-    const auto* popup = state_of<PopupState>(device, item->parent);
-    if (!take_press(*item, message) || !item->enabled() || popup == nullptr) {
-        done(answer_with(0));
-        return;
-    }
-    WindowHandle owner = popup->owner;
-    auto command = static_cast<std::uint32_t>(item->control_id);
-    close_popup(device, item->parent, command);
-    send_in_order(device, {{owner, WM_COMMAND, command, 0}}, [done] { done(answer_with(0)); });
-}
-
-void snapshot_menu_bar(const Device&, const Window& bar, protocol::WindowSnapshot& snapshot) {
+void snapshot_menu_bar(const Device& device, const Window& bar,
+                       protocol::WindowSnapshot& snapshot) {
     const auto* state = state_of<MenuBarState>(bar);
     if (state == nullptr) {
         return;
@@ -394,8 +277,8 @@ void snapshot_menu_bar(const Device&, const Window& bar, protocol::WindowSnapsho
     }
     menu_bar.back_key_no_default = (state->back_key_flags & SHMBOF_NODEFAULT) != 0;
     menu_bar.back_key_notify = (state->back_key_flags & SHMBOF_NOTIFY) != 0;
-    if (state->open_popup != 0) {
-        menu_bar.open_popup = state->open_popup;
+    if (shows_popup(device, bar.handle)) {
+        menu_bar.open_popup = open_menu_popup_window(device);
     }
     snapshot.menu_bar = std::move(menu_bar);
 }
@@ -403,8 +286,5 @@ void snapshot_menu_bar(const Device&, const Window& bar, protocol::WindowSnapsho
 const ControlDescriptor menu_bar_control{u"menu_worker", false, 0, run_menu_bar_procedure,
                                          snapshot_menu_bar};
 const ControlDescriptor soft_key_control{u"SoftKey", false, 0, run_soft_key_procedure, nullptr};
-// The popup itself only holds its items; a tap beside them does nothing.
-const ControlDescriptor menu_popup_control{u"MenuPopup", false, 0, run_default_procedure, nullptr};
-const ControlDescriptor menu_item_control{u"MenuItem", false, 0, run_menu_item_procedure, nullptr};
 
 } // namespace device::server

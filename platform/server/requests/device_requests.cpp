@@ -41,11 +41,32 @@ Outcome<protocol::ToolStartRequest> handle(Device& device, Client&,
     return protocol::ToolStartRequest::Reply{*started, ""};
 }
 
+namespace {
+
+protocol::FileWriteState file_write_failure_of(protocol::Fault fault) {
+    switch (fault) {
+        case protocol::Fault::ReadOnly:
+            return protocol::FileWriteState::ReadOnly;
+        case protocol::Fault::DiskFull:
+            return protocol::FileWriteState::Full;
+        default:
+            return protocol::FileWriteState::Stalls;
+    }
+}
+
+} // namespace
+
 Outcome<protocol::ToolFaultRequest> handle(Device& device, Client&,
                                            const protocol::ToolFaultRequest& request) {
     switch (request.what) {
         case protocol::Fault::MenuBar:
             device.failing_menu_bars = request.count;
+            break;
+        case protocol::Fault::ReadOnly:
+        case protocol::Fault::DiskFull:
+        case protocol::Fault::StallWrite:
+            device.failing_file_writes = request.count;
+            device.file_write_failure = file_write_failure_of(request.what);
             break;
     }
     return protocol::ToolFaultRequest::Reply{""};

@@ -52,13 +52,21 @@ Outcome<protocol::ToolKeyRequest> handle(Device& device, Client&,
     using Reply = protocol::ToolKeyRequest::Reply;
     auto reply = std::make_shared<std::optional<Reply>>();
     // The key goes to the focus, or to the foreground window when nothing has the focus.
-    WindowHandle receiver =
+    WindowHandle receiver_window =
         device.windows.focus != 0 ? device.windows.focus : device.windows.foreground;
+    pid_t receiver = owner_of(device, receiver_window);
     press_key(device, request.key, request.text,
               [reply](std::string error) { *reply = Reply{std::move(error)}; });
+    // Answered when the key's work is done, or when it opened a message box (or made another
+    // wait that takes no messages) that stays until it is answered.
     return answer_when<Reply>(
-        [reply] { return *reply; },
-        tool_timeout<Reply>(device, owner_of(device, receiver),
+        [reply, &device, receiver]() -> std::optional<Reply> {
+            if (!*reply && receiver != 0 && blocked_without_messages(device, receiver)) {
+                return Reply{""};
+            }
+            return *reply;
+        },
+        tool_timeout<Reply>(device, receiver,
                             [](std::string error) { return Reply{std::move(error)}; }));
 }
 

@@ -1,5 +1,6 @@
 // devsim install and uninstall: the package is handed to the device's own installer, as a
-// desktop sync tool does: copied into \Temp, and the installer started on it. What it installs
+// desktop sync tool does: copied into \Temp (in place of an earlier copy of the same name), and
+// the installer started on it. What it installs
 // and where is the installer's business. Both return once the installer has begun its work (so
 // that the user can answer the setup library's dialogs) or has refused it.
 #include "commands.h"
@@ -74,6 +75,11 @@ int install_package(const fs::path& root, const fs::path& package) {
         return 1;
     }
     std::u16string staged = u"\\Temp\\" + device::to_utf16(source.filename().string());
+    // A copy left from an earlier install goes first, so that the installer sees this package
+    // and nothing else.
+    if (auto earlier = device::host_path_of(layout.file_system(), staged)) {
+        fs::remove_all(*earlier, error);
+    }
     int copied = push_to_device(layout.file_system(), source, staged, false);
     if (copied != 0) {
         return copied;

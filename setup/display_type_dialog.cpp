@@ -49,24 +49,24 @@ static void CloseDisplayTypeDialog(HWND Dialog) {
 INT_PTR CALLBACK DisplayTypeDialogProc(HWND Dialog, UINT Message, WPARAM wParam, LPARAM lParam) {
     (void)lParam;
     switch (Message) {
-    case WM_INITDIALOG:
-        return InitDisplayTypeDialog(Dialog);
+        case WM_INITDIALOG:
+            return InitDisplayTypeDialog(Dialog);
 
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDOK:     // the title bar's done button
-        case IDCANCEL: // closes exactly like "Ok"
-        case IDM_OK:   // the "Ok" soft key
-            CloseDisplayTypeDialog(Dialog);
-            return TRUE;
-        }
-        return FALSE;
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case IDOK:     // the title bar's done button
+                case IDCANCEL: // closes exactly like "Ok"
+                case IDM_OK:   // the "Ok" soft key
+                    CloseDisplayTypeDialog(Dialog);
+                    return TRUE;
+            }
+            return FALSE;
 
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE) {
-            SetFocus(Dialog);
-        }
-        return FALSE;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE) {
+                SetFocus(Dialog);
+            }
+            return FALSE;
     }
     return FALSE;
 }

@@ -83,8 +83,8 @@ extern "C" codeINSTALL_INIT Install_Init(HWND hwndParent, BOOL fFirstCall,
 
 // An install folder that is empty, or too long for the paths to fit, gives no path to write or
 // start: then nothing is asked, written or started.
-extern "C" codeINSTALL_EXIT Install_Exit(HWND hwndParent, LPCTSTR pszInstallDir,
-                                         WORD cFailedDirs, WORD cFailedFiles, WORD cFailedRegKeys,
+extern "C" codeINSTALL_EXIT Install_Exit(HWND hwndParent, LPCTSTR pszInstallDir, WORD cFailedDirs,
+                                         WORD cFailedFiles, WORD cFailedRegKeys,
                                          WORD cFailedRegVals, WORD cFailedShortcuts) {
     (void)cFailedDirs;
     (void)cFailedFiles;

@@ -263,8 +263,9 @@ TEST_F(DeviceLifecycle, FolderWithASymbolicLinkCopiesNothing) {
         auto result = devsim(command);
         EXPECT_EQ(result.exit_code, 1) << command[0];
         EXPECT_NE(result.err.find("symbolic link"), std::string::npos) << result.err;
-        for (const char* copy : {"\\Program Files\\Tapdock\\a.txt", "\\Program Files\\Tapdock\\b.txt",
-                                 "\\Temp\\package\\a.txt", "\\Temp\\package\\b.txt"}) {
+        for (const char* copy :
+             {"\\Program Files\\Tapdock\\a.txt", "\\Program Files\\Tapdock\\b.txt",
+              "\\Temp\\package\\a.txt", "\\Temp\\package\\b.txt"}) {
             EXPECT_FALSE(fs::exists(host_path(copy))) << command[0] << ": " << copy;
         }
     }

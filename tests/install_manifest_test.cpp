@@ -35,12 +35,12 @@ std::string folder(const std::string& path, const std::string& body) {
 const std::string app = parm("AppName", "Tapdock") + parm("InstallDir", "%CE1%\\Tapdock");
 
 TEST(InstallManifest, TheFilesGoIntoTheInstallFolderAndItsSubfolders) {
-    auto read = read_install_manifest(
-        manifest(app + parm("SetupDLL", "TapdockSetup.dll") + parm("NumFiles", "2"),
-                 folder("%InstallDir%", "<characteristic type=\"MakeDir\"/>" +
-                                            extract("Tapdock.exe", "TAPDOC~1.001")) +
-                     folder("%InstallDir%\\Help", "<characteristic type=\"MakeDir\"/>" +
-                                                      extract("read me.txt", "README.002"))));
+    auto read = read_install_manifest(manifest(
+        app + parm("SetupDLL", "TapdockSetup.dll") + parm("NumFiles", "2"),
+        folder("%InstallDir%",
+               "<characteristic type=\"MakeDir\"/>" + extract("Tapdock.exe", "TAPDOC~1.001")) +
+            folder("%InstallDir%\\Help",
+                   "<characteristic type=\"MakeDir\"/>" + extract("read me.txt", "README.002"))));
     ASSERT_TRUE(read) << read.failure().message;
     EXPECT_EQ(read->application, u"Tapdock");
     EXPECT_EQ(read->install_folder, u"\\Program Files\\Tapdock");
@@ -86,15 +86,17 @@ TEST(InstallManifest, HostileOrDamagedManifestsAreRefusedWhole) {
         {"not XML", "<wap-provisioningdoc><characteristic", "not well-formed"},
         {"no Install", "<wap-provisioningdoc/>", "no Install"},
         {"no name", manifest(parm("InstallDir", "\\A"), files), "application name"},
-        {"a name with a path", manifest(parm("AppName", "..\\Windows") + parm("InstallDir", "\\A"), files),
+        {"a name with a path",
+         manifest(parm("AppName", "..\\Windows") + parm("InstallDir", "\\A"), files),
          "application name"},
         {"no folder", manifest(parm("AppName", "A"), files), "install folder"},
         {"a relative folder", manifest(parm("AppName", "A") + parm("InstallDir", "Tapdock"), files),
          "not a full device path"},
-        {"an unknown folder name", manifest(parm("AppName", "A") + parm("InstallDir", "%CE99%\\A"), files),
-         "unknown folder"},
+        {"an unknown folder name",
+         manifest(parm("AppName", "A") + parm("InstallDir", "%CE99%\\A"), files), "unknown folder"},
         {"a folder leaving upwards",
-         manifest(parm("AppName", "A") + parm("InstallDir", "%CE1%\\..\\Windows"), files), "leaves"},
+         manifest(parm("AppName", "A") + parm("InstallDir", "%CE1%\\..\\Windows"), files),
+         "leaves"},
         {"the device's root", manifest(parm("AppName", "A") + parm("InstallDir", "\\"), files),
          "cannot hold"},
         {"a target folder outside", manifest(app, folder("%CE2%", extract("tmail.exe", "a"))),
@@ -112,8 +114,8 @@ TEST(InstallManifest, HostileOrDamagedManifestsAreRefusedWhole) {
          "no plain file name"},
         {"a drive in a file name", manifest(app, folder("%InstallDir%", extract("C:evil", "a"))),
          "no plain file name"},
-        {"a setup library with a path",
-         manifest(app + parm("SetupDLL", "..\\x.dll"), files), "setup library"},
+        {"a setup library with a path", manifest(app + parm("SetupDLL", "..\\x.dll"), files),
+         "setup library"},
         {"another operation",
          manifest(app, folder("%InstallDir%",
                               "<characteristic type=\"a.exe\"><characteristic type=\"Shortcut\"/>"

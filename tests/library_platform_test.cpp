@@ -63,10 +63,8 @@ TEST_F(DeviceLibraries, WhatIsNoLibraryDoesNotLoad) {
         const char* path;
         int error;
     } cases[] = {
-        {"\\Temp\\missing.dll", 126},
-        {"missing.dll", 126},
-        {"\\Temp\\notes.dll", 193},
-        {"\\Temp", 126},
+        {"\\Temp\\missing.dll", 126},      {"missing.dll", 126},
+        {"\\Temp\\notes.dll", 193},        {"\\Temp", 126},
         {"\\..\\..\\lib\\libc.so.6", 126},
     };
     for (const auto& entry : cases) {

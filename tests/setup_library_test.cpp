@@ -56,8 +56,7 @@ TEST_F(SetupLibraryAlone, AnEmptyOrTooLongInstallFolderDoesNothing) {
         {"far too long", u"\\" + std::u16string(5000, u'a')},
     };
     for (const auto& entry : cases) {
-        EXPECT_EQ(install_exit(nullptr, entry.folder.c_str(), 0, 0, 0, 0, 0),
-                  codeINSTALL_EXIT_DONE)
+        EXPECT_EQ(install_exit(nullptr, entry.folder.c_str(), 0, 0, 0, 0, 0), codeINSTALL_EXIT_DONE)
             << entry.what;
     }
 }

@@ -13,8 +13,7 @@ using namespace tapdock::testing;
 namespace fs = std::filesystem;
 
 constexpr const char* settings_file = "\\Program Files\\Tapdock\\settings.ini";
-constexpr const char* package_files[] = {"Tapdock.exe", "TapdockSettings.exe",
-                                         "TapdockSetup.dll"};
+constexpr const char* package_files[] = {"Tapdock.exe", "TapdockSettings.exe", "TapdockSetup.dll"};
 
 std::string default_settings(const char* width, const char* height) {
     return std::string("1\n0\n0\n0\n") + width + "\n" + height +
@@ -145,24 +144,22 @@ TEST_F(Installation, TheHooksAreCalledInTheInstallersOrderWithItsWindowAndFolder
     for (const auto& entry : hook_calls()) {
         order.push_back(entry["event"].get<std::string>() + " " + entry["hook"].get<std::string>());
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"setup-call Install_Init", "setup-result Install_Init",
-                                               "setup-call Install_Exit",
-                                               "setup-result Install_Exit"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"setup-call Install_Init", "setup-result Install_Init",
+                                        "setup-call Install_Exit", "setup-result Install_Exit"}));
     auto calls = hook_calls();
     ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0]["arguments"],
-              Json({{"parent", owner},
-                    {"first_call", true},
-                    {"previously_installed", false},
-                    {"install_folder", "\\Program Files\\Tapdock"}}));
-    EXPECT_EQ(calls[2]["arguments"],
-              Json({{"parent", owner},
-                    {"install_folder", "\\Program Files\\Tapdock"},
-                    {"failed_folders", 0},
-                    {"failed_files", 0},
-                    {"failed_registry_keys", 0},
-                    {"failed_registry_values", 0},
-                    {"failed_shortcuts", 0}}))
+    EXPECT_EQ(calls[0]["arguments"], Json({{"parent", owner},
+                                           {"first_call", true},
+                                           {"previously_installed", false},
+                                           {"install_folder", "\\Program Files\\Tapdock"}}));
+    EXPECT_EQ(calls[2]["arguments"], Json({{"parent", owner},
+                                           {"install_folder", "\\Program Files\\Tapdock"},
+                                           {"failed_folders", 0},
+                                           {"failed_files", 0},
+                                           {"failed_registry_keys", 0},
+                                           {"failed_registry_values", 0},
+                                           {"failed_shortcuts", 0}}))
         << "the dialog's owner is the installer's window, given to Install_Exit";
     EXPECT_EQ(calls[1]["result"], 0);
     EXPECT_EQ(calls[3]["result"], 0);
@@ -203,8 +200,8 @@ TEST_P(DisplayTypeChoice, TheChoiceShownWhenTheDialogClosesIsWritten) {
         devsim_ok({"tap", std::to_string((rect[0].get<int>() + rect[2].get<int>()) / 2),
                    std::to_string((rect[1].get<int>() + rect[3].get<int>()) / 2)});
     } else {
-        devsim_ok({"send", std::to_string(dialog()["hwnd"].get<std::uint64_t>()), "0x111", "2",
-                   "0"});
+        devsim_ok(
+            {"send", std::to_string(dialog()["hwnd"].get<std::uint64_t>()), "0x111", "2", "0"});
     }
     EXPECT_EQ(wait_exit(installer), 0);
     EXPECT_EQ(settings(), *closing.expected);
@@ -377,8 +374,7 @@ TEST_P(Removal, UninstallStopsTheLauncherPausesAndRemovesTheFiles) {
         }
     }
     std::vector<std::string> expected = {"setup-call Uninstall_Init", "launcher ended 0",
-                                         "setup-result Uninstall_Init",
-                                         "setup-call Uninstall_Exit",
+                                         "setup-result Uninstall_Init", "setup-call Uninstall_Exit",
                                          "setup-result Uninstall_Exit"};
     if (!launcher_running) {
         expected.erase(expected.begin() + 1);
@@ -392,10 +388,9 @@ TEST_P(Removal, UninstallStopsTheLauncherPausesAndRemovesTheFiles) {
     EXPECT_EQ(devsim({"uninstall", "Tapdock"}).exit_code, 1) << "nothing is left to remove";
 }
 
-INSTANTIATE_TEST_SUITE_P(LauncherRunningOrNot, Removal, ::testing::Bool(),
-                         [](const auto& info) {
-                             return std::string(info.param ? "LauncherRunning" : "NoLauncher");
-                         });
+INSTANTIATE_TEST_SUITE_P(LauncherRunningOrNot, Removal, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "LauncherRunning" : "NoLauncher");
+});
 
 TEST_F(Installation, DamagedArchivesInstallNothing) {
     std::string archive = read_file(cabinet());

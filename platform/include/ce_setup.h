@@ -19,9 +19,7 @@ typedef enum {
     codeUNINSTALL_INIT_CANCEL = 1    // keep the package
 } codeUNINSTALL_INIT;
 
-typedef enum {
-    codeUNINSTALL_EXIT_DONE = 0
-} codeUNINSTALL_EXIT;
+typedef enum { codeUNINSTALL_EXIT_DONE = 0 } codeUNINSTALL_EXIT;
 
 #ifdef __cplusplus
 extern "C" {

@@ -11,13 +11,12 @@ typedef int (*PROBE_REPORT)(void);
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
     HMODULE First = LoadLibraryW(CommandLine);
     if (First == NULL) {
-        device::programs::log_event("library-probe", {{"loaded", false},
-                                                      {"error", GetLastError()}});
+        device::programs::log_event("library-probe",
+                                    {{"loaded", false}, {"error", GetLastError()}});
         return 1;
     }
     HMODULE Second = LoadLibraryW(CommandLine);
-    PROBE_REPORT Report =
-        (PROBE_REPORT)(void*)GetProcAddressW(First, TEXT("ProbeReport"));
+    PROBE_REPORT Report = (PROBE_REPORT)(void*)GetProcAddressW(First, TEXT("ProbeReport"));
     int Answer = Report != NULL ? Report() : -1;
     FARPROC Missing = GetProcAddressW(First, TEXT("NotExported"));
     DWORD MissingError = GetLastError();

@@ -22,9 +22,8 @@ extern "C" int ProbeReport(void) {
     WCHAR ProgramText[64];
     int ProgramTextLength = LoadStringW(NULL, 7, ProgramText, 64);
     device::programs::log_event(
-        "library-report",
-        {{"module_path", device::to_utf8(std::u16string_view(Path, PathLength))},
-         {"string", device::to_utf8(std::u16string_view(Text, TextLength))},
-         {"program_has_string", ProgramTextLength > 0}});
+        "library-report", {{"module_path", device::to_utf8(std::u16string_view(Path, PathLength))},
+                           {"string", device::to_utf8(std::u16string_view(Text, TextLength))},
+                           {"program_has_string", ProgramTextLength > 0}});
     return 42;
 }

@@ -101,9 +101,9 @@ int push_to_device(const fs::path& file_system, const fs::path& source,
                 return 1;
             }
             if (entry->is_regular_file()) {
-                copies.emplace_back(entry->path(),
-                                    device_path_below(device_path,
-                                                      entry->path().lexically_relative(source)));
+                copies.emplace_back(
+                    entry->path(),
+                    device_path_below(device_path, entry->path().lexically_relative(source)));
             }
         }
         if (error) {
@@ -112,7 +112,8 @@ int push_to_device(const fs::path& file_system, const fs::path& source,
         }
     } else {
         auto existing = device::host_path_of(file_system, device_path);
-        bool into_folder = device_path.ends_with(u'\\') || (existing && fs::is_directory(*existing));
+        bool into_folder =
+            device_path.ends_with(u'\\') || (existing && fs::is_directory(*existing));
         copies.emplace_back(source, into_folder ? device_path_below(device_path, source.filename())
                                                 : device_path);
     }

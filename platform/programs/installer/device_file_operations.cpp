@@ -17,8 +17,8 @@ namespace device::installer {
 namespace {
 
 Failure failure_of(std::u16string_view path, const std::string& what) {
-    return Failure{ERROR_ACCESS_DENIED, "cannot " + what + " " + to_utf8(path) + ": " +
-                                            std::strerror(errno)};
+    return Failure{ERROR_ACCESS_DENIED,
+                   "cannot " + what + " " + to_utf8(path) + ": " + std::strerror(errno)};
 }
 
 } // namespace
@@ -27,7 +27,8 @@ bool DeviceFiles::is_folder(std::u16string_view path) const {
     auto entry = find_device_entry(root_, path);
     struct stat info {};
     return entry && entry->exists &&
-           fstatat(entry->parent.get(), entry->host_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           fstatat(entry->parent.get(), entry->host_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) ==
+               0 &&
            S_ISDIR(info.st_mode);
 }
 

@@ -45,8 +45,8 @@ Result<CheckedPackage> read_package(const DeviceFiles& files, const std::u16stri
     }
     for (const auto& file : manifest->files) {
         if (contents->find(file.source) == nullptr) {
-            return Failure{ERROR_BAD_FORMAT, "the package lacks " + file.source +
-                                                 ", which its manifest names"};
+            return Failure{ERROR_BAD_FORMAT,
+                           "the package lacks " + file.source + ", which its manifest names"};
         }
     }
     if (!manifest->setup_library.empty() && contents->find(manifest->setup_library) == nullptr) {
@@ -114,9 +114,9 @@ int install_package(const DeviceFiles& files, const std::u16string& package) {
                {"install_folder", to_utf8(manifest.install_folder)}});
     InstallerWindow window(u"Installing " + manifest.application);
 
-    if (library && library->install_init(window.handle(), true, previously_installed,
-                                         manifest.install_folder_argument) !=
-                       codeINSTALL_INIT_CONTINUE) {
+    if (library &&
+        library->install_init(window.handle(), true, previously_installed,
+                              manifest.install_folder_argument) != codeINSTALL_INIT_CONTINUE) {
         library.reset();
         if (!previously_installed) {
             files.remove(keeping + u"\\" + record.setup_library);

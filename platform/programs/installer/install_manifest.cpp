@@ -46,9 +46,8 @@ Result<std::u16string> translate(std::u16string_view path, std::u16string_view i
             return refused("names an unknown folder: " + to_utf8(path));
         }
         std::u16string_view name = path.substr(0, end + 1);
-        std::u16string_view folder = equal_ignoring_case(name, u"%InstallDir%")
-                                         ? install_folder
-                                         : device_folder_of(name);
+        std::u16string_view folder =
+            equal_ignoring_case(name, u"%InstallDir%") ? install_folder : device_folder_of(name);
         if (folder.empty()) {
             return refused("names an unknown folder: " + to_utf8(name));
         }
@@ -77,7 +76,8 @@ Result<std::u16string> translate(std::u16string_view path, std::u16string_view i
 }
 
 bool is_inside(std::u16string_view path, std::u16string_view folder) {
-    return path.size() >= folder.size() && equal_ignoring_case(path.substr(0, folder.size()), folder) &&
+    return path.size() >= folder.size() &&
+           equal_ignoring_case(path.substr(0, folder.size()), folder) &&
            (path.size() == folder.size() || path[folder.size()] == u'\\');
 }
 
@@ -87,8 +87,8 @@ bool is_plain_name(std::u16string_view name) {
         return false;
     }
     return std::none_of(name.begin(), name.end(), [](char16_t character) {
-        return character < 0x20 || std::u16string_view(u"\\/:*?\"<>|").find(character) !=
-                                       std::u16string_view::npos;
+        return character < 0x20 ||
+               std::u16string_view(u"\\/:*?\"<>|").find(character) != std::u16string_view::npos;
     });
 }
 
@@ -175,7 +175,8 @@ Result<InstallManifest> read_install_manifest(std::string_view xml) {
         return refused("is too large");
     }
     pugi::xml_document document;
-    auto parsed = document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    auto parsed =
+        document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) {
         return refused(std::string("is not well-formed XML: ") + parsed.description());
     }

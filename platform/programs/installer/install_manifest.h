@@ -28,7 +28,7 @@ struct InstallManifest {
     // The install folder as the setup library is given it: with the trailing backslash the
     // manifest may spell it with.
     std::u16string install_folder_argument;
-    std::string setup_library;     // its name in the package; empty for none
+    std::string setup_library;           // its name in the package; empty for none
     std::vector<std::u16string> folders; // made before the files, the install folder first
     std::vector<ManifestFile> files;
 };

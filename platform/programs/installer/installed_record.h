@@ -13,8 +13,8 @@ namespace device::installer {
 
 struct InstalledRecord {
     std::u16string application;
-    std::u16string install_folder;    // as the setup library was given it
-    std::u16string setup_library;     // its file name in the record's folder; empty for none
+    std::u16string install_folder;       // as the setup library was given it
+    std::u16string setup_library;        // its file name in the record's folder; empty for none
     std::vector<std::u16string> folders; // in the order they were made
     std::vector<std::u16string> files;
 };

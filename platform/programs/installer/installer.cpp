@@ -35,10 +35,9 @@ InstallerWindow::InstallerWindow(const std::u16string& text) {
     installer_class.lpszClassName = u"Installer";
     RegisterClassW(&installer_class);
     int top = GetSystemMetrics(SM_CYCAPTION);
-    window_ = CreateWindowExW(0, u"Installer", text.c_str(), WS_POPUP | WS_VISIBLE, 0, top,
-                              GetSystemMetrics(SM_CXSCREEN),
-                              GetSystemMetrics(SM_CYSCREEN) - 2 * top, nullptr, nullptr,
-                              nullptr, nullptr);
+    window_ = CreateWindowExW(
+        0, u"Installer", text.c_str(), WS_POPUP | WS_VISIBLE, 0, top, GetSystemMetrics(SM_CXSCREEN),
+        GetSystemMetrics(SM_CYSCREEN) - 2 * top, nullptr, nullptr, nullptr, nullptr);
 }
 
 InstallerWindow::~InstallerWindow() {

@@ -71,8 +71,7 @@ Result<PackageContents> read_cabinet(const std::string& archive) {
         }
     }
     // Without a folder, the archive is unpacked into memory, each file's bytes kept on it.
-    if (!gcab_cabinet_extract(cabinet.get(), nullptr, nullptr, nullptr, nullptr, nullptr,
-                              &error)) {
+    if (!gcab_cabinet_extract(cabinet.get(), nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
         return damaged("its files cannot be unpacked", error);
     }
     PackageContents contents;

@@ -17,8 +17,7 @@ std::uintptr_t handle_number(HWND window) {
 }
 
 // Logs the call, makes it, logs its result.
-template <typename Call>
-auto logged_call(const char* name, Json arguments, Call&& call) {
+template <typename Call> auto logged_call(const char* name, Json arguments, Call&& call) {
     programs::log_event("setup-call", {{"hook", name}, {"arguments", std::move(arguments)}});
     auto result = call();
     programs::log_event("setup-result", {{"hook", name}, {"result", static_cast<int>(result)}});
@@ -56,15 +55,13 @@ codeINSTALL_INIT SetupLibrary::install_init(HWND parent, bool first_call, bool p
     if (function == nullptr) {
         return codeINSTALL_INIT_CONTINUE;
     }
-    return logged_call("Install_Init",
-                       {{"parent", handle_number(parent)},
-                        {"first_call", first_call},
-                        {"previously_installed", previously_installed},
-                        {"install_folder", to_utf8(folder)}},
-                       [&] {
-                           return function(parent, first_call, previously_installed,
-                                           folder.c_str());
-                       });
+    return logged_call(
+        "Install_Init",
+        {{"parent", handle_number(parent)},
+         {"first_call", first_call},
+         {"previously_installed", previously_installed},
+         {"install_folder", to_utf8(folder)}},
+        [&] { return function(parent, first_call, previously_installed, folder.c_str()); });
 }
 
 codeINSTALL_EXIT SetupLibrary::install_exit(HWND parent, const std::u16string& folder,
@@ -83,8 +80,8 @@ codeINSTALL_EXIT SetupLibrary::install_exit(HWND parent, const std::u16string& f
                         {"failed_registry_values", 0},
                         {"failed_shortcuts", 0}},
                        [&] {
-                           return function(parent, folder.c_str(), failures.folders,
-                                           failures.files, 0, 0, 0);
+                           return function(parent, folder.c_str(), failures.folders, failures.files,
+                                           0, 0, 0);
                        });
 }
 

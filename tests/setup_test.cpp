@@ -218,6 +218,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Closing{"QvgaTappedAgainByCancel", {1001}, "cancel", &qvga_settings}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Installation, OtherCommandsLeaveTheDialogOpenAndActivationFocusesIt) {
+    int installer = install_to_dialog();
+    std::string dialog_window = std::to_string(dialog()["hwnd"].get<std::uint64_t>());
+    for (const char* command : {"0", "1001", "1002", "1006"}) {
+        EXPECT_EQ(devsim_ok({"send", dialog_window, "0x111", command, "0"}), "0\n") << command;
+        EXPECT_EQ(dialog()["dialog"]["ended"], false) << command;
+    }
+    for (const char* state : {"1", "2"}) {
+        // A tap on a radio button takes the focus; the activation gives it to the dialog.
+        devsim_ok({"click", "Dialog", "1002"});
+        EXPECT_EQ(child(dialog(), 1002).value_or(Json())["focused"], true);
+        EXPECT_EQ(devsim_ok({"send", dialog_window, "6", state, "0"}), "0\n") << state;
+        EXPECT_EQ(dialog()["focused"], true) << state;
+    }
+    devsim_ok({"key", "right-soft"});
+    EXPECT_EQ(wait_exit(installer), 0);
+    EXPECT_EQ(settings(), vga_settings);
+}
+
 TEST_F(Installation, AnExistingSettingsFileIsReplaced) {
     write_device_file(settings_file, "0\n1\n5\n5\n10\n10\n\\x.exe\n\n\\y.exe\n-z\n");
     int installer = install_to_dialog();

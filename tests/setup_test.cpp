@@ -357,6 +357,57 @@ TEST_F(Installation, AnInstallFolderTooLongForTheSettingsPathIsLeftAlone) {
     }
 }
 
+// What the installer does with the hooks' codes, through a test setup library whose answers
+// the install folder's name chooses.
+TEST_F(Installation, TheHooksCodesCancelOrUndoTheWork) {
+    struct Case {
+        const char* folder;
+        int install_exit;   // the installer's exit code when installing
+        bool installed;     // the files are there afterwards
+        int uninstall_exit; // and when removing, if installed
+        bool removed;
+    } cases[] = {
+        {"Plain", 0, true, 0, true},
+        {"CancelInit", 2, false, 0, false},
+        {"UndoExit", 2, false, 0, false},
+        {"KeepUninstall", 0, true, 2, false},
+    };
+    for (const auto& entry : cases) {
+        std::string device_folder = std::string("\\Program Files\\") + entry.folder;
+        TemporaryFolder folder("tapdock-probe-package");
+        fs::path package = folder.path() / entry.folder;
+        fs::create_directories(package);
+        fs::copy_file(test_programs_folder() / "probe_setup.dll", package / "probe_setup.dll");
+        std::ofstream(package / "notes.txt") << "notes";
+        std::ofstream(package / "_setup.xml")
+            << "<wap-provisioningdoc><characteristic type=\"Install\">"
+               "<parm name=\"AppName\" value=\"Probe\"/>"
+               "<parm name=\"InstallDir\" value=\"%CE1%\\"
+            << entry.folder
+            << "\"/>"
+               "<parm name=\"SetupDLL\" value=\"probe_setup.dll\"/></characteristic>"
+               "<characteristic type=\"FileOperation\"><characteristic type=\"%InstallDir%\">"
+               "<characteristic type=\"MakeDir\"/><characteristic type=\"notes.txt\">"
+               "<characteristic type=\"Extract\"><parm name=\"Source\" value=\"notes.txt\"/>"
+               "</characteristic></characteristic></characteristic></characteristic>"
+               "</wap-provisioningdoc>";
+        EXPECT_EQ(wait_exit(install(package)), entry.install_exit) << entry.folder;
+        fs::path notes = host_path(device_folder + "\\notes.txt");
+        EXPECT_EQ(fs::exists(notes), entry.installed) << entry.folder;
+        EXPECT_EQ(fs::exists(host_path("\\Windows\\AppMgr\\Probe\\installed.xml")), entry.installed)
+            << entry.folder;
+        if (!entry.installed) {
+            EXPECT_FALSE(fs::exists(host_path(device_folder))) << entry.folder;
+            continue;
+        }
+        std::string out = devsim_ok({"uninstall", "Probe"});
+        EXPECT_EQ(wait_exit(out.empty() ? 0 : std::stoi(out)), entry.uninstall_exit)
+            << entry.folder;
+        EXPECT_EQ(fs::exists(notes), !entry.removed) << entry.folder;
+        EXPECT_EQ(fs::exists(host_path(device_folder)), !entry.removed) << entry.folder;
+    }
+}
+
 // The launcher running or not, the removal stops it, pauses 3000 ms in Uninstall_Init, removes
 // the package's files and leaves the taskbar with its own procedure.
 class Removal : public Installation, public ::testing::WithParamInterface<bool> {};

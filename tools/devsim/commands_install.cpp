@@ -1,8 +1,8 @@
 // devsim install and uninstall: the package is handed to the device's own installer, as a
 // desktop sync tool does: copied into \Temp (in place of an earlier copy of the same name), and
-// the installer started on it. What it installs
-// and where is the installer's business. Both return once the installer has begun its work (so
-// that the user can answer the setup library's dialogs) or has refused it.
+// the installer started on it. What it installs and where is the installer's business. Both
+// return once the installer has begun its work (so that the user can answer the setup
+// library's dialogs) or has refused it.
 #include "commands.h"
 #include "device_copy.h"
 

@@ -357,6 +357,28 @@ TEST_F(Installation, AnInstallFolderTooLongForTheSettingsPathIsLeftAlone) {
     }
 }
 
+// A package of the test setup library and one file, "notes.txt", for the folder
+// \\Program Files\\NAME, named "Probe".
+fs::path probe_package(const fs::path& where, const std::string& name) {
+    fs::path package = where / name;
+    fs::create_directories(package);
+    fs::copy_file(test_programs_folder() / "probe_setup.dll", package / "probe_setup.dll");
+    std::ofstream(package / "notes.txt") << "notes";
+    std::ofstream(package / "_setup.xml")
+        << "<wap-provisioningdoc><characteristic type=\"Install\">"
+           "<parm name=\"AppName\" value=\"Probe\"/>"
+           "<parm name=\"InstallDir\" value=\"%CE1%\\"
+        << name
+        << "\"/>"
+           "<parm name=\"SetupDLL\" value=\"probe_setup.dll\"/></characteristic>"
+           "<characteristic type=\"FileOperation\"><characteristic type=\"%InstallDir%\">"
+           "<characteristic type=\"MakeDir\"/><characteristic type=\"notes.txt\">"
+           "<characteristic type=\"Extract\"><parm name=\"Source\" value=\"notes.txt\"/>"
+           "</characteristic></characteristic></characteristic></characteristic>"
+           "</wap-provisioningdoc>";
+    return package;
+}
+
 // What the installer does with the hooks' codes, through a test setup library whose answers
 // the install folder's name chooses.
 TEST_F(Installation, TheHooksCodesCancelOrUndoTheWork) {
@@ -375,22 +397,7 @@ TEST_F(Installation, TheHooksCodesCancelOrUndoTheWork) {
     for (const auto& entry : cases) {
         std::string device_folder = std::string("\\Program Files\\") + entry.folder;
         TemporaryFolder folder("tapdock-probe-package");
-        fs::path package = folder.path() / entry.folder;
-        fs::create_directories(package);
-        fs::copy_file(test_programs_folder() / "probe_setup.dll", package / "probe_setup.dll");
-        std::ofstream(package / "notes.txt") << "notes";
-        std::ofstream(package / "_setup.xml")
-            << "<wap-provisioningdoc><characteristic type=\"Install\">"
-               "<parm name=\"AppName\" value=\"Probe\"/>"
-               "<parm name=\"InstallDir\" value=\"%CE1%\\"
-            << entry.folder
-            << "\"/>"
-               "<parm name=\"SetupDLL\" value=\"probe_setup.dll\"/></characteristic>"
-               "<characteristic type=\"FileOperation\"><characteristic type=\"%InstallDir%\">"
-               "<characteristic type=\"MakeDir\"/><characteristic type=\"notes.txt\">"
-               "<characteristic type=\"Extract\"><parm name=\"Source\" value=\"notes.txt\"/>"
-               "</characteristic></characteristic></characteristic></characteristic>"
-               "</wap-provisioningdoc>";
+        fs::path package = probe_package(folder.path(), entry.folder);
         EXPECT_EQ(wait_exit(install(package)), entry.install_exit) << entry.folder;
         fs::path notes = host_path(device_folder + "\\notes.txt");
         EXPECT_EQ(fs::exists(notes), entry.installed) << entry.folder;
@@ -406,6 +413,23 @@ TEST_F(Installation, TheHooksCodesCancelOrUndoTheWork) {
         EXPECT_EQ(fs::exists(notes), !entry.removed) << entry.folder;
         EXPECT_EQ(fs::exists(host_path(device_folder)), !entry.removed) << entry.folder;
     }
+}
+
+TEST_F(Installation, AReinstallationIsKnownAndTheRemovalTakesItAll) {
+    TemporaryFolder folder("tapdock-probe-package");
+    fs::path package = probe_package(folder.path(), "Again");
+    for (bool again : {false, true}) {
+        std::uint64_t before = last_sequence();
+        EXPECT_EQ(wait_exit(install(package)), 0);
+        auto calls = hook_calls(before);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0]["arguments"]["previously_installed"], again);
+    }
+    std::string out = devsim_ok({"uninstall", "Probe"});
+    EXPECT_EQ(wait_exit(out.empty() ? 0 : std::stoi(out)), 0);
+    EXPECT_FALSE(fs::exists(host_path("\\Program Files\\Again")))
+        << "the folder the first installation made goes too";
+    EXPECT_FALSE(fs::exists(host_path("\\Windows\\AppMgr\\Probe")));
 }
 
 // The launcher running or not, the removal stops it, pauses 3000 ms in Uninstall_Init, removes

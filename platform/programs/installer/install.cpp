@@ -10,6 +10,8 @@
 
 #include "common/text.h"
 
+#include <algorithm>
+
 namespace device::installer {
 
 namespace {
@@ -64,7 +66,8 @@ SetupLibrary::Failures copy_files(const DeviceFiles& files, const CheckedPackage
         bool existed = files.is_folder(folder);
         if (!files.make_folder(folder)) {
             ++failures.folders;
-        } else if (!existed) {
+        } else if (!existed && std::find(record.folders.begin(), record.folders.end(), folder) ==
+                                   record.folders.end()) {
             record.folders.push_back(folder);
         }
     }
@@ -87,9 +90,15 @@ int install_package(const DeviceFiles& files, const std::u16string& package) {
     }
     const InstallManifest& manifest = checked->manifest;
     std::u16string keeping = record_folder(manifest.application);
-    bool previously_installed = files.read(record_path(manifest.application), 1u << 20).ok();
+    auto previous = files.read(record_path(manifest.application), 1u << 20);
+    bool previously_installed = previous.ok();
 
     InstalledRecord record;
+    // The folders an earlier installation made stay its to remove.
+    if (auto earlier = previously_installed ? read_installed_record(*previous)
+                                            : Result<InstalledRecord>(Failure{})) {
+        record.folders = earlier->folders;
+    }
     record.application = manifest.application;
     record.install_folder = manifest.install_folder_argument;
     std::optional<SetupLibrary> library;

@@ -24,7 +24,8 @@ class SetupResources : public ::testing::Test {
     void SetUp() override {
         auto bytes = device_program_resources(package_folder() / "TapdockSetup.dll");
         ASSERT_TRUE(bytes);
-        auto entries = device::parse_resource_file(*bytes);
+        bytes_ = std::move(*bytes);
+        auto entries = device::parse_resource_file(bytes_);
         ASSERT_TRUE(entries);
         entries_ = std::move(*entries);
     }
@@ -34,6 +35,7 @@ class SetupResources : public ::testing::Test {
         return entry != nullptr ? std::span<const std::byte>(entry->data)
                                 : std::span<const std::byte>();
     }
+    std::vector<std::byte> bytes_; // what the entries point into
     std::vector<device::ResourceEntry> entries_;
 };
 

@@ -23,17 +23,17 @@ struct CheckedPackage {
     PackageContents contents;
 };
 
-Result<CheckedPackage> read_package(const DeviceFiles& files, const std::u16string& package) {
-    Result<PackageContents> contents = Failure{};
-    if (files.is_folder(package)) {
-        contents = read_folder_package(files, package);
-    } else {
-        auto archive = files.read(package, maximum_package_size);
-        if (!archive) {
-            return archive.failure();
-        }
-        contents = read_cabinet(*archive);
+Result<PackageContents> read_archive(const DeviceFiles& files, const std::u16string& package) {
+    auto archive = files.read(package, maximum_package_size);
+    if (!archive) {
+        return archive.failure();
     }
+    return read_cabinet(*archive);
+}
+
+Result<CheckedPackage> read_package(const DeviceFiles& files, const std::u16string& package) {
+    auto contents = files.is_folder(package) ? read_folder_package(files, package)
+                                             : read_archive(files, package);
     if (!contents) {
         return contents.failure();
     }

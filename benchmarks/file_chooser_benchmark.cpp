@@ -107,7 +107,8 @@ class ChooserDevice {
 
   private:
     bool prepare() {
-        if (devsim({"start"}) != 0 || devsim({"install", TAPDOCK_PACKAGE}) != 0) {
+        if (devsim({"start"}) != 0 ||
+            devsim({"push", TAPDOCK_PACKAGE, "\\Program Files\\Tapdock"}) != 0) {
             return false;
         }
         fs::create_directories(big_folder());

@@ -62,3 +62,45 @@ function(add_device_program)
   device_code(${PROGRAM_TARGET})
   target_link_libraries(${PROGRAM_TARGET} PRIVATE device_startup coredll)
 endfunction()
+
+# Device libraries: a shared library built as the device programs are, with its resources, that
+# a device program loads with LoadLibraryW. It exports by name only the functions its export list
+# (a module-definition file, as the device's linker reads it) names, plus its entry point DllMain
+# and where its resources are, which the loader looks up.
+#
+#   add_device_library(TARGET target FILE Name.dll DEF exports.def [RC script.rc] [DESTINATION folder]
+#                      SOURCES ...)
+function(add_device_library)
+  cmake_parse_arguments(LIBRARY "" "TARGET;FILE;RC;DEF;DESTINATION" "SOURCES;RC_DEPENDS" ${ARGN})
+  device_resources(${LIBRARY_TARGET} "${LIBRARY_RC}" assembly ${LIBRARY_RC_DEPENDS})
+  add_library(${LIBRARY_TARGET} SHARED ${LIBRARY_SOURCES} ${assembly})
+  get_filename_component(stem ${LIBRARY_FILE} NAME_WE)
+  get_filename_component(suffix ${LIBRARY_FILE} LAST_EXT)
+  if(NOT LIBRARY_DESTINATION)
+    set(LIBRARY_DESTINATION ${TAPDOCK_PACKAGE_DIR})
+  endif()
+  # The export list's names, one a line after EXPORTS, become the linker's version script.
+  get_filename_component(def_path ${LIBRARY_DEF} ABSOLUTE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def_path})
+  file(STRINGS ${def_path} def_lines)
+  set(exports "DllMain;device_library_resources")
+  set(in_exports FALSE)
+  foreach(line IN LISTS def_lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "EXPORTS")
+      set(in_exports TRUE)
+    elseif(in_exports AND line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)")
+      list(APPEND exports ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  list(JOIN exports "; " global_names)
+  set(version_script ${CMAKE_CURRENT_BINARY_DIR}/${LIBRARY_TARGET}.exports)
+  file(WRITE ${version_script} "{ global: ${global_names}; local: *; };\n")
+  set_target_properties(${LIBRARY_TARGET} PROPERTIES
+    PREFIX "" OUTPUT_NAME ${stem} SUFFIX ${suffix}
+    LIBRARY_OUTPUT_DIRECTORY ${LIBRARY_DESTINATION}
+    LINK_DEPENDS ${version_script})
+  target_link_options(${LIBRARY_TARGET} PRIVATE -Wl,--version-script=${version_script})
+  device_code(${LIBRARY_TARGET})
+  target_link_libraries(${LIBRARY_TARGET} PRIVATE device_library_startup coredll)
+endfunction()

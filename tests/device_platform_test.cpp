@@ -196,6 +196,10 @@ TEST_F(DeviceLifecycle, BadCommandsFailClearlyAndLeaveTheDeviceRunning) {
         {{"run", "\\Windows\\nothing.exe"}, 1},
         {{"run", "\\..\\..\\bin\\sh"}, 1},
         {{"install", "/nonexistent/package"}, 2},
+        {{"push", "/nonexistent/file", "\\Temp"}, 2},
+        {{"push", "/etc/hostname", "Temp"}, 2},
+        {{"push", "/etc/hostname", "\\..\\outside"}, 1},
+        {{"uninstall", "NeverInstalled"}, 1},
         {{"answer", "ok"}, 1},
         {{"shell", "pause"}, 2},
         {{"fault", "disk"}, 2},
@@ -237,19 +241,26 @@ TEST_F(DeviceLifecycle, WindowsAtTheEndsOfTheCoordinateRangeStopAtThem) {
     EXPECT_EQ(devsim({"status"}).exit_code, 0);
 }
 
-// A package holding a symbolic link is refused whole: nothing it points to, and nothing else of
-// the package, reaches the device.
-TEST_F(DeviceLifecycle, PackageWithASymbolicLinkInstallsNothing) {
+// A folder holding a symbolic link is refused whole, pushed or handed to the installer: nothing
+// it points to, and nothing else of the folder, reaches the device.
+TEST_F(DeviceLifecycle, FolderWithASymbolicLinkCopiesNothing) {
     TemporaryFolder folder("tapdock-package");
     fs::create_directories(folder.path() / "package");
     std::ofstream(folder.path() / "secret.txt") << "outside the package";
     std::ofstream(folder.path() / "package" / "a.txt") << "inside";
     fs::create_symlink(folder.path() / "secret.txt", folder.path() / "package" / "b.txt");
-    auto result = devsim({"install", (folder.path() / "package").string()});
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_NE(result.err.find("symbolic link"), std::string::npos) << result.err;
-    EXPECT_FALSE(fs::exists(host_path("\\Program Files\\Tapdock\\a.txt")));
-    EXPECT_FALSE(fs::exists(host_path("\\Program Files\\Tapdock\\b.txt")));
+    std::string package = (folder.path() / "package").string();
+    for (const auto& command : std::vector<std::vector<std::string>>{
+             {"push", package, "\\Program Files\\Tapdock"}, {"install", package}}) {
+        auto result = devsim(command);
+        EXPECT_EQ(result.exit_code, 1) << command[0];
+        EXPECT_NE(result.err.find("symbolic link"), std::string::npos) << result.err;
+        for (const char* copy :
+             {"\\Program Files\\Tapdock\\a.txt", "\\Program Files\\Tapdock\\b.txt",
+              "\\Temp\\package\\a.txt", "\\Temp\\package\\b.txt"}) {
+            EXPECT_FALSE(fs::exists(host_path(copy))) << command[0] << ": " << copy;
+        }
+    }
 }
 
 TEST_F(DeviceLifecycle, MalformedFramesEndOnlyThatConnection) {

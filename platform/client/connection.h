@@ -5,6 +5,7 @@
 
 #include "folder_searches.h"
 #include "list_box_batch.h"
+#include "loaded_libraries.h"
 
 #include "../common/frame_io.h"
 #include "../common/unique_fd.h"
@@ -61,6 +62,8 @@ class Connection {
     void note_batched_dialog_item(std::uint64_t dialog, std::int32_t id, std::uint64_t window);
     // The program's open FindFirstFileW searches.
     FolderSearches& folder_searches() { return folder_searches_; }
+    // The device libraries the program has loaded.
+    LoadedLibraries& libraries() { return libraries_; }
 
     explicit Connection(UniqueFd socket) : socket_(std::move(socket)) {}
 
@@ -74,6 +77,7 @@ class Connection {
     UniqueFd socket_;
     protocol::HelloRequest::Reply session_;
     FolderSearches folder_searches_;
+    LoadedLibraries libraries_;
     ListBoxBatch list_box_batch_;
 };
 

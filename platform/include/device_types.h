@@ -65,6 +65,8 @@ typedef HANDLE HGLOBAL;
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+// An export of a library, cast to its own type by the caller.
+typedef INT_PTR(WINAPI* FARPROC)(void);
 
 #define LOWORD(value) ((WORD)(((uintptr_t)(value)) & 0xFFFF))
 #define HIWORD(value) ((WORD)((((uintptr_t)(value)) >> 16) & 0xFFFF))

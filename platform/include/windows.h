@@ -24,6 +24,9 @@ DWORD WINAPI GetTickCount(void);
 // Modules, resources and processes.
 DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName);
+HMODULE WINAPI LoadLibraryW(LPCWSTR fileName);
+FARPROC WINAPI GetProcAddressW(HMODULE module, LPCWSTR procName);
+BOOL WINAPI FreeLibrary(HMODULE module);
 
 #define RT_CURSOR MAKEINTRESOURCE(1)
 #define RT_BITMAP MAKEINTRESOURCE(2)

@@ -202,8 +202,8 @@ std::uint64_t DeviceTest::last_sequence() const {
 }
 
 void DeviceTest::install_package() const {
-    devsim_ok({"install", package_folder().string()});
-    devsim_ok({"install", test_programs_folder().string()});
+    devsim_ok({"push", package_folder().string(), install_folder});
+    devsim_ok({"push", test_programs_folder().string(), install_folder});
 }
 
 fs::path DeviceTest::host_path(const std::string& device_path) const {

@@ -62,7 +62,8 @@ class DeviceTest : public ::testing::Test {
     Json query(const std::string& what) const; // status, ps, objects, windows
     std::vector<Json> log() const;
 
-    // Installs the package and the test programs into \Program Files\Tapdock.
+    // Copies the package's files and the test programs into \Program Files\Tapdock, as a
+    // desktop sync tool would: no installer runs, no setup library is called.
     void install_package() const;
     // Writes a device file (text given in UTF-8, written as is).
     void write_device_file(const std::string& device_path, const std::string& contents) const;
@@ -89,6 +90,7 @@ class DeviceTest : public ::testing::Test {
     Json taskbar_procedure_owner() const;
     int shell_pid() const;
 
+    static constexpr const char* install_folder = "\\Program Files\\Tapdock";
     static constexpr const char* launcher_path = "\\Program Files\\Tapdock\\Tapdock.exe";
     static constexpr const char* probe_path = "\\Program Files\\Tapdock\\probe.exe";
 

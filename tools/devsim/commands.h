@@ -32,7 +32,13 @@ int erase_device(const std::filesystem::path& root, const std::filesystem::path&
 // Copies a device file or folder to the host: into HOST-PATH when that is a folder, else as it.
 int pull(const std::filesystem::path& root, const std::string& device_path,
          const std::filesystem::path& host_path);
+// Hands a CAB archive or a package folder to the device's installer; prints the installer's pid.
 int install_package(const std::filesystem::path& root, const std::filesystem::path& package);
+// Asks the device's installer to remove the installed application; prints the installer's pid.
+int uninstall_application(const std::filesystem::path& root, const std::string& name);
+// Copies host files onto the device without the installer.
+int push_files(const std::filesystem::path& root, const std::filesystem::path& source,
+               const std::string& device_path);
 int run_program(const std::filesystem::path& root, const std::string& path,
                 const std::optional<std::string>& parameters);
 int show_query(const std::filesystem::path& root, device::protocol::QueryTopic what, bool json);

@@ -1,5 +1,6 @@
-// Making, starting, stopping and installing onto a device.
+// Making, starting and stopping a device.
 #include "commands.h"
+#include "device_copy.h"
 
 #include "../../platform/common/text.h"
 #include "../../platform/server/server.h"
@@ -28,58 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* fresh_folders[] = {"Windows", "Program Files", "My Documents", "Temp"};
-constexpr const char* platform_program_files[] = {"shell32.exe", "tmail.exe"};
+constexpr const char* platform_program_files[] = {"shell32.exe", "tmail.exe", "wceload.exe"};
 
-// Writes a file into a device folder whole or not at all: the old file stays until the new one
-// is complete.
-bool copy_into(int folder, const std::string& name, const fs::path& source) {
-    struct stat info {};
-    if (stat(source.c_str(), &info) != 0) {
-        return false;
-    }
-    std::ifstream input(source, std::ios::binary);
-    if (!input) {
-        return false;
-    }
-    std::string temporary = "." + name + ".part";
-    device::UniqueFd output(openat(folder, temporary.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                                   info.st_mode & 0777));
-    if (!output.valid()) {
-        return false;
-    }
-    char buffer[1 << 16];
-    while (input) {
-        input.read(buffer, sizeof buffer);
-        std::streamsize count = input.gcount();
-        if (count > 0 && write(output.get(), buffer, static_cast<std::size_t>(count)) != count) {
-            unlinkat(folder, temporary.c_str(), 0);
-            return false;
-        }
-    }
-    fchmod(output.get(), info.st_mode & 0777);
-    // The copy takes the source's time, by which the next start sees that it has not changed.
-    timespec times[2] = {info.st_atim, info.st_mtim};
-    futimens(output.get(), times);
-    output.reset();
-    return renameat(folder, temporary.c_str(), folder, name.c_str()) == 0;
-}
-
-bool copy_to_device(const fs::path& file_system, const std::u16string& device_path,
-                    const fs::path& source) {
-    auto entry = device::find_device_entry(file_system, device_path, device::MissingParent::Create);
-    if (!entry) {
-        std::cerr << "devsim: " << entry.failure().message << "\n";
-        return false;
-    }
-    if (!copy_into(entry->parent.get(), entry->host_name, source)) {
-        std::cerr << "devsim: cannot copy " << source << " onto the device\n";
-        return false;
-    }
-    return true;
-}
-
-// Whether the device's copy of a program has the source's size and time, as copy_into left it.
+// Whether the device's copy of a program has the source's size and time, as copy_to_device left it.
 bool unchanged_on_device(const fs::path& file_system, const std::u16string& device_path,
                          const fs::path& source) {
     auto copy = device::host_path_of(file_system, device_path);
@@ -349,44 +301,6 @@ int stop_device(const fs::path& root) {
     connection->wait_until_closed();
     wait_until_gone(nlohmann::json::parse(status->json)["server_pid"].get<pid_t>());
     std::cout << "device stopped\n";
-    return 0;
-}
-
-int install_package(const fs::path& root, const fs::path& package) {
-    device::DeviceLayout layout{root};
-    if (!fs::is_directory(layout.file_system())) {
-        report(no_device_message(root));
-        return 1;
-    }
-    if (!fs::is_directory(package)) {
-        std::cerr << "devsim: " << package << " is not a package folder\n";
-        return 2;
-    }
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(package)) {
-        // A link would bring onto the device whatever it points to, inside the package or not:
-        // a package with one is refused whole.
-        if (entry.is_symlink()) {
-            std::cerr << "devsim: the package holds a symbolic link, " << entry.path().filename()
-                      << ": nothing installed\n";
-            return 1;
-        }
-        if (entry.is_regular_file()) {
-            files.push_back(entry.path());
-        }
-    }
-    if (files.empty()) {
-        std::cerr << "devsim: the package " << package << " holds no files\n";
-        return 1;
-    }
-    for (const auto& file : files) {
-        std::u16string target =
-            u"\\Program Files\\Tapdock\\" + device::to_utf16(file.filename().string());
-        if (!copy_to_device(layout.file_system(), target, file)) {
-            return 1;
-        }
-        std::cout << "installed " << device::to_utf8(target) << "\n";
-    }
     return 0;
 }
 

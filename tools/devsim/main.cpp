@@ -78,10 +78,23 @@ int main(int argc, char** argv) {
         [&] { result = devsim::show_query(root(), device::protocol::QueryTopic::Status, json); });
 
     std::string package;
-    auto* install =
-        app.add_subcommand("install", "install a package folder into \\Program Files\\Tapdock");
+    auto* install = app.add_subcommand(
+        "install", "hand a CAB archive (or a package folder) to the device's installer; prints "
+                   "its pid and returns once it has started (devsim wait exit PID waits for it)");
     install->add_option("PACKAGE", package)->required();
     install->callback([&] { result = devsim::install_package(root(), package); });
+    std::string application;
+    auto* uninstall = app.add_subcommand(
+        "uninstall", "ask the device's installer to remove an installed application; prints its "
+                     "pid and returns once it has started");
+    uninstall->add_option("NAME", application)->required();
+    uninstall->callback([&] { result = devsim::uninstall_application(root(), application); });
+    std::string push_source, push_target;
+    auto* push = app.add_subcommand(
+        "push", "copy a host file or folder onto the device, without the installer");
+    push->add_option("HOST-PATH", push_source)->required();
+    push->add_option("DEVICE-PATH", push_target)->required();
+    push->callback([&] { result = devsim::push_files(root(), push_source, push_target); });
 
     std::string program;
     auto* run =

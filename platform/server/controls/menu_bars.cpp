@@ -96,8 +96,8 @@ Result<WindowHandle> create_menu_bar(Device& device, pid_t caller,
         const auto& key = request.soft_keys[static_cast<std::size_t>(index)];
         Window button = window_running(device, soft_key_control, key.label, caller);
         button.control = PressState{};
-        button.style =
-            WS_CHILD | WS_VISIBLE | ((key.state & TBSTATE_ENABLED) != 0 ? 0u : WS_DISABLED);
+        button.style = WS_CHILD | ((key.state & TBSTATE_HIDDEN) != 0 ? 0u : WS_VISIBLE) |
+                       ((key.state & TBSTATE_ENABLED) != 0 ? 0u : WS_DISABLED);
         button.parent = handle;
         button.control_id = key.command;
         button.rect = {index * display.width / count, 0, (index + 1) * display.width / count,
@@ -153,7 +153,8 @@ void press_soft_key(Device& device, WindowHandle bar, std::size_t index,
     close_open_popup(device, bar);
     const SoftKey& key = state->soft_keys[index];
     const Window* key_window = device.windows.find(key.window);
-    if (had_this_popup || key_window == nullptr || !key_window->enabled()) {
+    if (had_this_popup || key_window == nullptr || !key_window->enabled() ||
+        !key_window->visible()) {
         done(); // a second press of a popup's key closes it
         return;
     }

@@ -1,0 +1,157 @@
+// Installing a package: everything is read and checked before the device is changed, so that a
+// damaged or hostile package installs nothing. Then, as the device's CAB installer does: the
+// setup library is loaded, Install_Init, the folders and files, Install_Exit with the failures
+// counted.
+#include "installed_record.h"
+#include "installer.h"
+#include "install_manifest.h"
+#include "package_contents.h"
+#include "setup_library.h"
+
+#include "common/text.h"
+
+#include <algorithm>
+
+namespace device::installer {
+
+namespace {
+
+constexpr const char* action = "install";
+
+struct CheckedPackage {
+    InstallManifest manifest;
+    PackageContents contents;
+};
+
+Result<PackageContents> read_archive(const DeviceFiles& files, const std::u16string& package) {
+    auto archive = files.read(package, maximum_package_size);
+    if (!archive) {
+        return archive.failure();
+    }
+    return read_cabinet(*archive);
+}
+
+Result<CheckedPackage> read_package(const DeviceFiles& files, const std::u16string& package) {
+    auto contents = files.is_folder(package) ? read_folder_package(files, package)
+                                             : read_archive(files, package);
+    if (!contents) {
+        return contents.failure();
+    }
+    const std::string* manifest_text = contents->find(manifest_name);
+    if (manifest_text == nullptr) {
+        return Failure{ERROR_BAD_FORMAT, std::string("the package holds no ") + manifest_name};
+    }
+    auto manifest = read_install_manifest(*manifest_text);
+    if (!manifest) {
+        return manifest.failure();
+    }
+    for (const auto& file : manifest->files) {
+        if (contents->find(file.source) == nullptr) {
+            return Failure{ERROR_BAD_FORMAT,
+                           "the package lacks " + file.source + ", which its manifest names"};
+        }
+    }
+    if (!manifest->setup_library.empty() && contents->find(manifest->setup_library) == nullptr) {
+        return Failure{ERROR_BAD_FORMAT,
+                       "the package lacks its setup library " + manifest->setup_library};
+    }
+    return CheckedPackage{std::move(*manifest), std::move(*contents)};
+}
+
+// The package's folders and files, as far as they can be made; what failed is counted.
+SetupLibrary::Failures copy_files(const DeviceFiles& files, const CheckedPackage& package,
+                                  InstalledRecord& record) {
+    SetupLibrary::Failures failures;
+    for (const auto& folder : package.manifest.folders) {
+        bool existed = files.is_folder(folder);
+        if (!files.make_folder(folder)) {
+            ++failures.folders;
+        } else if (!existed && std::find(record.folders.begin(), record.folders.end(), folder) ==
+                                   record.folders.end()) {
+            record.folders.push_back(folder);
+        }
+    }
+    for (const auto& file : package.manifest.files) {
+        if (files.write(file.target, *package.contents.find(file.source))) {
+            record.files.push_back(file.target);
+        } else {
+            ++failures.files;
+        }
+    }
+    return failures;
+}
+
+} // namespace
+
+int install_package(const DeviceFiles& files, const std::u16string& package) {
+    auto checked = read_package(files, package);
+    if (!checked) {
+        return refuse(action, checked.failure().message);
+    }
+    const InstallManifest& manifest = checked->manifest;
+    std::u16string keeping = record_folder(manifest.application);
+    auto previous = files.read(record_path(manifest.application), 1u << 20);
+    bool previously_installed = previous.ok();
+
+    InstalledRecord record;
+    // The folders an earlier installation made stay its to remove.
+    if (auto earlier = previously_installed ? read_installed_record(*previous)
+                                            : Result<InstalledRecord>(Failure{})) {
+        record.folders = earlier->folders;
+    }
+    record.application = manifest.application;
+    record.install_folder = manifest.install_folder_argument;
+    std::optional<SetupLibrary> library;
+    if (!manifest.setup_library.empty()) {
+        // The library is kept where the removal will find it, and loaded from there.
+        std::u16string library_path = keeping + u"\\" + to_utf16(manifest.setup_library);
+        if (!files.make_folder(keeping) ||
+            !files.write(library_path, *checked->contents.find(manifest.setup_library))) {
+            return refuse(action, "cannot keep the setup library in " + to_utf8(keeping));
+        }
+        auto loaded = SetupLibrary::load(library_path);
+        if (!loaded) {
+            files.remove(library_path);
+            files.remove_empty_folder(keeping);
+            return refuse(action, loaded.failure().message);
+        }
+        library.emplace(std::move(*loaded));
+        record.setup_library = to_utf16(manifest.setup_library);
+    }
+    log_state(action, "started",
+              {{"application", to_utf8(manifest.application)},
+               {"install_folder", to_utf8(manifest.install_folder)}});
+    InstallerWindow window(u"Installing " + manifest.application);
+
+    if (library &&
+        library->install_init(window.handle(), true, previously_installed,
+                              manifest.install_folder_argument) != codeINSTALL_INIT_CONTINUE) {
+        library.reset();
+        if (!previously_installed) {
+            files.remove(keeping + u"\\" + record.setup_library);
+            files.remove_empty_folder(keeping);
+        }
+        log_state(action, "cancelled");
+        return 2;
+    }
+    auto failures = copy_files(files, *checked, record);
+    if (!files.make_folder(keeping) ||
+        !files.write(record_path(manifest.application), write_installed_record(record))) {
+        failures.files++;
+    }
+    if (library && library->install_exit(window.handle(), manifest.install_folder_argument,
+                                         failures) == codeINSTALL_EXIT_UNINSTALL) {
+        library.reset();
+        remove_installed_files(files, record);
+        files.remove(record_path(manifest.application));
+        files.remove(keeping + u"\\" + record.setup_library);
+        files.remove_empty_folder(keeping);
+        log_state(action, "cancelled");
+        return 2;
+    }
+    log_state(action, "finished",
+              {{"failed_folders", failures.folders}, {"failed_files", failures.files}});
+    return 0;
+}
+
+} // namespace device::installer

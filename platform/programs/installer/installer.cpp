@@ -1,0 +1,88 @@
+// The installer's entry: "PACKAGE" installs the package at that device path, "/uninstall NAME"
+// removes the installed application of that name. A path with spaces may be quoted.
+#include "installer.h"
+
+#include "../device_file_system.h"
+
+#include "common/text.h"
+
+namespace device::installer {
+
+namespace {
+
+LRESULT CALLBACK InstallerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+std::u16string unquoted(std::u16string_view text) {
+    while (!text.empty() && text.front() == u' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() == u' ') {
+        text.remove_suffix(1);
+    }
+    if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"') {
+        text = text.substr(1, text.size() - 2);
+    }
+    return std::u16string(text);
+}
+
+} // namespace
+
+InstallerWindow::InstallerWindow(const std::u16string& text) {
+    WNDCLASSW installer_class = {};
+    installer_class.lpfnWndProc = InstallerProc;
+    installer_class.lpszClassName = u"Installer";
+    RegisterClassW(&installer_class);
+    int top = GetSystemMetrics(SM_CYCAPTION);
+    window_ = CreateWindowExW(
+        0, u"Installer", text.c_str(), WS_POPUP | WS_VISIBLE, 0, top, GetSystemMetrics(SM_CXSCREEN),
+        GetSystemMetrics(SM_CYSCREEN) - 2 * top, nullptr, nullptr, nullptr, nullptr);
+}
+
+InstallerWindow::~InstallerWindow() {
+    if (window_ != nullptr) {
+        DestroyWindow(window_);
+    }
+}
+
+void remove_installed_files(const DeviceFiles& files, const InstalledRecord& record) {
+    for (const auto& file : record.files) {
+        files.remove(file);
+    }
+    for (auto folder = record.folders.rbegin(); folder != record.folders.rend(); ++folder) {
+        files.remove_empty_folder(*folder);
+    }
+}
+
+void log_state(const char* action, const char* state, nlohmann::ordered_json fields) {
+    nlohmann::ordered_json entry = {{"action", action}, {"state", state}};
+    entry.update(fields);
+    programs::log_event("installer", entry);
+}
+
+int refuse(const char* action, const std::string& reason) {
+    log_state(action, "refused", {{"reason", reason}});
+    return 1;
+}
+
+} // namespace device::installer
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
+    using namespace device::installer;
+    std::u16string_view line = commandLine != nullptr ? commandLine : u"";
+    DeviceFiles files(device::programs::file_system_root());
+    constexpr std::u16string_view uninstall = u"/uninstall ";
+    if (line.starts_with(uninstall)) {
+        std::u16string name = unquoted(line.substr(uninstall.size()));
+        if (name.empty()) {
+            return refuse("uninstall", "no application named");
+        }
+        return uninstall_application(files, name);
+    }
+    std::u16string package = unquoted(line);
+    if (package.empty()) {
+        return refuse("install", "no package named");
+    }
+    return install_package(files, package);
+}

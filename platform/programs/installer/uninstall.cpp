@@ -1,0 +1,60 @@
+// Removing an installed application, as the device's CAB installer does: its setup library is
+// loaded again from where the installation kept it, Uninstall_Init, the files and the folders
+// the installation made (a folder only when empty: files made since stay), Uninstall_Exit, and
+// then the record.
+#include "installed_record.h"
+#include "installer.h"
+#include "setup_library.h"
+
+#include "common/text.h"
+
+namespace device::installer {
+
+namespace {
+constexpr const char* action = "uninstall";
+}
+
+int uninstall_application(const DeviceFiles& files, const std::u16string& application) {
+    if (application.find(u'\\') != std::u16string::npos || application == u"..") {
+        return refuse(action, "no application is named " + to_utf8(application));
+    }
+    auto text = files.read(record_path(application), 1u << 20);
+    if (!text) {
+        return refuse(action, "no application named " + to_utf8(application) + " is installed");
+    }
+    auto record = read_installed_record(*text);
+    if (!record) {
+        return refuse(action, record.failure().message);
+    }
+    std::u16string keeping = record_folder(application);
+    std::optional<SetupLibrary> library;
+    if (!record->setup_library.empty()) {
+        auto loaded = SetupLibrary::load(keeping + u"\\" + record->setup_library);
+        if (!loaded) {
+            return refuse(action, loaded.failure().message);
+        }
+        library.emplace(std::move(*loaded));
+    }
+    log_state(action, "started",
+              {{"application", to_utf8(application)},
+               {"install_folder", to_utf8(record->install_folder)}});
+    InstallerWindow window(u"Removing " + application);
+
+    if (library && library->uninstall_init(window.handle(), record->install_folder) !=
+                       codeUNINSTALL_INIT_CONTINUE) {
+        log_state(action, "cancelled");
+        return 2;
+    }
+    remove_installed_files(files, *record);
+    if (library) {
+        library->uninstall_exit(window.handle());
+        library.reset();
+        files.remove(keeping + u"\\" + record->setup_library);
+    }
+    files.remove(record_path(application));
+    files.remove_empty_folder(keeping);
+    log_state(action, "finished");
+    return 0;
+}
+
+} // namespace device::installer

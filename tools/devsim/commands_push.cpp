@@ -1,0 +1,26 @@
+// devsim push: files onto the device without any installer, as a desktop sync tool copies them.
+#include "commands.h"
+#include "device_connection.h"
+#include "device_copy.h"
+
+#include "../../platform/common/text.h"
+
+#include <iostream>
+
+namespace devsim {
+
+int push_files(const std::filesystem::path& root, const std::filesystem::path& source,
+               const std::string& device_path) {
+    device::DeviceLayout layout{root};
+    if (!std::filesystem::is_directory(layout.file_system())) {
+        report(no_device_message(root));
+        return 1;
+    }
+    if (!device_path.starts_with("\\")) {
+        std::cerr << "devsim: " << device_path << " is not a full device path (\\Folder\\Name)\n";
+        return 2;
+    }
+    return push_to_device(layout.file_system(), source, device::to_utf16(device_path), true);
+}
+
+} // namespace devsim

@@ -108,23 +108,37 @@ void BareSocketRoundTrip(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Starts the launcher and waits until its hook is in front of the taskbar's procedure, or stops
+// it and waits until it has gone. False when that does not happen within five seconds.
+bool SetLauncherRunning(HWND Taskbar, bool Running) {
+    if (Running == IsLauncherRunning()) {
+        return true;
+    }
+    LONG Before = GetWindowLongW(Taskbar, GWL_WNDPROC);
+    if (Running) {
+        SpawnLauncher(NULL);
+    } else {
+        StopLauncher();
+    }
+    for (int Look = 0; Look < 500; ++Look) {
+        bool Hooked = GetWindowLongW(Taskbar, GWL_WNDPROC) != Before;
+        if (IsLauncherRunning() == Running && (!Running || Hooked)) {
+            return true;
+        }
+        Sleep(10);
+    }
+    return false;
+}
+
 void SendToTaskbar(benchmark::State& state, bool hooked) {
     HWND Taskbar = FindWindowW(TEXT("HHTaskBar"), NULL);
     if (Taskbar == NULL) {
         state.SkipWithError("no taskbar");
         return;
     }
-    // The launcher, once started for the hooked runs, stays until the benchmarks are done:
-    // the library calls this function several times per benchmark.
-    if (hooked && !IsLauncherRunning()) {
-        LONG Unhooked = GetWindowLongW(Taskbar, GWL_WNDPROC);
-        SpawnLauncher(NULL);
-        for (int Look = 0; Look < 500 && GetWindowLongW(Taskbar, GWL_WNDPROC) == Unhooked; ++Look) {
-            Sleep(10);
-        }
-    }
-    if (hooked != IsLauncherRunning()) {
-        state.SkipWithError(hooked ? "the launcher did not start" : "a launcher runs");
+    // Outside the timed loop: the runs may come in any order.
+    if (!SetLauncherRunning(Taskbar, hooked)) {
+        state.SkipWithError(hooked ? "the launcher did not start" : "the launcher did not stop");
         return;
     }
     for (auto _ : state) {
@@ -133,7 +147,6 @@ void SendToTaskbar(benchmark::State& state, bool hooked) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// In this order: the hooked runs come last and leave the launcher running until the end.
 BENCHMARK(BareSocketRoundTrip)->UseRealTime();
 BENCHMARK(BareProcessStart)->UseRealTime();
 BENCHMARK(DeviceStartAndStop)->UseRealTime();

@@ -70,6 +70,7 @@ class Connection {
     [[noreturn]] void lost();
 
     UniqueFd socket_;
+    FrameReader reader_;
     protocol::HelloRequest::Reply session_;
     FolderSearches folder_searches_;
     ListBoxBatch list_box_batch_;

@@ -141,6 +141,7 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
                 }
                 return Reply{true, process_json(*process).dump(), ""};
             };
+            scope = WaitScope::LogEntries; // a process's end is recorded in the log
             break;
         }
         case protocol::WaitTarget::Window: {

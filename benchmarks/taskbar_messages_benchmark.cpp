@@ -1,7 +1,8 @@
 // Messages sent to the taskbar from a third process, per second: with the taskbar's own
 // procedure, and with the launcher's hook in front of it; beside them, in the same run, a bare
-// round trip over a Unix socket pair, the unit every cross-process message is paid in. And a
-// device's start and stop beside a bare start of a trivial host process.
+// round trip over a Unix socket pair, the unit every cross-process message is paid in, and a
+// round trip through a bare relay, what a message through a server costs with nothing done on
+// the way. And a device's start and stop beside a bare start of a trivial host process.
 //
 // A device program: run it on a device with Tapdock.exe beside it
 // (benchmarks/run-taskbar-benchmark), which runs it on an empty device, beside 200 device
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <spawn.h>
 #include <string>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -79,33 +81,111 @@ void DeviceStartAndStop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BareSocketRoundTrip(benchmark::State& state) {
-    int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
-        state.SkipWithError("socketpair failed");
-        return;
-    }
-    std::thread echo([peer = pair[1]] {
-        char message[32];
-        while (read(peer, message, sizeof message) == static_cast<ssize_t>(sizeof message)) {
-            if (write(peer, message, sizeof message) != static_cast<ssize_t>(sizeof message)) {
-                break;
-            }
+// Answers each message on `Peer` with itself until the other end closes.
+void Echo(int Peer) {
+    char Message[32];
+    while (read(Peer, Message, sizeof Message) == static_cast<ssize_t>(sizeof Message)) {
+        if (write(Peer, Message, sizeof Message) != static_cast<ssize_t>(sizeof Message)) {
+            break;
         }
-    });
-    char message[32] = {};
+    }
+}
+
+// Sends a message on `Socket` and reads its answer, once an iteration.
+void TimeRoundTrips(benchmark::State& state, int Socket) {
+    char Message[32] = {};
     for (auto _ : state) {
-        if (write(pair[0], message, sizeof message) != static_cast<ssize_t>(sizeof message) ||
-            read(pair[0], message, sizeof message) != static_cast<ssize_t>(sizeof message)) {
+        if (write(Socket, Message, sizeof Message) != static_cast<ssize_t>(sizeof Message) ||
+            read(Socket, Message, sizeof Message) != static_cast<ssize_t>(sizeof Message)) {
             state.SkipWithError("round trip failed");
             break;
         }
     }
-    shutdown(pair[0], SHUT_RDWR);
-    close(pair[0]);
-    echo.join();
-    close(pair[1]);
     state.SetItemsProcessed(state.iterations());
+}
+
+void BareSocketRoundTrip(benchmark::State& state) {
+    int Pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, Pair) != 0) {
+        state.SkipWithError("socketpair failed");
+        return;
+    }
+    std::thread Echoing(Echo, Pair[1]);
+    TimeRoundTrips(state, Pair[0]);
+    shutdown(Pair[0], SHUT_RDWR);
+    Echoing.join();
+    close(Pair[0]);
+    close(Pair[1]);
+}
+
+// Passes what comes on either socket to the other, waiting in epoll as the device server does,
+// until one of them closes; then closes the other's way.
+void Relay(int First, int Second) {
+    int Readiness = epoll_create1(EPOLL_CLOEXEC);
+    epoll_event Watch{EPOLLIN, {.u32 = 0}};
+    epoll_ctl(Readiness, EPOLL_CTL_ADD, First, &Watch);
+    Watch.data.u32 = 1;
+    epoll_ctl(Readiness, EPOLL_CTL_ADD, Second, &Watch);
+    char Buffer[4096];
+    for (bool Open = Readiness >= 0; Open;) {
+        epoll_event Ready[2];
+        int Count = epoll_wait(Readiness, Ready, 2, -1);
+        for (int Index = 0; Index < Count && Open; ++Index) {
+            int From = Ready[Index].data.u32 == 0 ? First : Second;
+            int To = From == First ? Second : First;
+            ssize_t Got = recv(From, Buffer, sizeof Buffer, MSG_DONTWAIT);
+            Open = Got > 0 && send(To, Buffer, static_cast<std::size_t>(Got), MSG_NOSIGNAL) == Got;
+        }
+    }
+    close(Readiness);
+    shutdown(Second, SHUT_RDWR);
+}
+
+// The floor of a message that goes through a server to another program and back: a round trip
+// through a relay thread to an echoing thread, two bare round trips and a relay's work.
+void BareRelayRoundTrip(benchmark::State& state) {
+    int Caller[2], Callee[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, Caller) != 0) {
+        state.SkipWithError("socketpair failed");
+        return;
+    }
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, Callee) != 0) {
+        close(Caller[0]);
+        close(Caller[1]);
+        state.SkipWithError("socketpair failed");
+        return;
+    }
+    std::thread Echoing(Echo, Callee[1]);
+    std::thread Relaying(Relay, Caller[1], Callee[0]);
+    TimeRoundTrips(state, Caller[0]);
+    shutdown(Caller[0], SHUT_RDWR);
+    Relaying.join();
+    Echoing.join();
+    for (int Socket : {Caller[0], Caller[1], Callee[0], Callee[1]}) {
+        close(Socket);
+    }
+}
+
+// Starts the launcher and waits until its hook is in front of the taskbar's procedure, or stops
+// it and waits until it has gone. False when that does not happen within five seconds.
+bool SetLauncherRunning(HWND Taskbar, bool Running) {
+    if (Running == IsLauncherRunning()) {
+        return true;
+    }
+    LONG Before = GetWindowLongW(Taskbar, GWL_WNDPROC);
+    if (Running) {
+        SpawnLauncher(NULL);
+    } else {
+        StopLauncher();
+    }
+    for (int Look = 0; Look < 500; ++Look) {
+        bool Hooked = GetWindowLongW(Taskbar, GWL_WNDPROC) != Before;
+        if (IsLauncherRunning() == Running && (!Running || Hooked)) {
+            return true;
+        }
+        Sleep(10);
+    }
+    return false;
 }
 
 void SendToTaskbar(benchmark::State& state, bool hooked) {
@@ -114,17 +194,9 @@ void SendToTaskbar(benchmark::State& state, bool hooked) {
         state.SkipWithError("no taskbar");
         return;
     }
-    // The launcher, once started for the hooked runs, stays until the benchmarks are done:
-    // the library calls this function several times per benchmark.
-    if (hooked && !IsLauncherRunning()) {
-        LONG Unhooked = GetWindowLongW(Taskbar, GWL_WNDPROC);
-        SpawnLauncher(NULL);
-        for (int Look = 0; Look < 500 && GetWindowLongW(Taskbar, GWL_WNDPROC) == Unhooked; ++Look) {
-            Sleep(10);
-        }
-    }
-    if (hooked != IsLauncherRunning()) {
-        state.SkipWithError(hooked ? "the launcher did not start" : "a launcher runs");
+    // Outside the timed loop: the runs may come in any order.
+    if (!SetLauncherRunning(Taskbar, hooked)) {
+        state.SkipWithError(hooked ? "the launcher did not start" : "the launcher did not stop");
         return;
     }
     for (auto _ : state) {
@@ -133,8 +205,8 @@ void SendToTaskbar(benchmark::State& state, bool hooked) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// In this order: the hooked runs come last and leave the launcher running until the end.
 BENCHMARK(BareSocketRoundTrip)->UseRealTime();
+BENCHMARK(BareRelayRoundTrip)->UseRealTime();
 BENCHMARK(BareProcessStart)->UseRealTime();
 BENCHMARK(DeviceStartAndStop)->UseRealTime();
 BENCHMARK_CAPTURE(SendToTaskbar, unhooked, false)->UseRealTime();

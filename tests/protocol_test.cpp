@@ -65,7 +65,7 @@ class RawConnection {
                                  static_cast<std::uint16_t>(id), body)) {
             return std::nullopt;
         }
-        return device::read_frame(socket_.get());
+        return reader_.next(socket_.get());
     }
     template <typename Request> std::optional<device::Frame> ask(const Request& request) {
         return ask(protocol::RequestTraits<Request>::id, wire::encode(request));
@@ -79,6 +79,7 @@ class RawConnection {
 
   private:
     device::UniqueFd socket_;
+    device::FrameReader reader_;
     bool connected_ = false;
 };
 

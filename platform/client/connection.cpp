@@ -38,7 +38,7 @@ bool Connection::is_open() {
 
 Frame Connection::await_reply(std::uint16_t id) {
     for (;;) {
-        auto frame = read_frame(socket_.get());
+        auto frame = reader_.next(socket_.get());
         if (!frame) {
             lost();
         }

@@ -75,6 +75,7 @@ class Connection {
     [[noreturn]] void lost();
 
     UniqueFd socket_;
+    FrameReader reader_;
     protocol::HelloRequest::Reply session_;
     FolderSearches folder_searches_;
     LoadedLibraries libraries_;

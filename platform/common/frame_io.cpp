@@ -1,6 +1,9 @@
 #include "frame_io.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -9,21 +12,8 @@ namespace device {
 
 namespace {
 
-bool read_exactly(int fd, void* target, std::size_t size) {
-    auto* cursor = static_cast<std::byte*>(target);
-    while (size > 0) {
-        ssize_t got = ::read(fd, cursor, size);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return false;
-        }
-        cursor += got;
-        size -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
+// What one read asks for at least: room for any usual frame and those that come right after it.
+constexpr std::size_t read_size = std::size_t{1} << 16;
 
 } // namespace
 
@@ -60,19 +50,90 @@ bool write_frame(int fd, wire::FrameKind kind, std::uint16_t message,
     return true;
 }
 
-std::optional<Frame> read_frame(int fd) {
+std::optional<Frame> FrameReader::next(int fd) {
+    for (;;) {
+        bool malformed = false;
+        if (auto frame = take(malformed)) {
+            return frame;
+        }
+        if (malformed || !fill(fd)) {
+            return std::nullopt;
+        }
+    }
+}
+
+std::optional<Frame> FrameReader::take(bool& malformed) {
+    std::size_t unread = end_ - begin_;
     Frame frame;
-    if (!read_exactly(fd, &frame.header, sizeof frame.header)) {
+    if (unread < sizeof frame.header) {
         return std::nullopt;
     }
+    std::memcpy(&frame.header, buffer_.data() + begin_, sizeof frame.header);
     if (frame.header.size > wire::maximum_frame_size) {
+        malformed = true;
         return std::nullopt;
     }
-    frame.body.resize(frame.header.size);
-    if (!read_exactly(fd, frame.body.data(), frame.body.size())) {
+    if (unread < sizeof frame.header + frame.header.size) {
         return std::nullopt;
+    }
+    const std::byte* body = buffer_.data() + begin_ + sizeof frame.header;
+    frame.body.assign(body, body + frame.header.size);
+    begin_ += sizeof frame.header + frame.header.size;
+    if (begin_ == end_) {
+        begin_ = end_ = 0;
     }
     return frame;
+}
+
+bool FrameReader::fill(int fd) {
+    if (fd < 0) {
+        return false;
+    }
+    // Room for the rest of the frame that has begun, and at least read_size. The unread bytes
+    // move to the front first.
+    std::size_t unread = end_ - begin_;
+    std::size_t wanted = read_size;
+    if (unread >= sizeof(wire::FrameHeader)) {
+        wire::FrameHeader header;
+        std::memcpy(&header, buffer_.data() + begin_, sizeof header);
+        wanted = std::max(wanted, sizeof header + header.size);
+    }
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, unread);
+        begin_ = 0;
+        end_ = unread;
+    }
+    if (buffer_.size() < wanted) {
+        buffer_.resize(wanted);
+    } else if (unread == 0 && buffer_.size() > wanted) {
+        buffer_.resize(wanted); // a large frame's room is given back once it has been taken
+        buffer_.shrink_to_fit();
+    }
+    // The wait is in poll, not in the read: a read blocked on a socket is woken each time the
+    // peer takes what this side wrote, which a small frame's round trip would pay for in a
+    // second switch of processes; poll is woken only when there is something to read.
+    pollfd readable{fd, POLLIN, 0};
+    for (;;) {
+        int ready = poll(&readable, 1, -1);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0) {
+            return false;
+        }
+        break;
+    }
+    for (;;) {
+        ssize_t got = ::read(fd, buffer_.data() + end_, buffer_.size() - end_);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        end_ += static_cast<std::size_t>(got);
+        return true;
+    }
 }
 
 } // namespace device

@@ -3,8 +3,10 @@
 
 #include "../protocol/wire.h"
 
+#include <cstddef>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace device {
 
@@ -16,7 +18,24 @@ struct Frame {
 // False when the peer has gone.
 bool write_frame(int fd, wire::FrameKind kind, std::uint16_t message,
                  std::span<const std::byte> body);
-// Nothing when the peer has gone or sent a frame that is too large.
-std::optional<Frame> read_frame(int fd);
+
+// Takes frames from one socket, each usually in one read: a read takes whatever the socket
+// holds, header and body together, and keeps what belongs to the next frames for them.
+class FrameReader {
+  public:
+    // Nothing when the peer has gone or sent a frame that is too large.
+    std::optional<Frame> next(int fd);
+
+  private:
+    // A frame's worth of bytes, or nothing when there are not enough yet; `malformed` when its
+    // header asks for more than any frame may hold.
+    std::optional<Frame> take(bool& malformed);
+    // Waits until the socket has something, and reads what it has; false when the peer has gone.
+    bool fill(int fd);
+
+    std::vector<std::byte> buffer_; // its size is its capacity: bytes [begin_, end_) are unread
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+};
 
 } // namespace device

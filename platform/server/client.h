@@ -22,9 +22,10 @@ namespace device::server {
 using ClientId = std::uint64_t;
 
 // What can make a wait's condition hold, so that the device looks at it again only when that
-// may have happened: anything at all, or only what reaches the waiting process itself (a message
-// posted to its queue, a call for one of its procedures, a frame of its own, its deadline).
-enum class WaitScope { AnyChange, OwnProcess };
+// may have happened: anything at all, only what reaches the waiting process itself (a message
+// posted to its queue, a call for one of its procedures, a frame of its own, its deadline), or
+// that and a new entry in the event log.
+enum class WaitScope { AnyChange, OwnProcess, LogEntries };
 
 // A request whose answer waits for a condition. `poll` gives the reply once the condition
 // holds; at the deadline `on_timeout` gives it instead.

@@ -52,6 +52,7 @@ Device::Device(DeviceSettings settings)
             recheck(found->second);
         }
     };
+    log.on_record = [this] { to_check_.insert(log_watchers_.begin(), log_watchers_.end()); };
 }
 
 // ---- connections -------------------------------------------------------------------------------
@@ -76,6 +77,7 @@ void Device::forget_closed_clients() {
     for (ClientId id : std::exchange(closed_clients_, {})) {
         to_check_.erase(id);
         always_checked_.erase(id);
+        log_watchers_.erase(id);
         outbox_.erase(id);
         clients_.erase(id);
     }
@@ -442,16 +444,23 @@ void Device::settle() {
             Client* waiting = client(id);
             if (waiting == nullptr) {
                 always_checked_.erase(id);
+                log_watchers_.erase(id);
                 continue;
             }
             progress = settle_client(*waiting) || progress;
-            bool cares_about_everything =
-                waiting->is_waiting() &&
-                std::get<PendingWait>(waiting->stack.back()).scope == WaitScope::AnyChange;
-            if (cares_about_everything) {
+            std::optional<WaitScope> scope;
+            if (waiting->is_waiting()) {
+                scope = std::get<PendingWait>(waiting->stack.back()).scope;
+            }
+            if (scope == WaitScope::AnyChange) {
                 always_checked_.insert(id);
             } else {
                 always_checked_.erase(id);
+            }
+            if (scope == WaitScope::LogEntries) {
+                log_watchers_.insert(id);
+            } else {
+                log_watchers_.erase(id);
             }
         }
         if (!progress && to_check_.empty()) {

@@ -106,8 +106,9 @@ class Device {
     // The client's wait, or its stack, may have changed: it is looked at in the next settle.
     void recheck(ClientId id) { to_check_.insert(id); }
     // Answers every wait whose condition holds and hands queued calls to waiting clients, until
-    // nothing more changes. Looks at the waits that may care about any change, and at the
-    // clients something has reached since the last settle; not at every client.
+    // nothing more changes. Looks at the waits that may care about any change, at the waits for
+    // a log entry when one has been recorded, and at the clients something has reached since the
+    // last settle; not at every client.
     void settle();
     std::optional<TimePoint> next_deadline();
     // Sends queued output; closes connections whose peer has gone. Only connections with output
@@ -153,6 +154,7 @@ class Device {
     std::vector<ClientId> closed_clients_;
     std::set<ClientId> to_check_;       // clients something has reached since the last settle
     std::set<ClientId> always_checked_; // clients whose wait may care about any change
+    std::set<ClientId> log_watchers_;   // clients whose wait looks for a new log entry
     std::multimap<TimePoint, ClientId> deadlines_; // of timed waits; stale entries are skipped
     std::set<ClientId> outbox_;                    // clients with output to send
 };

@@ -55,6 +55,9 @@ void EventLog::record(const std::string& event, Json fields) {
     if (kept_.size() > kept_in_memory_) {
         kept_.pop_front();
     }
+    if (on_record) {
+        on_record();
+    }
 }
 
 void EventLog::for_each_after(std::uint64_t after,

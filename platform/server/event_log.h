@@ -27,6 +27,9 @@ class EventLog {
     EventLog(TimePoint started, const std::filesystem::path& file,
              std::size_t kept_in_memory = default_kept);
 
+    // Called after each entry is recorded.
+    std::function<void()> on_record;
+
     // `fields` is an object; its members follow seq, time_ms and event.
     void record(const std::string& event, Json fields);
 

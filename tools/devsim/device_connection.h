@@ -28,7 +28,7 @@ class DeviceConnection {
                                  static_cast<std::uint16_t>(id), body)) {
             return std::nullopt;
         }
-        auto reply = device::read_frame(socket_.get());
+        auto reply = reader_.next(socket_.get());
         if (!reply || reply->header.kind != device::wire::FrameKind::Reply ||
             reply->header.message != static_cast<std::uint16_t>(id)) {
             return std::nullopt;
@@ -42,6 +42,7 @@ class DeviceConnection {
   private:
     explicit DeviceConnection(device::UniqueFd socket) : socket_(std::move(socket)) {}
     device::UniqueFd socket_;
+    device::FrameReader reader_;
 };
 
 } // namespace devsim

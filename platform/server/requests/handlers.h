@@ -41,7 +41,8 @@ template <typename Request> using Outcome = Answer<typename Request::Reply>;
 // the timeout's reply when its deadline has passed already), and otherwise once it gives one.
 // Work that reports its end through a callback has the callback store the reply, and `ready`
 // hand it over. A condition that only what reaches the waiting process can make true says so
-// with WaitScope::OwnProcess, and is then not looked at after the other processes' changes.
+// with WaitScope::OwnProcess, and is then not looked at after the other processes' changes; one
+// that waits for an entry of the event log says WaitScope::LogEntries.
 template <typename Reply>
 Answer<Reply> answer_when(std::function<std::optional<Reply>()> ready,
                           std::optional<Timeout<Reply>> timeout = std::nullopt,

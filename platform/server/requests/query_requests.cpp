@@ -126,6 +126,7 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
                                          const protocol::WaitForRequest& request) {
     using Reply = protocol::WaitForRequest::Reply;
     std::function<std::optional<Reply>()> check;
+    WaitScope scope = WaitScope::AnyChange;
     switch (request.target) {
         case protocol::WaitTarget::ProcessExit: {
             if (device.processes.find(request.pid) == nullptr) {
@@ -140,6 +141,7 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
                 }
                 return Reply{true, process_json(*process).dump(), ""};
             };
+            scope = WaitScope::LogEntries; // a process's end is recorded in the log
             break;
         }
         case protocol::WaitTarget::Window: {
@@ -174,6 +176,7 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
                 });
                 return found;
             };
+            scope = WaitScope::LogEntries; // only a new entry can satisfy it
             break;
         }
         case protocol::WaitTarget::NamedObject: {
@@ -197,7 +200,7 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
     }
     auto timed_out = [] { return Reply{false, "", "timed out"}; };
     return answer_when<Reply>(
-        check, Timeout<Reply>{Clock::now() + Milliseconds(request.timeout_ms), timed_out});
+        check, Timeout<Reply>{Clock::now() + Milliseconds(request.timeout_ms), timed_out}, scope);
 }
 
 } // namespace device::server

@@ -1,5 +1,6 @@
-// The launcher, the settings program and the shell killed outright at chosen moments, some of
-// them at a random point of a stretch: the device goes on working. The taskbar answers, nothing
+// The launcher, the settings program and the shell killed outright at chosen moments (hooked,
+// with a message box open, in the middle of a save), some of them at a random point of a
+// stretch: the device goes on working. The taskbar answers, nothing
 // of the killed process remains (host process, windows, procedures on other windows, named
 // objects), and the settings file is as it was written.
 #include "device_fixture.h"
@@ -132,6 +133,18 @@ const Fault faults[] = {
          std::uint64_t before = test.last_sequence();
          test.devsim_ok({"click", "Tapdock", std::to_string(tap_browse)});
          test.wait_log("message-box", "", before);
+         return settings;
+     },
+     {"TapdockSettings"}},
+    {"SettingsInTheMiddleOfASave",
+     [](const KilledProgram& test, std::mt19937&) {
+         int settings = test.open_settings();
+         // The save's first write stops halfway, with the new file beside the old one torn.
+         test.devsim_ok({"fault", "stall-write"});
+         std::uint64_t before = test.last_sequence();
+         test.devsim_ok({"menu", "Menu", "Save"});
+         test.devsim_ok({"answer", "yes"});
+         test.wait_log("fault", "what=stall-write", before);
          return settings;
      },
      {"TapdockSettings"}},

@@ -294,7 +294,6 @@ int main(int argc, char** argv) {
     replay->add_flag("--fast", fast, "leave out the pauses, except while the stylus is down");
     replay->callback([&] { result = devsim::replay(root(), recording, fast); });
 
-
     std::string picture;
     int scale = 1;
     auto* screenshot = app.add_subcommand("screenshot", "write the screen as a PNG picture");

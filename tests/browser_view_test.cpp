@@ -12,7 +12,6 @@
 namespace tapdock::testing {
 namespace {
 
-constexpr const char* settings_program = "\\Program Files\\Tapdock\\TapdockSettings.exe";
 constexpr const char* settings_file = "\\Program Files\\Tapdock\\settings.ini";
 constexpr const char* default_settings =
     "1\n0\n0\n0\n54\n25\n\\windows\\tmail.exe\n-service \"SMS\" -to \"\" -body \"\"\n\n";

@@ -16,7 +16,6 @@
 namespace tapdock::testing {
 namespace {
 
-constexpr const char* settings_program = "\\Program Files\\Tapdock\\TapdockSettings.exe";
 constexpr const char* settings_file = "\\Program Files\\Tapdock\\settings.ini";
 // The launcher's hot rectangle is the Start button; a tap there warns, since no tap program is
 // set.
@@ -46,8 +45,10 @@ class KilledProgram : public DeviceTest, public ::testing::WithParamInterface<Fa
     using DeviceTest::devsim_ok;
     using DeviceTest::last_sequence;
     using DeviceTest::launcher_path;
+    using DeviceTest::open_settings;
     using DeviceTest::run;
     using DeviceTest::run_launcher;
+    using DeviceTest::settings_program;
     using DeviceTest::shell_pid;
     using DeviceTest::wait_log;
 
@@ -62,12 +63,6 @@ class KilledProgram : public DeviceTest, public ::testing::WithParamInterface<Fa
     static void pause_up_to(std::mt19937& random, int microseconds) {
         std::uniform_int_distribution<int> spread(0, microseconds);
         std::this_thread::sleep_for(std::chrono::microseconds(spread(random)));
-    }
-    int open_settings() const {
-        std::uint64_t before = last_sequence();
-        int pid = run(settings_program);
-        wait_log("window-shown", "class=Dialog", before);
-        return pid;
     }
     // The launcher's warning for a tap on the Start button, shown from inside its hook while the
     // shell waits for the hook's answer.
@@ -114,7 +109,7 @@ const Fault faults[] = {
      {"Tapdock"}},
     {"SettingsStarting",
      [](const KilledProgram& test, std::mt19937& random) {
-         int settings = test.run(settings_program);
+         int settings = test.run(KilledProgram::settings_program);
          KilledProgram::pause_up_to(random, 40000);
          return settings;
      },

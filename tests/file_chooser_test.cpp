@@ -13,7 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* settings_program = "\\Program Files\\Tapdock\\TapdockSettings.exe";
 constexpr const char* settings_file = "\\Program Files\\Tapdock\\settings.ini";
 constexpr const char* chooser = "Choose file";
 constexpr int chooser_list = 1019;
@@ -44,12 +43,6 @@ class FileChooser : public DeviceTest {
         std::string relative = device_path.substr(1);
         std::replace(relative.begin(), relative.end(), '\\', '/');
         fs::create_directories(host_path("\\") / relative);
-    }
-    int open_settings() const {
-        std::uint64_t before = last_sequence();
-        int pid = run(settings_program);
-        wait_log("window-shown", "text=Tapdock", before);
-        return pid;
     }
     void open_chooser(int browse) const {
         std::uint64_t before = last_sequence();

@@ -108,7 +108,6 @@ long number_at_end(const std::string& line) {
     return std::stol(line.substr(line.find_last_of(' ') + 1));
 }
 
-constexpr const char* settings_program = "\\Program Files\\Tapdock\\TapdockSettings.exe";
 constexpr int tap_check_box = 1037;
 constexpr int tap_path_field = 1031;
 constexpr const char* typed_path = "\\Windows\\tmail.exe";

@@ -11,7 +11,6 @@
 namespace tapdock::testing {
 namespace {
 
-constexpr const char* settings_program = "\\Program Files\\Tapdock\\TapdockSettings.exe";
 constexpr const char* settings_file = "\\Program Files\\Tapdock\\settings.ini";
 constexpr const char* messaging_program = "\\Windows\\tmail.exe";
 
@@ -36,13 +35,6 @@ class SettingsProgram : public DeviceTest {
         }
     }
 
-    // Starts the program and waits until its dialog shows, which is after its initialisation.
-    int open_settings() const {
-        std::uint64_t before = last_sequence();
-        int pid = run(settings_program);
-        wait_log("window-shown", "class=Dialog", before);
-        return pid;
-    }
     void close_settings(int pid) const {
         devsim_ok({"close", "Tapdock"});
         EXPECT_EQ(wait_exit(pid), 0);

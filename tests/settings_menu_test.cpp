@@ -13,7 +13,6 @@
 namespace tapdock::testing {
 namespace {
 
-constexpr const char* settings_program = "\\Program Files\\Tapdock\\TapdockSettings.exe";
 constexpr const char* settings_file = "\\Program Files\\Tapdock\\settings.ini";
 
 constexpr int hold_parameters_field = 1034;
@@ -32,12 +31,6 @@ class SettingsMenu : public DeviceTest {
         }
     }
 
-    int open_settings() const {
-        std::uint64_t before = last_sequence();
-        int pid = run(settings_program);
-        wait_log("window-shown", "class=Dialog", before);
-        return pid;
-    }
     // Chooses a path of labels and gives the message box it opened.
     Json choose_with_box(std::vector<std::string> labels) const {
         std::uint64_t before = last_sequence();

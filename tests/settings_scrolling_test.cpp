@@ -11,7 +11,6 @@
 namespace tapdock::testing {
 namespace {
 
-constexpr const char* settings_program = "\\Program Files\\Tapdock\\TapdockSettings.exe";
 constexpr const char* settings_file = "\\Program Files\\Tapdock\\settings.ini";
 constexpr int tap_parameters = 1035;
 constexpr int wm_size = 5;

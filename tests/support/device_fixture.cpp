@@ -235,6 +235,13 @@ int DeviceTest::run(const std::string& device_path,
     return out.empty() ? 0 : std::stoi(out);
 }
 
+int DeviceTest::open_settings() const {
+    std::uint64_t before = last_sequence();
+    int pid = run(settings_program);
+    wait_log("window-shown", "class=Dialog", before);
+    return pid;
+}
+
 int DeviceTest::run_launcher() const {
     std::uint64_t before = last_sequence();
     int pid = run(launcher_path);

@@ -72,6 +72,9 @@ class DeviceTest : public ::testing::Test {
     int run(const std::string& device_path,
             const std::optional<std::string>& parameters = std::nullopt) const;
     int run_launcher() const;
+    // Starts the settings program and waits until its dialog shows, which is after its
+    // initialisation; gives its pid.
+    int open_settings() const;
     // Waits for the process to end and gives its exit code.
     int wait_exit(int pid, double seconds = 10) const;
     Json wait_log(const std::string& event, const std::string& field = "", std::uint64_t after = 0,
@@ -92,6 +95,7 @@ class DeviceTest : public ::testing::Test {
 
     static constexpr const char* install_folder = "\\Program Files\\Tapdock";
     static constexpr const char* launcher_path = "\\Program Files\\Tapdock\\Tapdock.exe";
+    static constexpr const char* settings_program = "\\Program Files\\Tapdock\\TapdockSettings.exe";
     static constexpr const char* probe_path = "\\Program Files\\Tapdock\\probe.exe";
 
     std::optional<TemporaryFolder> folder_;

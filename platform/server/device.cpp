@@ -1,6 +1,7 @@
 #include "device.h"
 
 #include "platform_windows.h"
+#include "requests/request_trace.h"
 #include "window_state_changes.h"
 
 #include "../common/text.h"
@@ -8,6 +9,7 @@
 #include "controls/builtin_controls.h"
 
 #include <cerrno>
+#include <iostream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +90,11 @@ Client* Device::client(ClientId id) {
 Client* Device::client_of(pid_t pid) {
     auto found = client_by_pid_.find(pid);
     return found == client_by_pid_.end() ? nullptr : client(found->second);
+}
+
+void Device::cut_off(Client& client, std::string_view reason) {
+    std::cerr << "device server: cut off " << peer_name(client) << ": " << reason << std::endl;
+    disconnect(client);
 }
 
 void Device::disconnect(Client& client) {
@@ -461,7 +468,14 @@ bool Device::settle_client(Client& waiting) {
     bool progress = false;
     while (waiting.is_waiting()) {
         auto& wait = std::get<PendingWait>(waiting.stack.back());
-        if (auto reply = wait.poll()) {
+        std::optional<wire::Bytes> reply;
+        try {
+            reply = wait.poll();
+        } catch (const std::exception& error) {
+            cut_off(waiting, error.what());
+            return true;
+        }
+        if (reply) {
             auto request = wait.request;
             waiting.stack.pop_back();
             waiting.queue_frame(wire::FrameKind::Reply, static_cast<std::uint16_t>(request),

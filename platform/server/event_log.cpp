@@ -8,6 +8,10 @@
 
 namespace device::server {
 
+std::string json_text(const Json& document) {
+    return document.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 EventLog::EventLog(TimePoint started, const std::filesystem::path& file, std::size_t kept_in_memory)
     : started_(started), kept_in_memory_(kept_in_memory) {
     std::error_code error;
@@ -33,7 +37,7 @@ void EventLog::record(const std::string& event, Json fields) {
         }
         // A line goes out in one write, so a reader that meets the file's end in the middle of a
         // line finds the rest of that line there later.
-        std::string line = entry.dump() + '\n';
+        std::string line = json_text(entry) + '\n';
         std::size_t written = 0;
         while (written < line.size()) {
             ssize_t count = write(file_.get(), line.data() + written, line.size() - written);

@@ -21,6 +21,14 @@ namespace device::server {
 
 using Json = nlohmann::ordered_json;
 
+// A document as one line of JSON text. Text that is not UTF-8 (a host path, say) shows its bad
+// bytes as U+FFFD rather than making the document unwritable.
+std::string json_text(const Json& document);
+
+// How deep the fields of an event a program logs may nest. The device's programs log flat
+// objects; the limit keeps the writing of an entry, which follows it down, off the stack's end.
+constexpr int maximum_field_nesting = 32;
+
 class EventLog {
   public:
     // Starts a new history in `file`, replacing what an earlier run of the device wrote there.

@@ -99,16 +99,19 @@ void read_client(Device& device, Client& client) {
         if (!frame) {
             break;
         }
-        switch (frame->header.kind) {
-            case wire::FrameKind::Request:
+        if (frame->header.kind != wire::FrameKind::Request &&
+            frame->header.kind != wire::FrameKind::CallResult) {
+            device.disconnect(client);
+            return;
+        }
+        try {
+            if (frame->header.kind == wire::FrameKind::Request) {
                 dispatch_request(device, client, *frame);
-                break;
-            case wire::FrameKind::CallResult:
+            } else {
                 complete_call(device, client, *frame);
-                break;
-            default:
-                device.disconnect(client);
-                return;
+            }
+        } catch (const std::exception& error) {
+            device.cut_off(client, error.what()); // the server goes on for everyone else
         }
         device.settle();
     }

@@ -23,6 +23,9 @@ struct CommandResult {
 // Runs a host program with arguments, no shell, and collects what it printed.
 CommandResult run_command(const std::vector<std::string>& arguments);
 
+// Processor time a host process has used, in clock ticks.
+long long processor_ticks(int pid);
+
 std::filesystem::path build_folder();
 std::filesystem::path devsim_path();
 std::filesystem::path package_folder();

@@ -1,0 +1,111 @@
+// Device programs that ask the server for what no well-made program would: the server cuts off
+// the one that breaks the protocol's rules and says why, bears the ones that are merely large,
+// and keeps serving everyone else.
+#include "device_fixture.h"
+
+#include <fstream>
+
+namespace tapdock::testing {
+namespace {
+
+constexpr const char* hostile_path = "\\Program Files\\Tapdock\\hostile.exe";
+
+std::string server_log(const std::filesystem::path& root) {
+    std::ifstream file(root / "run" / "server.log");
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+class HostileClient : public DeviceTest {
+  protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        install_package();
+    }
+
+    // The device still answers the tool and its shell still answers the device.
+    void expect_device_serving() const {
+        EXPECT_EQ(devsim({"status"}).exit_code, 0);
+        EXPECT_NE(taskbar(), 0u);
+        int probe = run(probe_path, "running");
+        EXPECT_EQ(wait_exit(probe), 0);
+    }
+};
+
+// A log event the server cannot keep as JSON text is refused: the program is cut off, the
+// server's log says why, and the server goes on.
+TEST_F(HostileClient, LogEventsThatAreNotJsonTextCutTheProgramOff) {
+    struct Case {
+        const char* command;
+        const char* reason;
+    } cases[] = {
+        {"log-name", "the event's name is not UTF-8"},
+        {"log-deep 100000", "the event's fields nest deeper than 32"},
+        {"log-deep 32", "the event's fields nest deeper than 32"},
+    };
+    for (const auto& entry : cases) {
+        int pid = run(hostile_path, entry.command);
+        EXPECT_NE(wait_exit(pid), 0) << entry.command;
+        std::string expected =
+            "refused ProgramLog from pid " + std::to_string(pid) + " program: " + entry.reason;
+        EXPECT_NE(server_log(root_).find(expected), std::string::npos)
+            << entry.command << ": " << server_log(root_);
+        expect_device_serving();
+    }
+    // Nesting up to the limit is an ordinary event.
+    int pid = run(hostile_path, "log-deep 31");
+    EXPECT_EQ(wait_exit(pid), 0);
+    EXPECT_TRUE(wait_log("deep", "pid=" + std::to_string(pid)).contains("deep"));
+}
+
+// Whatever goes wrong in carrying out one peer's request stays with that peer: here a log file
+// edited by hand, whose older entries a wait reads back, makes the reading fail. The waiting
+// tool is cut off with the reason in the server's log; the server goes on.
+TEST_F(HostileClient, AFailingRequestCutsOffOnlyItsPeer) {
+    int pid = run(hostile_path, "log-many 1100"); // more than the server keeps in memory
+    ASSERT_EQ(wait_exit(pid, 30), 0);
+    std::filesystem::path file = root_ / "run" / "events.jsonl";
+    std::fstream log(file, std::ios::in | std::ios::out | std::ios::binary);
+    std::string first;
+    std::getline(log, first);
+    std::string second;
+    std::getline(log, second);
+    std::string forged = "{\"seq\":\"forged\"}";
+    ASSERT_LT(forged.size(), second.size());
+    forged.resize(second.size(), ' ');
+    log.seekp(static_cast<std::streamoff>(first.size() + 1));
+    log << forged;
+    log.close();
+
+    auto waited = devsim({"wait", "log", "filler", "--field", "index=5", "--after", "0"});
+    EXPECT_NE(waited.exit_code, 0) << waited.out;
+    EXPECT_NE(server_log(root_).find("cut off the device tool: [json.exception.type_error"),
+              std::string::npos)
+        << server_log(root_);
+    expect_device_serving();
+}
+
+// A device whose folder's path is not UTF-8 starts, answers and stops; its JSON shows the path's
+// bad bytes as U+FFFD.
+TEST(HostileRoot, ADeviceRootThatIsNotUtf8IsServed) {
+    TemporaryFolder folder("tapdock-root");
+    std::string root = (folder.path() / "device\xff\xfe").string();
+    auto devsim = [&root](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {devsim_path().string(), "--root", root});
+        return run_command(arguments);
+    };
+    auto started = devsim({"start"});
+    ASSERT_EQ(started.exit_code, 0) << started.err;
+    auto status = devsim({"status", "--json"});
+    EXPECT_EQ(status.exit_code, 0) << status.err;
+    EXPECT_EQ(Json::parse(status.out)["root"],
+              (folder.path() / "device\xef\xbf\xbd\xef\xbf\xbd").string());
+    for (const char* what : {"windows", "ps", "log"}) {
+        auto shown = devsim({what});
+        EXPECT_EQ(shown.exit_code, 0) << what << ": " << shown.err;
+    }
+    auto stopped = devsim({"stop"});
+    EXPECT_EQ(stopped.exit_code, 0) << stopped.err;
+}
+
+} // namespace
+} // namespace tapdock::testing

@@ -84,6 +84,61 @@ TEST_F(HostileClient, AFailingRequestCutsOffOnlyItsPeer) {
     expect_device_serving();
 }
 
+std::size_t count_windows(const Json& windows) {
+    std::size_t count = 0;
+    std::vector<const Json*> pending;
+    for (const auto& window : windows) {
+        pending.push_back(&window);
+    }
+    while (!pending.empty()) {
+        const Json* window = pending.back();
+        pending.pop_back();
+        ++count;
+        for (const auto& child : (*window)["children"]) {
+            pending.push_back(&child);
+        }
+    }
+    return count;
+}
+
+// Windows as deep or as many as a program likes: the server walks them without following their
+// depth down its stack, refuses nesting past its limit with ERROR_NOT_ENOUGH_MEMORY, shows them,
+// and destroys them whether the program destroys them or ends with them.
+TEST_F(HostileClient, DeepAndWideWindowTreesAreServed) {
+    constexpr int not_enough_memory = 8;
+    struct Case {
+        const char* command;
+        std::size_t made;
+        int error;
+    } cases[] = {
+        {"nested-windows 10000", 64, not_enough_memory},
+        {"nested-windows 10000 leave", 64, not_enough_memory},
+        {"many-children 10001", 10001, 0},
+        {"many-children 10001 leave", 10001, 0},
+    };
+    for (const auto& entry : cases) {
+        std::uint64_t before = last_sequence();
+        int pid = run(hostile_path, entry.command);
+        Json made = wait_log("hostile-made", "pid=" + std::to_string(pid), before, 60);
+        EXPECT_EQ(made["made"], entry.made) << entry.command;
+        EXPECT_EQ(made["error"], entry.error) << entry.command;
+        std::size_t shell_windows = count_windows(query("windows")) - entry.made;
+        EXPECT_EQ(devsim({"windows"}).exit_code, 0) << entry.command;
+        devsim_ok({"signal", "hostile-go"});
+        EXPECT_EQ(wait_exit(pid, 60), 0) << entry.command;
+        EXPECT_EQ(count_windows(query("windows")), shell_windows) << entry.command;
+        expect_device_serving();
+    }
+}
+
+// A dialog of 6,500 controls, each answered by the server itself, is made, initialised and ended.
+TEST_F(HostileClient, ADialogOfThousandsOfControlsOpensAndEnds) {
+    int pid = run(hostile_path, "dialog-controls 6500");
+    EXPECT_EQ(wait_log("hostile-dialog", "pid=" + std::to_string(pid), 0, 60)["result"], 7);
+    EXPECT_EQ(wait_exit(pid), 0);
+    expect_device_serving();
+}
+
 // A device whose folder's path is not UTF-8 starts, answers and stops; its JSON shows the path's
 // bad bytes as U+FFFD.
 TEST(HostileRoot, ADeviceRootThatIsNotUtf8IsServed) {

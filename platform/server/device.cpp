@@ -2,6 +2,7 @@
 
 #include "platform_windows.h"
 #include "requests/request_trace.h"
+#include "step_sequence.h"
 #include "window_state_changes.h"
 
 #include "../common/text.h"
@@ -22,16 +23,6 @@ constexpr std::size_t maximum_pending_output = std::size_t{64} << 20;
 
 using ChildStep = std::function<void(WindowHandle, std::function<void()>)>;
 
-void visit_from(std::shared_ptr<const std::vector<WindowHandle>> handles, std::size_t index,
-                ChildStep step, std::function<void()> done) {
-    if (index >= handles->size()) {
-        done();
-        return;
-    }
-    WindowHandle next = (*handles)[index];
-    step(next, [handles, index, step, done] { visit_from(handles, index + 1, step, done); });
-}
-
 // Runs `step` for each of the window's children as they are now, in creation order, each once
 // the one before has called its continuation.
 void for_each_child(const WindowTree& windows, WindowHandle parent, ChildStep step,
@@ -39,7 +30,12 @@ void for_each_child(const WindowTree& windows, WindowHandle parent, ChildStep st
     const Window* window = windows.find(parent);
     auto children = std::make_shared<const std::vector<WindowHandle>>(
         window != nullptr ? window->children : std::vector<WindowHandle>{});
-    visit_from(std::move(children), 0, std::move(step), std::move(done));
+    run_in_sequence(
+        children->size(),
+        [children, step = std::move(step)](std::size_t index, std::function<void()> next) {
+            step((*children)[index], std::move(next));
+        },
+        std::move(done));
 }
 
 } // namespace

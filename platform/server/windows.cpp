@@ -161,6 +161,14 @@ std::optional<ProcedureId> WindowTree::successor_of_ended(WindowHandle window,
     return found->second;
 }
 
+std::size_t WindowTree::nesting_of(const Window& window) const {
+    std::size_t levels = 1;
+    for (const Window* above = find(window.parent); above != nullptr; above = find(above->parent)) {
+        ++levels;
+    }
+    return levels;
+}
+
 Rect WindowTree::screen_rect(const Window& window) const {
     Rect rect = window.rect;
     for (WindowHandle parent = window.parent; parent != 0;) {

@@ -57,6 +57,11 @@ struct Window {
     ProcedureId procedure() const { return procedures.empty() ? 0 : procedures.back(); }
 };
 
+// How deep windows may nest, a top-level window being the first level. Far more than any program
+// needs; it bounds what follows a window's ancestors or descendants (destruction, hit tests, the
+// windows the device tool is shown). CreateWindow past it fails with ERROR_NOT_ENOUGH_MEMORY.
+constexpr std::size_t maximum_window_nesting = 64;
+
 class WindowTree {
   public:
     // Classes are the registering process's own; the platform's are everyone's (pid 0).
@@ -83,6 +88,8 @@ class WindowTree {
     // Where a message for an ended procedure on this window goes instead.
     std::optional<ProcedureId> successor_of_ended(WindowHandle window, ProcedureId ended) const;
 
+    // 1 for a top-level window, one more for each parent above.
+    std::size_t nesting_of(const Window& window) const;
     Rect screen_rect(const Window& window) const;
     // The deepest visible window under a screen point, topmost first, passing over the children
     // that let taps through to what lies under them.

@@ -3,19 +3,21 @@
 //   log-name             logs an event whose name is not UTF-8
 //   log-deep N           logs an event whose fields nest N arrays deep
 //   log-many N           logs N "filler" events
-//   nested-windows N     makes a chain of N windows, each the child of the one before
-//   many-children N      makes a window with N children
+//   nested-windows N [leave]  makes a chain of N windows, each the child of the one before
+//   many-children N [leave]   makes a window and N - 1 children of it
+//   huge-titles N MIB [leave] makes N top-level windows whose titles are MIB MiB long
 //   dialog-controls N    opens a dialog of N static controls, sent as the request itself (the
 //                        client library's reader takes templates of at most 1,024 controls)
-//   huge-titles N MIB    makes N top-level windows whose titles are MIB MiB long
 // The window commands log "hostile-made" with how many windows were made and the error of the
 // first that was not, wait for the named event "hostile-go", destroy what they made and log
-// "hostile-destroyed". dialog-controls logs "hostile-dialog" with the dialog's result.
+// "hostile-destroyed"; with "leave" they end instead, and their windows go with them.
+// dialog-controls logs "hostile-dialog" with the dialog's result.
 #include "client/connection.h"
 #include "programs/device_log.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,20 +47,26 @@ HWND MakeWindow(HWND Parent, const std::u16string& Title) {
                            0, 10, 10, Parent, NULL, GetModuleHandleW(NULL), NULL);
 }
 
-// Logs what was made, waits for the word to go on, destroys the windows and says so.
-int ReportAndDestroy(const std::vector<HWND>& Made, DWORD FirstError) {
+// Logs how many windows were made, waits for the word to go on, destroys the first (and with it
+// every window under it) unless `Leave`, when the windows go with the process, and says so.
+int ReportAndDestroy(const std::vector<HWND>& Made, DWORD FirstError, bool Leave) {
     HANDLE Go = CreateEventW(NULL, TRUE, FALSE, TEXT("hostile-go"));
     device::programs::log_event("hostile-made", {{"made", Made.size()}, {"error", FirstError}});
     WaitForSingleObject(Go, INFINITE);
     CloseHandle(Go);
+    if (Leave) {
+        return 0;
+    }
     for (HWND Window : Made) {
-        DestroyWindow(Window); // children are gone with their parent already: no harm
+        if (IsWindow(Window)) {
+            DestroyWindow(Window);
+        }
     }
     device::programs::log_event("hostile-destroyed", {{"made", Made.size()}});
     return 0;
 }
 
-int MakeWindows(const std::u16string& Command, long Count, long TitleMiB) {
+int MakeWindows(const std::u16string& Command, long Count, long TitleMiB, bool Leave) {
     RegisterPlainClass();
     std::u16string Title(static_cast<std::size_t>(TitleMiB) << 19, u'T'); // 2 bytes a unit
     std::vector<HWND> Made;
@@ -70,21 +78,12 @@ int MakeWindows(const std::u16string& Command, long Count, long TitleMiB) {
             FirstError = GetLastError();
             break;
         }
-        if (Command == u"nested-windows") {
+        Made.push_back(Window);
+        if (Command == u"nested-windows" || (Command == u"many-children" && Parent == NULL)) {
             Parent = Window;
-            if (Made.empty()) {
-                Made.push_back(Window);
-            }
-        } else if (Command == u"many-children") {
-            if (Parent == NULL) {
-                Parent = Window;
-                Made.push_back(Window);
-            }
-        } else {
-            Made.push_back(Window);
         }
     }
-    return ReportAndDestroy(Made, FirstError);
+    return ReportAndDestroy(Made, FirstError, Leave);
 }
 
 int OpenWideDialog(long Count) {
@@ -134,12 +133,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
         }
         return 0;
     }
+    std::u16string Rest = Argument.substr(std::min(Argument.find(u' '), Argument.size()));
+    bool Leave = Rest.find(u"leave") != std::u16string::npos;
     if (Command == u"nested-windows" || Command == u"many-children") {
-        return MakeWindows(Command, Count, 0);
+        return MakeWindows(Command, Count, 0, Leave);
     }
     if (Command == u"huge-titles") {
-        long MiB = _wtol(Argument.substr(Argument.find(u' ') + 1).c_str());
-        return MakeWindows(Command, Count, MiB);
+        return MakeWindows(Command, Count, _wtol(Rest.c_str()), Leave);
     }
     if (Command == u"dialog-controls") {
         return OpenWideDialog(Count);

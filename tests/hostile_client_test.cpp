@@ -2,8 +2,13 @@
 // the one that breaks the protocol's rules and says why, bears the ones that are merely large,
 // and keeps serving everyone else.
 #include "device_fixture.h"
+#include "raw_connection.h"
 
+#include <chrono>
 #include <fstream>
+#include <memory>
+#include <sys/resource.h>
+#include <thread>
 
 namespace tapdock::testing {
 namespace {
@@ -136,6 +141,42 @@ TEST_F(HostileClient, ADialogOfThousandsOfControlsOpensAndEnds) {
     int pid = run(hostile_path, "dialog-controls 6500");
     EXPECT_EQ(wait_log("hostile-dialog", "pid=" + std::to_string(pid), 0, 60)["result"], 7);
     EXPECT_EQ(wait_exit(pid), 0);
+    expect_device_serving();
+}
+
+// With the server's descriptors used up by connections that never say a word, a devsim command
+// hears at once that it was not served, the server does not spin over the connections it cannot
+// take, and once those connections go the device answers again.
+TEST_F(HostileClient, ConnectionsPastTheServersDescriptorsAreRefusedAtOnce) {
+    int server = query("status")["server_pid"].get<int>();
+    auto open_now = static_cast<rlim_t>(std::distance(
+        std::filesystem::directory_iterator("/proc/" + std::to_string(server) + "/fd"), {}));
+    rlimit limit{};
+    ASSERT_EQ(prlimit(server, RLIMIT_NOFILE, nullptr, &limit), 0);
+    limit.rlim_cur = open_now + 4;
+    ASSERT_EQ(prlimit(server, RLIMIT_NOFILE, &limit, nullptr), 0);
+    std::vector<std::unique_ptr<RawConnection>> silent;
+    for (int index = 0; index < 32; ++index) {
+        silent.push_back(std::make_unique<RawConnection>(root_));
+    }
+    auto refused = run_command(
+        {"/usr/bin/timeout", "10", devsim_path().string(), "--root", root_.string(), "status"});
+    EXPECT_NE(refused.exit_code, 124) << "devsim status waited for good";
+    EXPECT_NE(refused.err.find("did not answer"), std::string::npos) << refused.err;
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    long long before = processor_ticks(server);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(processor_ticks(server), before) << "the server is busy over connections it refused";
+
+    silent.clear();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int status = devsim({"status"}).exit_code;
+    while (status != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        status = devsim({"status"}).exit_code;
+    }
+    EXPECT_EQ(status, 0);
     expect_device_serving();
 }
 

@@ -36,16 +36,18 @@ class HostileClient : public DeviceTest {
     }
 };
 
-// A log event the server cannot keep as JSON text is refused: the program is cut off, the
-// server's log says why, and the server goes on.
+// A log event the server cannot keep as JSON text, or larger than it keeps, is refused: the program
+// is cut off, the server's log says why, and the server goes on.
 TEST_F(HostileClient, LogEventsThatAreNotJsonTextCutTheProgramOff) {
     struct Case {
         const char* command;
         const char* reason;
     } cases[] = {
         {"log-name", "the event's name is not UTF-8"},
-        {"log-deep 100000", "the event's fields nest deeper than 32"},
+        {"log-deep 30000", "the event's fields nest deeper than 32"},
         {"log-deep 32", "the event's fields nest deeper than 32"},
+        {"log-large 16000000", "the event is larger than 64 KiB"},
+        {"log-large 65536", "the event is larger than 64 KiB"},
     };
     for (const auto& entry : cases) {
         int pid = run(hostile_path, entry.command);
@@ -56,10 +58,14 @@ TEST_F(HostileClient, LogEventsThatAreNotJsonTextCutTheProgramOff) {
             << entry.command << ": " << server_log(root_);
         expect_device_serving();
     }
-    // Nesting up to the limit is an ordinary event.
+    // Up to the limits they are ordinary events.
     int pid = run(hostile_path, "log-deep 31");
     EXPECT_EQ(wait_exit(pid), 0);
     EXPECT_TRUE(wait_log("deep", "pid=" + std::to_string(pid)).contains("deep"));
+    pid = run(hostile_path, "log-large 60000");
+    EXPECT_EQ(wait_exit(pid), 0);
+    EXPECT_EQ(wait_log("large", "pid=" + std::to_string(pid))["text"].get<std::string>().size(),
+              60000u);
 }
 
 // Whatever goes wrong in carrying out one peer's request stays with that peer: here a log file
@@ -177,6 +183,30 @@ TEST_F(HostileClient, ConnectionsPastTheServersDescriptorsAreRefusedAtOnce) {
         status = devsim({"status"}).exit_code;
     }
     EXPECT_EQ(status, 0);
+    expect_device_serving();
+}
+
+// Windows whose titles together come to far more than one frame holds: devsim windows shows them
+// whole, in JSON and as text, and a wait for one of them gives it whole.
+TEST_F(HostileClient, RepliesLargerThanAFrameReachTheTool) {
+    constexpr std::size_t title_mib = 15;
+    std::uint64_t before = last_sequence();
+    int pid = run(hostile_path, "huge-titles 3 15");
+    EXPECT_EQ(wait_log("hostile-made", "pid=" + std::to_string(pid), before, 60)["made"], 3);
+    std::string title(title_mib << 19, 'T');
+    std::size_t whole_titles = 0;
+    for (const auto& window : query("windows")) {
+        whole_titles += window["text"] == title ? 1 : 0;
+    }
+    EXPECT_EQ(whole_titles, 3u);
+    auto shown = devsim({"windows"});
+    EXPECT_EQ(shown.exit_code, 0) << shown.err;
+    EXPECT_GT(shown.out.size(), 3 * title.size());
+    auto waited = devsim({"wait", "window", "HostileWindow"});
+    EXPECT_EQ(waited.exit_code, 0) << waited.err;
+    EXPECT_EQ(Json::parse(waited.out)["text"], title);
+    devsim_ok({"signal", "hostile-go"});
+    EXPECT_EQ(wait_exit(pid, 60), 0);
     expect_device_serving();
 }
 

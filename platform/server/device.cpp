@@ -545,8 +545,10 @@ void Device::flush() {
             }
             disconnect(*client);
         }
-        // A peer that stops reading does not make the server hold its output without end.
-        if (!client->closed && client->output.size() > maximum_pending_output) {
+        // A peer that stops reading does not make the server hold its output without end: past
+        // the newest reply, however large that is, the output it has not taken is bounded.
+        if (!client->closed &&
+            client->output.size() > maximum_pending_output + client->newest_output) {
             disconnect(*client);
         }
     }

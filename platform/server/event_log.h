@@ -28,6 +28,9 @@ std::string json_text(const Json& document);
 // How deep the fields of an event a program logs may nest. The device's programs log flat
 // objects; the limit keeps the writing of an entry, which follows it down, off the stack's end.
 constexpr int maximum_field_nesting = 32;
+// How large an event a program logs may be, name and fields: the server keeps its newest entries
+// in memory, and a wait for one answers with it whole.
+constexpr std::size_t maximum_program_event_size = 64 << 10;
 
 class EventLog {
   public:

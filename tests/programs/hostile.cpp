@@ -3,6 +3,7 @@
 //   log-name             logs an event whose name is not UTF-8
 //   log-deep N           logs an event whose fields nest N arrays deep
 //   log-many N           logs N "filler" events
+//   log-large N          logs an event whose fields hold a text of N bytes
 //   nested-windows N [leave]  makes a chain of N windows, each the child of the one before
 //   many-children N [leave]   makes a window and N - 1 children of it
 //   huge-titles N MIB [leave] makes N top-level windows whose titles are MIB MiB long
@@ -125,6 +126,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
         std::string Details = "{\"deep\":" + std::string(static_cast<std::size_t>(Count), '[') +
                               std::string(static_cast<std::size_t>(Count), ']') + "}";
         Connection.transact(device::protocol::ProgramLogRequest{"deep", Details});
+        return 0;
+    }
+    if (Command == u"log-large") {
+        std::string Details =
+            "{\"text\":\"" + std::string(static_cast<std::size_t>(Count), 'x') + "\"}";
+        Connection.transact(device::protocol::ProgramLogRequest{"large", Details});
         return 0;
     }
     if (Command == u"log-many") {

@@ -24,9 +24,8 @@ class DeviceConnection {
                                  static_cast<std::uint16_t>(id), body)) {
             return std::nullopt;
         }
-        auto reply = device::read_frame(socket_.get());
-        if (!reply || reply->header.kind != device::wire::FrameKind::Reply ||
-            reply->header.message != static_cast<std::uint16_t>(id)) {
+        auto reply = device::read_reply(socket_.get());
+        if (!reply || reply->header.message != static_cast<std::uint16_t>(id)) {
             return std::nullopt;
         }
         return device::wire::decode<typename Request::Reply>(reply->body);

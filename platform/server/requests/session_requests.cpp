@@ -40,6 +40,10 @@ Outcome<protocol::ProgramLogRequest> handle(Device& device, Client& client,
     if (request.event.empty()) {
         return Refusal{"an event has a name"};
     }
+    if (request.event.size() + request.details.size() > maximum_program_event_size) {
+        return Refusal{"the event is larger than " +
+                       std::to_string(maximum_program_event_size >> 10) + " KiB"};
+    }
     if (!is_utf8(request.event)) {
         return Refusal{"the event's name is not UTF-8"};
     }

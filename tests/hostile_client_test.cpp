@@ -112,11 +112,13 @@ std::size_t count_windows(const Json& windows) {
     return count;
 }
 
-// Windows as deep or as many as a program likes: the server walks them without following their
-// depth down its stack, refuses nesting past its limit with ERROR_NOT_ENOUGH_MEMORY, shows them,
-// and destroys them whether the program destroys them or ends with them.
+// Windows as deep or as many as a program may make: the server walks them without following their
+// depth down its stack, refuses nesting past its limit with ERROR_NOT_ENOUGH_MEMORY and windows
+// past a process's quota with ERROR_NO_MORE_USER_HANDLES, shows them, and destroys them whether
+// the program destroys them or ends with them.
 TEST_F(HostileClient, DeepAndWideWindowTreesAreServed) {
     constexpr int not_enough_memory = 8;
+    constexpr int no_more_user_handles = 1158;
     struct Case {
         const char* command;
         std::size_t made;
@@ -124,8 +126,9 @@ TEST_F(HostileClient, DeepAndWideWindowTreesAreServed) {
     } cases[] = {
         {"nested-windows 10000", 64, not_enough_memory},
         {"nested-windows 10000 leave", 64, not_enough_memory},
-        {"many-children 10001", 10001, 0},
-        {"many-children 10001 leave", 10001, 0},
+        {"many-children 10000", 10000, 0},
+        {"many-children 10000 leave", 10000, 0},
+        {"many-children 10001", 10000, no_more_user_handles},
     };
     for (const auto& entry : cases) {
         std::uint64_t before = last_sequence();
@@ -142,12 +145,21 @@ TEST_F(HostileClient, DeepAndWideWindowTreesAreServed) {
     }
 }
 
-// A dialog of 6,500 controls, each answered by the server itself, is made, initialised and ended.
+// A dialog of 6,500 controls, each answered by the server itself, is made, initialised and ended;
+// one of more controls than a process may hold windows is refused.
 TEST_F(HostileClient, ADialogOfThousandsOfControlsOpensAndEnds) {
-    int pid = run(hostile_path, "dialog-controls 6500");
-    EXPECT_EQ(wait_log("hostile-dialog", "pid=" + std::to_string(pid), 0, 60)["result"], 7);
-    EXPECT_EQ(wait_exit(pid), 0);
-    expect_device_serving();
+    struct Case {
+        const char* command;
+        int result;
+    } cases[] = {{"dialog-controls 6500", 7}, {"dialog-controls 10000", -1}};
+    for (const auto& entry : cases) {
+        int pid = run(hostile_path, entry.command);
+        EXPECT_EQ(wait_log("hostile-dialog", "pid=" + std::to_string(pid), 0, 60)["result"],
+                  entry.result)
+            << entry.command;
+        EXPECT_EQ(wait_exit(pid), 0);
+        expect_device_serving();
+    }
 }
 
 // With the server's descriptors used up by connections that never say a word, a devsim command

@@ -1,8 +1,6 @@
 // A connection's greeting, the screen's metrics and a program's log events.
 #include "handlers.h"
 
-#include "../../common/text.h"
-
 namespace device::server {
 
 Outcome<protocol::HelloRequest> handle(Device& device, Client& client,
@@ -37,33 +35,12 @@ Outcome<protocol::ScreenInfoRequest> handle(Device& device, Client&,
 
 Outcome<protocol::ProgramLogRequest> handle(Device& device, Client& client,
                                             const protocol::ProgramLogRequest& request) {
-    if (request.event.empty()) {
-        return Refusal{"an event has a name"};
+    auto fields = read_program_event(request.event, request.details);
+    if (!fields) {
+        return Refusal{fields.failure().message};
     }
-    if (request.event.size() + request.details.size() > maximum_program_event_size) {
-        return Refusal{"the event is larger than " +
-                       std::to_string(maximum_program_event_size >> 10) + " KiB"};
-    }
-    if (!is_utf8(request.event)) {
-        return Refusal{"the event's name is not UTF-8"};
-    }
-    bool too_deep = false;
-    auto watch_depth = [&too_deep](int depth, Json::parse_event_t event, Json&) {
-        bool opens =
-            event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-        too_deep = too_deep || (opens && depth >= maximum_field_nesting);
-        return !too_deep;
-    };
-    Json fields = Json::parse(request.details, watch_depth, false);
-    if (too_deep) {
-        return Refusal{"the event's fields nest deeper than " +
-                       std::to_string(maximum_field_nesting)};
-    }
-    if (fields.is_discarded() || !fields.is_object()) {
-        return Refusal{"event fields must be a JSON object"};
-    }
-    fields["pid"] = client.pid;
-    device.log.record(request.event, std::move(fields));
+    (*fields)["pid"] = client.pid;
+    device.log.record(request.event, std::move(*fields));
     return protocol::ProgramLogRequest::Reply{};
 }
 

@@ -31,6 +31,9 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
     if (window_class == nullptr) {
         return Reply{0, ERROR_CANNOT_FIND_WND_CLASS};
     }
+    if (device.windows.count_of(client.pid) >= maximum_windows_per_process) {
+        return Reply{0, ERROR_NO_MORE_USER_HANDLES};
+    }
     Window window;
     window.class_name = window_class->name;
     window.text = request.text;

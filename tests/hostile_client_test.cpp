@@ -112,38 +112,43 @@ std::size_t count_windows(const Json& windows) {
     return count;
 }
 
+constexpr int not_enough_memory = 8;
+constexpr int no_more_user_handles = 1158;
+
+struct WindowTreeCase {
+    const char* command;
+    std::size_t made;
+    int error;
+};
+
+class WindowTrees : public HostileClient, public ::testing::WithParamInterface<WindowTreeCase> {};
+
 // Windows as deep or as many as a program may make: the server walks them without following their
 // depth down its stack, refuses nesting past its limit with ERROR_NOT_ENOUGH_MEMORY and windows
 // past a process's quota with ERROR_NO_MORE_USER_HANDLES, shows them, and destroys them whether
 // the program destroys them or ends with them.
-TEST_F(HostileClient, DeepAndWideWindowTreesAreServed) {
-    constexpr int not_enough_memory = 8;
-    constexpr int no_more_user_handles = 1158;
-    struct Case {
-        const char* command;
-        std::size_t made;
-        int error;
-    } cases[] = {
-        {"nested-windows 10000", 64, not_enough_memory},
-        {"nested-windows 10000 leave", 64, not_enough_memory},
-        {"many-children 10000", 10000, 0},
-        {"many-children 10000 leave", 10000, 0},
-        {"many-children 10001", 10000, no_more_user_handles},
-    };
-    for (const auto& entry : cases) {
-        std::uint64_t before = last_sequence();
-        int pid = run(hostile_path, entry.command);
-        Json made = wait_log("hostile-made", "pid=" + std::to_string(pid), before, 60);
-        EXPECT_EQ(made["made"], entry.made) << entry.command;
-        EXPECT_EQ(made["error"], entry.error) << entry.command;
-        std::size_t shell_windows = count_windows(query("windows")) - entry.made;
-        EXPECT_EQ(devsim({"windows"}).exit_code, 0) << entry.command;
-        devsim_ok({"signal", "hostile-go"});
-        EXPECT_EQ(wait_exit(pid, 60), 0) << entry.command;
-        EXPECT_EQ(count_windows(query("windows")), shell_windows) << entry.command;
-        expect_device_serving();
-    }
+TEST_P(WindowTrees, AreShownAndDestroyed) {
+    const WindowTreeCase& entry = GetParam();
+    std::uint64_t before = last_sequence();
+    int pid = run(hostile_path, entry.command);
+    Json made = wait_log("hostile-made", "pid=" + std::to_string(pid), before, 60);
+    EXPECT_EQ(made["made"], entry.made);
+    EXPECT_EQ(made["error"], entry.error);
+    std::size_t shell_windows = count_windows(query("windows")) - entry.made;
+    EXPECT_EQ(devsim({"windows"}).exit_code, 0);
+    devsim_ok({"signal", "hostile-go"});
+    EXPECT_EQ(wait_exit(pid, 60), 0);
+    EXPECT_EQ(count_windows(query("windows")), shell_windows);
+    expect_device_serving();
 }
+
+// Each case on a device of its own, each in its own time.
+INSTANTIATE_TEST_SUITE_P(
+    HostileClient, WindowTrees,
+    ::testing::Values(WindowTreeCase{"nested-windows 10000", 64, not_enough_memory},
+                      WindowTreeCase{"nested-windows 10000 leave", 64, not_enough_memory},
+                      WindowTreeCase{"many-children 10001", 10000, no_more_user_handles},
+                      WindowTreeCase{"many-children 10001 leave", 10000, no_more_user_handles}));
 
 // A dialog of 6,500 controls, each answered by the server itself, is made, initialised and ended;
 // one of more controls than a process may hold windows is refused.

@@ -10,10 +10,10 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <iostream>
 #include <array>
 #include <set>
 #include <span>
+#include <string_view>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -88,10 +88,16 @@ bool accept_clients(Device& device, int listener, SpareDescriptor& spare) {
             if (errno != EMFILE && errno != ENFILE) {
                 return true;
             }
-            std::cerr << "device server: out of descriptors: a connection was refused" << std::endl;
-            if (!spare.refuse_one(listener)) {
+            if (!spare.held()) {
                 return false;
             }
+            if (!spare.refuse_one(listener)) {
+                return true;
+            }
+            // Written straight to the log's descriptor: at the limit nothing else is certain.
+            constexpr std::string_view refused =
+                "device server: out of descriptors: a connection was refused\n";
+            (void)!write(STDERR_FILENO, refused.data(), refused.size());
             continue;
         }
         ucred peer{};

@@ -4,6 +4,8 @@
 #include "device_fixture.h"
 #include "raw_connection.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -148,7 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WindowTreeCase{"nested-windows 10000", 64, not_enough_memory},
                       WindowTreeCase{"nested-windows 10000 leave", 64, not_enough_memory},
                       WindowTreeCase{"many-children 10001", 10000, no_more_user_handles},
-                      WindowTreeCase{"many-children 10001 leave", 10000, no_more_user_handles}));
+                      WindowTreeCase{"many-children 10001 leave", 10000, no_more_user_handles}),
+    [](const ::testing::TestParamInfo<WindowTreeCase>& info) {
+        std::string name = info.param.command;
+        std::replace_if(
+            name.begin(), name.end(),
+            [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '_');
+        return name;
+    });
 
 // A dialog of 6,500 controls, each answered by the server itself, is made, initialised and ended;
 // one of more controls than a process may hold windows is refused.

@@ -136,4 +136,32 @@ bool FrameReader::fill(int fd) {
     }
 }
 
+std::optional<Frame> FrameReader::next_reply(int fd) {
+    auto reply = next(fd);
+    wire::Bytes pieces;
+    while (reply && reply->header.kind == wire::FrameKind::ReplyPart) {
+        if (pieces.size() + reply->body.size() > wire::maximum_reply_size) {
+            return std::nullopt;
+        }
+        pieces.insert(pieces.end(), reply->body.begin(), reply->body.end());
+        std::uint16_t message = reply->header.message;
+        reply = next(fd);
+        if (reply && reply->header.message != message) {
+            return std::nullopt;
+        }
+    }
+    if (!reply || reply->header.kind != wire::FrameKind::Reply) {
+        return std::nullopt;
+    }
+    if (!pieces.empty()) {
+        if (pieces.size() + reply->body.size() > wire::maximum_reply_size) {
+            return std::nullopt;
+        }
+        pieces.insert(pieces.end(), reply->body.begin(), reply->body.end());
+        reply->body = std::move(pieces);
+        reply->header.size = static_cast<std::uint32_t>(reply->body.size());
+    }
+    return reply;
+}
+
 } // namespace device

@@ -25,6 +25,10 @@ class FrameReader {
   public:
     // Nothing when the peer has gone or sent a frame that is too large.
     std::optional<Frame> next(int fd);
+    // The device tool's read of a reply: its ReplyPart frames and the Reply frame that ends it,
+    // as one Reply frame. Nothing when the peer has gone, sent another kind of frame, or a reply
+    // over wire::maximum_reply_size.
+    std::optional<Frame> next_reply(int fd);
 
   private:
     // A frame's worth of bytes, or nothing when there are not enough yet; `malformed` when its

@@ -97,6 +97,12 @@ std::u16string to_utf16(std::string_view text) {
     return out;
 }
 
+bool is_utf8(std::string_view text) {
+    // Well-formed text comes back from UTF-16 byte for byte; a malformed sequence comes back as
+    // U+FFFD.
+    return to_utf8(to_utf16(text)) == text;
+}
+
 std::u16string fold_case(std::u16string_view text) {
     std::u16string folded;
     folded.reserve(text.size());

@@ -10,6 +10,8 @@ namespace device {
 std::string to_utf8(std::u16string_view text);
 // Malformed sequences become U+FFFD.
 std::u16string to_utf16(std::string_view text);
+// Whether the bytes are well-formed UTF-8 throughout.
+bool is_utf8(std::string_view text);
 
 // The device compares names without regard to case, by Unicode's simple case folding (one
 // character for one, as the device's file system and window classes fold).

@@ -73,10 +73,12 @@ template <typename Enum> struct EnumBounds {
 };
 
 enum class FrameKind : std::uint8_t {
-    Request = 1,   // program to server: a platform call
-    Reply = 2,     // server to program: the answer to the program's innermost request
-    Call = 3,      // server to program: run one of your window procedures
-    CallResult = 4 // program to server: what that procedure returned
+    Request = 1,    // program to server: a platform call
+    Reply = 2,      // server to program: the answer to the program's innermost request
+    Call = 3,       // server to program: run one of your window procedures
+    CallResult = 4, // program to server: what that procedure returned
+    ReplyPart = 5   // server to the device tool: a piece of a reply too large for one frame,
+                    // more of which follows; the Reply frame carries the last piece
 };
 
 struct FrameHeader {
@@ -89,6 +91,8 @@ static_assert(sizeof(FrameHeader) == 8);
 
 // Frames larger than this are refused: a peer that sends one is broken.
 constexpr std::uint32_t maximum_frame_size = 16u << 20;
+// The largest reply the device tool takes in parts: the device's whole state shown at once.
+constexpr std::size_t maximum_reply_size = std::size_t{1} << 30;
 // How deep structs may nest in a body: far more than any request needs (a menu's items go at
 // most 8 deep), far less than would exhaust the reader's stack.
 constexpr std::size_t maximum_nesting = 32;

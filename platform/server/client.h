@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <span>
 #include <sys/types.h>
 #include <variant>
 #include <vector>
@@ -64,12 +65,14 @@ struct Client {
 
     std::vector<std::byte> input;
     std::vector<std::byte> output;
+    std::size_t newest_output = 0;        // the size of the frame (or parts) queued last
     std::set<ClientId>* outbox = nullptr; // where a connection with output to send is noted
 
     bool is_waiting() const {
         return !stack.empty() && std::holds_alternative<PendingWait>(stack.back());
     }
     void queue_frame(wire::FrameKind kind, std::uint16_t message, const wire::Bytes& body);
+    void append_frame(wire::FrameKind kind, std::uint16_t message, std::span<const std::byte> body);
     // Takes whole frames from `input`; a frame that is too large is reported as an error.
     std::optional<Frame> next_frame(bool& malformed);
 };

@@ -2,6 +2,8 @@
 
 #include "platform_windows.h"
 #include "standard_scroll_bar.h"
+#include "requests/request_trace.h"
+#include "step_sequence.h"
 #include "window_state_changes.h"
 
 #include "../common/text.h"
@@ -9,6 +11,7 @@
 #include "controls/builtin_controls.h"
 
 #include <cerrno>
+#include <iostream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,16 +24,6 @@ constexpr std::size_t maximum_pending_output = std::size_t{64} << 20;
 
 using ChildStep = std::function<void(WindowHandle, std::function<void()>)>;
 
-void visit_from(std::shared_ptr<const std::vector<WindowHandle>> handles, std::size_t index,
-                ChildStep step, std::function<void()> done) {
-    if (index >= handles->size()) {
-        done();
-        return;
-    }
-    WindowHandle next = (*handles)[index];
-    step(next, [handles, index, step, done] { visit_from(handles, index + 1, step, done); });
-}
-
 // Runs `step` for each of the window's children as they are now, in creation order, each once
 // the one before has called its continuation.
 void for_each_child(const WindowTree& windows, WindowHandle parent, ChildStep step,
@@ -38,7 +31,12 @@ void for_each_child(const WindowTree& windows, WindowHandle parent, ChildStep st
     const Window* window = windows.find(parent);
     auto children = std::make_shared<const std::vector<WindowHandle>>(
         window != nullptr ? window->children : std::vector<WindowHandle>{});
-    visit_from(std::move(children), 0, std::move(step), std::move(done));
+    run_in_sequence(
+        children->size(),
+        [children, step = std::move(step)](std::size_t index, std::function<void()> next) {
+            step((*children)[index], std::move(next));
+        },
+        std::move(done));
 }
 
 } // namespace
@@ -91,6 +89,11 @@ Client* Device::client(ClientId id) {
 Client* Device::client_of(pid_t pid) {
     auto found = client_by_pid_.find(pid);
     return found == client_by_pid_.end() ? nullptr : client(found->second);
+}
+
+void Device::cut_off(Client& client, std::string_view reason) {
+    std::cerr << "device server: cut off " << peer_name(client) << ": " << reason << std::endl;
+    disconnect(client);
 }
 
 void Device::disconnect(Client& client) {
@@ -473,7 +476,14 @@ bool Device::settle_client(Client& waiting) {
     bool progress = false;
     while (waiting.is_waiting()) {
         auto& wait = std::get<PendingWait>(waiting.stack.back());
-        if (auto reply = wait.poll()) {
+        std::optional<wire::Bytes> reply;
+        try {
+            reply = wait.poll();
+        } catch (const std::exception& error) {
+            cut_off(waiting, error.what());
+            return true;
+        }
+        if (reply) {
             auto request = wait.request;
             waiting.stack.pop_back();
             waiting.queue_frame(wire::FrameKind::Reply, static_cast<std::uint16_t>(request),
@@ -547,8 +557,10 @@ void Device::flush() {
             }
             disconnect(*client);
         }
-        // A peer that stops reading does not make the server hold its output without end.
-        if (!client->closed && client->output.size() > maximum_pending_output) {
+        // A peer that stops reading does not make the server hold its output without end: past
+        // the newest reply, however large that is, the output it has not taken is bounded.
+        if (!client->closed &&
+            client->output.size() > maximum_pending_output + client->newest_output) {
             disconnect(*client);
         }
     }

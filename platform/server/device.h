@@ -65,6 +65,9 @@ class Device {
     void forget_closed_clients();
     // A connection has closed or misbehaved: everything its process held is let go.
     void disconnect(Client& client);
+    // Ends the connection of a peer whose request the server could not carry out, and says why
+    // in the server's log: whatever one client makes go wrong stays with that client.
+    void cut_off(Client& client, std::string_view reason);
     // The host process has ended.
     void process_ended(ProcessRecord& process);
 

@@ -1,5 +1,8 @@
 #include "event_log.h"
 
+#include "../common/text.h"
+#include "../include/device_constants.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -7,6 +10,41 @@
 #include <unistd.h>
 
 namespace device::server {
+
+std::string json_text(const Json& document) {
+    return document.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Result<Json> read_program_event(std::string_view event, std::string_view details) {
+    if (event.empty()) {
+        return Failure{ERROR_INVALID_PARAMETER, "an event has a name"};
+    }
+    if (event.size() + details.size() > maximum_program_event_size) {
+        return Failure{ERROR_INVALID_PARAMETER,
+                       "the event is larger than " +
+                           std::to_string(maximum_program_event_size >> 10) + " KiB"};
+    }
+    if (!is_utf8(event)) {
+        return Failure{ERROR_INVALID_PARAMETER, "the event's name is not UTF-8"};
+    }
+    // The parser itself keeps its place without recursing; the depth is watched as it goes.
+    bool too_deep = false;
+    auto watch_depth = [&too_deep](int depth, Json::parse_event_t step, Json&) {
+        bool opens =
+            step == Json::parse_event_t::object_start || step == Json::parse_event_t::array_start;
+        too_deep = too_deep || (opens && depth >= maximum_field_nesting);
+        return !too_deep;
+    };
+    Json fields = Json::parse(details, watch_depth, false);
+    if (too_deep) {
+        return Failure{ERROR_INVALID_PARAMETER, "the event's fields nest deeper than " +
+                                                    std::to_string(maximum_field_nesting)};
+    }
+    if (fields.is_discarded() || !fields.is_object()) {
+        return Failure{ERROR_INVALID_PARAMETER, "event fields must be a JSON object"};
+    }
+    return fields;
+}
 
 EventLog::EventLog(TimePoint started, const std::filesystem::path& file, std::size_t kept_in_memory)
     : started_(started), kept_in_memory_(kept_in_memory) {
@@ -33,7 +71,7 @@ void EventLog::record(const std::string& event, Json fields) {
         }
         // A line goes out in one write, so a reader that meets the file's end in the middle of a
         // line finds the rest of that line there later.
-        std::string line = entry.dump() + '\n';
+        std::string line = json_text(entry) + '\n';
         std::size_t written = 0;
         while (written < line.size()) {
             ssize_t count = write(file_.get(), line.data() + written, line.size() - written);

@@ -6,6 +6,7 @@
 
 #include "clock.h"
 
+#include "../common/result.h"
 #include "../common/unique_fd.h"
 
 #include <nlohmann/json.hpp>
@@ -15,11 +16,27 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace device::server {
 
 using Json = nlohmann::ordered_json;
+
+// A document as one line of JSON text. Text that is not UTF-8 (a host path, say) shows its bad
+// bytes as U+FFFD rather than making the document unwritable.
+std::string json_text(const Json& document);
+
+// How deep the fields of an event a program logs may nest. The device's programs log flat
+// objects; the limit keeps the writing of an entry, which follows it down, off the stack's end.
+constexpr int maximum_field_nesting = 32;
+// How large an event a program logs may be, name and fields: the server keeps its newest entries
+// in memory, and a wait for one answers with it whole.
+constexpr std::size_t maximum_program_event_size = 64 << 10;
+
+// The fields of an event a program logs: `details` must be a JSON object, the name and the
+// fields UTF-8, both within the limits above. The failure's message says which rule they break.
+Result<Json> read_program_event(std::string_view event, std::string_view details);
 
 class EventLog {
   public:

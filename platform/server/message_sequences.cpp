@@ -1,6 +1,7 @@
 #include "message_sequences.h"
 
 #include "message_words.h"
+#include "step_sequence.h"
 
 #include "../include/device_constants.h"
 
@@ -8,26 +9,16 @@
 
 namespace device::server {
 
-namespace {
-
-void send_from(Device& device, std::shared_ptr<std::vector<SentMessage>> sends, std::size_t index,
-               std::function<void()> done) {
-    if (index >= sends->size()) {
-        done();
-        return;
-    }
-    const SentMessage& next = (*sends)[index];
-    device.send_message(next.window, next.message, next.wparam, next.lparam, {},
-                        [&device, sends, index, done](std::optional<protocol::ProcedureResult>) {
-                            send_from(device, sends, index + 1, done);
-                        });
-}
-
-} // namespace
-
 void send_in_order(Device& device, std::vector<SentMessage> sends, std::function<void()> done) {
-    send_from(device, std::make_shared<std::vector<SentMessage>>(std::move(sends)), 0,
-              std::move(done));
+    auto messages = std::make_shared<const std::vector<SentMessage>>(std::move(sends));
+    run_in_sequence(
+        messages->size(),
+        [&device, messages](std::size_t index, std::function<void()> next) {
+            const SentMessage& message = (*messages)[index];
+            device.send_message(message.window, message.message, message.wparam, message.lparam, {},
+                                [next](std::optional<protocol::ProcedureResult>) { next(); });
+        },
+        std::move(done));
 }
 
 void notify_parent(Device& device, WindowHandle control, std::uint32_t code,

@@ -13,6 +13,7 @@
 #include <array>
 #include <set>
 #include <span>
+#include <string_view>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -53,11 +54,51 @@ Result<UniqueFd> listen_on(const DeviceLayout& layout, UniqueFd& run_folder) {
     return listener;
 }
 
-void accept_clients(Device& device, int listener) {
+// A descriptor held back for the moment the server has no other: with it the server takes a
+// connection it has no room for and closes it at once, so that the peer hears at once rather
+// than waiting in the backlog, and the listener does not stay ready for good.
+class SpareDescriptor {
+  public:
+    SpareDescriptor() { refill(); }
+    bool held() const { return spare_.valid(); }
+    void refill() {
+        if (!spare_.valid()) {
+            spare_.reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
+        }
+    }
+    // Closes the next waiting connection with the spare's place; false when none was waiting
+    // (at the limit accept fails for want of a descriptor before it looks at the backlog).
+    bool refuse_one(int listener) {
+        spare_.reset();
+        bool refused = UniqueFd(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)).valid();
+        refill();
+        return refused;
+    }
+
+  private:
+    UniqueFd spare_;
+};
+
+// Takes the waiting connections. False when the server is out of descriptors and cannot even
+// refuse them: the caller stops watching the listener until it can.
+bool accept_clients(Device& device, int listener, SpareDescriptor& spare) {
     for (;;) {
         UniqueFd connection(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!connection.valid()) {
-            return;
+            if (errno != EMFILE && errno != ENFILE) {
+                return true;
+            }
+            if (!spare.held()) {
+                return false;
+            }
+            if (!spare.refuse_one(listener)) {
+                return true;
+            }
+            // Written straight to the log's descriptor: at the limit nothing else is certain.
+            constexpr std::string_view refused =
+                "device server: out of descriptors: a connection was refused\n";
+            (void)!write(STDERR_FILENO, refused.data(), refused.size());
+            continue;
         }
         ucred peer{};
         socklen_t size = sizeof peer;
@@ -99,16 +140,19 @@ void read_client(Device& device, Client& client) {
         if (!frame) {
             break;
         }
-        switch (frame->header.kind) {
-            case wire::FrameKind::Request:
+        if (frame->header.kind != wire::FrameKind::Request &&
+            frame->header.kind != wire::FrameKind::CallResult) {
+            device.disconnect(client);
+            return;
+        }
+        try {
+            if (frame->header.kind == wire::FrameKind::Request) {
                 dispatch_request(device, client, *frame);
-                break;
-            case wire::FrameKind::CallResult:
+            } else {
                 complete_call(device, client, *frame);
-                break;
-            default:
-                device.disconnect(client);
-                return;
+            }
+        } catch (const std::exception& error) {
+            device.cut_off(client, error.what()); // the server goes on for everyone else
         }
         device.settle();
     }
@@ -140,6 +184,7 @@ class ReadinessSet {
         epoll_event event{events, {.u64 = tag}};
         epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, fd, &event);
     }
+    void remove(int fd) { epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, fd, nullptr); }
     int wait(std::span<epoll_event> ready, int timeout) {
         return epoll_wait(epoll_.get(), ready.data(), static_cast<int>(ready.size()), timeout);
     }
@@ -230,6 +275,8 @@ int run_server(DeviceSettings settings, int ready_fd) {
         return 1;
     }
     readiness.add(listener->get(), EPOLLIN, watch_tag(Watched::Listener, 0));
+    SpareDescriptor spare;
+    bool listening = true;
     std::vector<pid_t> unwatched;
     std::set<ClientId> sending;
     std::array<epoll_event, 64> ready_events;
@@ -239,6 +286,13 @@ int run_server(DeviceSettings settings, int ready_fd) {
         device.forget_closed_clients();
         watch_new_clients(device, readiness, unwatched);
         watch_output(device, readiness, sending);
+        if (!listening) {
+            spare.refill();
+            if (spare.held()) {
+                readiness.add(listener->get(), EPOLLIN, watch_tag(Watched::Listener, 0));
+                listening = true;
+            }
+        }
         if (device.shutting_down && !device.processes.any_running() &&
             device.unsent_output().empty()) {
             break;
@@ -258,7 +312,10 @@ int run_server(DeviceSettings settings, int ready_fd) {
             auto kind = static_cast<Watched>(tag >> 56);
             std::uint64_t value = tag & ((std::uint64_t{1} << 56) - 1);
             if (kind == Watched::Listener) {
-                accept_clients(device, listener->get());
+                if (!accept_clients(device, listener->get(), spare)) {
+                    readiness.remove(listener->get());
+                    listening = false;
+                }
             } else if (kind == Watched::Connection) {
                 Client* client = device.client(value);
                 if (client != nullptr &&

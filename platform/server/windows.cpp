@@ -58,7 +58,13 @@ Window& WindowTree::create(Window window) {
             });
         z_order_.insert(first_topmost, handle);
     }
+    ++counts_[window.owner_pid];
     return windows_[handle] = std::move(window);
+}
+
+std::size_t WindowTree::count_of(pid_t pid) const {
+    auto found = counts_.find(pid);
+    return found == counts_.end() ? 0 : found->second;
 }
 
 void WindowTree::remove(WindowHandle handle) {
@@ -82,6 +88,10 @@ void WindowTree::remove(WindowHandle handle) {
     }
     for (auto entry = ended_successors_.begin(); entry != ended_successors_.end();) {
         entry = entry->first.first == handle ? ended_successors_.erase(entry) : std::next(entry);
+    }
+    if (auto count = counts_.find(window->owner_pid);
+        count != counts_.end() && --count->second == 0) {
+        counts_.erase(count);
     }
     windows_.erase(handle);
 }
@@ -159,6 +169,14 @@ std::optional<ProcedureId> WindowTree::successor_of_ended(WindowHandle window,
         return std::nullopt;
     }
     return found->second;
+}
+
+std::size_t WindowTree::nesting_of(const Window& window) const {
+    std::size_t levels = 1;
+    for (const Window* above = find(window.parent); above != nullptr; above = find(above->parent)) {
+        ++levels;
+    }
+    return levels;
 }
 
 Rect WindowTree::screen_rect(const Window& window) const {

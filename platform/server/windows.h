@@ -63,6 +63,15 @@ struct Window {
     ProcedureId procedure() const { return procedures.empty() ? 0 : procedures.back(); }
 };
 
+// How deep windows may nest, a top-level window being the first level. Far more than any program
+// needs; it bounds what follows a window's ancestors or descendants (destruction, hit tests, the
+// windows the device tool is shown). CreateWindow past it fails with ERROR_NOT_ENOUGH_MEMORY.
+constexpr std::size_t maximum_window_nesting = 64;
+// How many windows one process may hold, as the desktop system's default quota of window-manager
+// handles: past it CreateWindowExW and DialogBoxIndirectParamW fail with
+// ERROR_NO_MORE_USER_HANDLES, so that one program cannot take all of the server's memory.
+constexpr std::size_t maximum_windows_per_process = 10'000;
+
 class WindowTree {
   public:
     // Classes are the registering process's own; the platform's are everyone's (pid 0).
@@ -89,6 +98,10 @@ class WindowTree {
     // Where a message for an ended procedure on this window goes instead.
     std::optional<ProcedureId> successor_of_ended(WindowHandle window, ProcedureId ended) const;
 
+    // How many windows the process holds.
+    std::size_t count_of(pid_t pid) const;
+    // 1 for a top-level window, one more for each parent above.
+    std::size_t nesting_of(const Window& window) const;
     Rect screen_rect(const Window& window) const;
     // The deepest visible window under a screen point, topmost first, passing over the children
     // that let taps through to what lies under them.
@@ -113,6 +126,7 @@ class WindowTree {
     std::vector<WindowHandle> z_order_; // top-level windows, bottom first
     std::map<std::pair<pid_t, std::u16string>, WindowClass> classes_;
     std::map<std::pair<WindowHandle, ProcedureId>, ProcedureId> ended_successors_;
+    std::map<pid_t, std::size_t> counts_; // windows held, by process
 };
 
 } // namespace device::server

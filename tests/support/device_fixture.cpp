@@ -121,6 +121,24 @@ bool wait_until_ended(const std::vector<int>& pids, double seconds) {
     }
 }
 
+long long processor_ticks(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    auto after_name = text.rfind(')');
+    std::istringstream fields(text.substr(after_name + 2));
+    std::string field;
+    long long user = 0, system = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14) {
+            user = std::stoll(field);
+        } else if (index == 15) {
+            system = std::stoll(field);
+            break;
+        }
+    }
+    return user + system;
+}
+
 fs::path build_folder() {
     return TAPDOCK_BUILD_DIR;
 }

@@ -28,9 +28,8 @@ class DeviceConnection {
                                  static_cast<std::uint16_t>(id), body)) {
             return std::nullopt;
         }
-        auto reply = reader_.next(socket_.get());
-        if (!reply || reply->header.kind != device::wire::FrameKind::Reply ||
-            reply->header.message != static_cast<std::uint16_t>(id)) {
+        auto reply = reader_.next_reply(socket_.get());
+        if (!reply || reply->header.message != static_cast<std::uint16_t>(id)) {
             return std::nullopt;
         }
         return device::wire::decode<typename Request::Reply>(reply->body);

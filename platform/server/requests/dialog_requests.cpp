@@ -17,6 +17,10 @@ Outcome<protocol::DialogBoxRequest> handle(Device& device, Client& client,
     if (request.procedure == 0 || protocol::is_procedure_token(request.procedure)) {
         return Reply{-1, ERROR_INVALID_PARAMETER};
     }
+    if (device.windows.count_of(client.pid) + 1 + request.dialog.controls.size() >
+        maximum_windows_per_process) {
+        return Reply{-1, ERROR_NO_MORE_USER_HANDLES};
+    }
     auto dialog = create_dialog(device, client.pid, request);
     if (!dialog) {
         return Reply{-1, dialog.failure().code};

@@ -73,7 +73,7 @@ std::string log_lines(Device& device, std::uint64_t after) {
     std::string text;
     std::size_t count = 0;
     device.log.for_each_after(after, [&text, &count](const Json& entry) {
-        text += entry.dump();
+        text += json_text(entry);
         text += '\n';
         return ++count < protocol::log_page_entries;
     });
@@ -94,7 +94,7 @@ bool matches_field(const Json& entry, const std::string& filter) {
         return false;
     }
     const Json& field = entry[key];
-    return field.is_string() ? field.get<std::string>() == value : field.dump() == value;
+    return field.is_string() ? field.get<std::string>() == value : json_text(field) == value;
 }
 
 } // namespace
@@ -104,18 +104,18 @@ Outcome<protocol::QueryRequest> handle(Device& device, Client&,
     using Reply = protocol::QueryRequest::Reply;
     switch (request.what) {
         case protocol::QueryTopic::Status:
-            return Reply{status_json(device).dump()};
+            return Reply{json_text(status_json(device))};
         case protocol::QueryTopic::Processes: {
             Json list = Json::array();
             for (const auto& [pid, process] : device.processes.all()) {
                 list.push_back(process_json(process));
             }
-            return Reply{list.dump()};
+            return Reply{json_text(list)};
         }
         case protocol::QueryTopic::Objects:
-            return Reply{objects_json(device).dump()};
+            return Reply{json_text(objects_json(device))};
         case protocol::QueryTopic::Windows:
-            return Reply{windows_json(device).dump()};
+            return Reply{json_text(windows_json(device))};
         case protocol::QueryTopic::Log:
             return Reply{log_lines(device, request.after_sequence)};
     }
@@ -139,7 +139,7 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
                 if (process == nullptr || !process->ended) {
                     return std::nullopt;
                 }
-                return Reply{true, process_json(*process).dump(), ""};
+                return Reply{true, json_text(process_json(*process)), ""};
             };
             scope = WaitScope::LogEntries; // a process's end is recorded in the log
             break;
@@ -155,7 +155,8 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
                     return std::nullopt;
                 }
                 return Reply{
-                    true, window_json(snapshot_window(device, *device.windows.find(found))).dump(),
+                    true,
+                    json_text(window_json(snapshot_window(device, *device.windows.find(found)))),
                     ""};
             };
             break;
@@ -170,7 +171,7 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
                 device.log.for_each_after(*looked_up_to, [&](const Json& entry) {
                     *looked_up_to = entry["seq"].get<std::uint64_t>();
                     if ((event == "*" || entry["event"] == event) && matches_field(entry, filter)) {
-                        found = Reply{true, entry.dump(), ""};
+                        found = Reply{true, json_text(entry), ""};
                     }
                     return !found;
                 });
@@ -191,7 +192,7 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
                 if (!matches_field(object, filter)) {
                     return std::nullopt;
                 }
-                return Reply{true, object.dump(), ""};
+                return Reply{true, json_text(object), ""};
             };
             break;
         }

@@ -35,15 +35,12 @@ Outcome<protocol::ScreenInfoRequest> handle(Device& device, Client&,
 
 Outcome<protocol::ProgramLogRequest> handle(Device& device, Client& client,
                                             const protocol::ProgramLogRequest& request) {
-    if (request.event.empty()) {
-        return Refusal{"an event has a name"};
+    auto fields = read_program_event(request.event, request.details);
+    if (!fields) {
+        return Refusal{fields.failure().message};
     }
-    Json fields = Json::parse(request.details, nullptr, false);
-    if (fields.is_discarded() || !fields.is_object()) {
-        return Refusal{"event fields must be a JSON object"};
-    }
-    fields["pid"] = client.pid;
-    device.log.record(request.event, std::move(fields));
+    (*fields)["pid"] = client.pid;
+    device.log.record(request.event, std::move(*fields));
     return protocol::ProgramLogRequest::Reply{};
 }
 

@@ -31,6 +31,9 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
     if (window_class == nullptr) {
         return Reply{0, ERROR_CANNOT_FIND_WND_CLASS};
     }
+    if (device.windows.count_of(client.pid) >= maximum_windows_per_process) {
+        return Reply{0, ERROR_NO_MORE_USER_HANDLES};
+    }
     Window window;
     window.class_name = window_class->name;
     window.text = request.text;
@@ -39,8 +42,13 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
     window.owner_pid = client.pid;
     window.procedures = {window_class->procedure};
     if (request.parent != 0) {
-        if (device.windows.find(request.parent) == nullptr) {
+        const Window* parent = device.windows.find(request.parent);
+        if (parent == nullptr) {
             return Reply{0, ERROR_INVALID_WINDOW_HANDLE};
+        }
+        if (!(request.style & WS_POPUP) &&
+            device.windows.nesting_of(*parent) >= maximum_window_nesting) {
+            return Reply{0, ERROR_NOT_ENOUGH_MEMORY};
         }
         // A window with a parent and without WS_POPUP is a child of that parent.
         if (request.style & WS_POPUP) {

@@ -1,0 +1,38 @@
+# The sources of the platform's common code and of its client library, relative to this folder:
+# the platform's build and the fuzz targets' build (tests/fuzz) both take them from here.
+set(device_common_sources
+  common/device_files.cpp
+  common/dialog_template.cpp
+  common/frame_io.cpp
+  common/list_order.cpp
+  common/menu_resources.cpp
+  common/resource_file.cpp
+  common/text.cpp)
+set(device_client_sources
+  client/connection.cpp
+  client/device_context.cpp
+  client/dialogs.cpp
+  client/files.cpp
+  client/folder_search.cpp
+  client/folder_searches.cpp
+  client/kernel_objects.cpp
+  client/list_box_batch.cpp
+  client/menus.cpp
+  client/file_operations.cpp
+  client/last_error.cpp
+  client/libraries.cpp
+  client/loaded_libraries.cpp
+  client/message_box.cpp
+  client/messages.cpp
+  client/procedure_calls.cpp
+  client/program_files.cpp
+  client/program_log.cpp
+  client/processes.cpp
+  client/resources.cpp
+  client/scroll_bars.cpp
+  client/session.cpp
+  client/shell_dialogs.cpp
+  client/shell_library.cpp
+  client/wide_runtime.cpp
+  client/window_state.cpp
+  client/windows.cpp)

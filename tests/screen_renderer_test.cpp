@@ -1,5 +1,6 @@
 // The renderer in-process, on window trees made for the case: the scroll bar's thumb follows its
-// position, the tap-and-hold ring lights up with the hold, hidden windows stay undrawn.
+// position, the tap-and-hold ring lights up with the hold, a popup shows its highlighted item,
+// hidden windows stay undrawn.
 #include "picture.h"
 
 #include "../tools/devsim/screen/screen_renderer.h"
@@ -92,6 +93,25 @@ TEST(ScreenRenderer, HoldRingLightsUpOverTheDelay) {
         // The first dot stands straight above the stylus, the fifth straight below.
         EXPECT_EQ(is_red(picture.at(100, 138)), expected.lit >= 1);
         EXPECT_EQ(is_red(picture.at(100, 162)), expected.lit >= 5);
+    }
+}
+
+// The item the keys have reached stands on the selection's colour, the others on the popup's.
+TEST(ScreenRenderer, PopupShowsItsHighlightedItem) {
+    for (std::int32_t highlighted : {0, 1}) {
+        Screen screen = qvga_screen();
+        WindowSnapshot popup = window_at(u"MenuPopup", {100, 100, 200, 152});
+        popup.children.push_back(window_at(u"MenuItem", {100, 100, 200, 126}));
+        popup.children.push_back(window_at(u"MenuItem", {100, 126, 200, 152}));
+        popup.menu_popup = device::protocol::MenuPopupSnapshot{};
+        popup.menu_popup->highlighted = highlighted;
+        screen.windows.push_back(popup);
+        Picture picture = drawn(screen);
+        auto is_selection = [](Pixel pixel) {
+            return pixel.red == 0x31 && pixel.green == 0x6A && pixel.blue == 0xC5;
+        };
+        EXPECT_EQ(is_selection(picture.at(190, 113)), highlighted == 0);
+        EXPECT_EQ(is_selection(picture.at(190, 139)), highlighted == 1);
     }
 }
 

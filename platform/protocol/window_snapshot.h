@@ -45,6 +45,7 @@ struct MenuItemSnapshot {
     bool checked = false;
     bool separator = false;
     bool has_submenu = false;
+    DEVICE_FIELDS(id, text, enabled, checked, separator, has_submenu)
 };
 
 struct MenuPopupSnapshot {
@@ -52,6 +53,7 @@ struct MenuPopupSnapshot {
     std::uint64_t menu = 0;
     std::vector<MenuItemSnapshot> items; // in menu order
     std::optional<std::int32_t> highlighted;
+    DEVICE_FIELDS(owner, menu, items, highlighted)
 };
 
 struct ScrollBarSnapshot {
@@ -102,8 +104,8 @@ struct WindowSnapshot {
     std::optional<std::u16string> title;     // the taskbar: the foreground window's caption
     std::vector<WindowSnapshot> children;
     DEVICE_FIELDS(handle, class_name, text, control_id, style, rect, enabled, visible, focused, pid,
-                  procedure_pid, message_box, checked, text_limit, dialog, menu_bar, target,
-                  vertical_scroll, list_box, title, children)
+                  procedure_pid, message_box, checked, text_limit, dialog, menu_bar, menu_popup,
+                  target, vertical_scroll, list_box, title, children)
 };
 
 } // namespace device::protocol

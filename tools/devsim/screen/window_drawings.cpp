@@ -82,20 +82,27 @@ void draw_message_box(const Painter& painter, const WindowSnapshot& window, cons
     painter.paragraph(body, window.text, {look::text_size, false, look::text});
 }
 
+// The popup draws its items, one a row as its item windows stand, since it knows which one the
+// keys have reached: that one on the selection's colour.
 void draw_menu_popup(const Painter& painter, const WindowSnapshot& window, const Screen&) {
     draw_raised(painter, Box::of(window.rect));
+    double unit = painter.unit();
+    std::int32_t highlighted = window.menu_popup ? window.menu_popup->highlighted.value_or(-1) : -1;
+    for (std::size_t row = 0; row < window.children.size(); ++row) {
+        const WindowSnapshot& item_window = window.children[row];
+        Box item = Box::of(item_window.rect);
+        bool lit = static_cast<std::int32_t>(row) == highlighted;
+        if (lit) {
+            painter.fill(item.inset(unit), look::selection);
+        }
+        Color color = lit ? look::selected_text : text_color(item_window);
+        painter.text({item.left + 8 * unit, item.top, item.right - 4 * unit, item.bottom},
+                     item_window.text, {look::text_size, false, color});
+    }
 }
 
-void draw_menu_item(const Painter& painter, const WindowSnapshot& window, const Screen&) {
-    Box item = Box::of(window.rect);
-    double unit = painter.unit();
-    if (window.focused) {
-        painter.fill(item.inset(unit), look::selection);
-    }
-    Color color = window.focused ? look::selected_text : text_color(window);
-    painter.text({item.left + 8 * unit, item.top, item.right - 4 * unit, item.bottom}, window.text,
-                 {look::text_size, false, color});
-}
+// Drawn by its popup.
+void draw_menu_item(const Painter&, const WindowSnapshot&, const Screen&) {}
 
 void draw_vertical_scroll_bar(const Painter& painter, const WindowSnapshot& window) {
     if (!window.vertical_scroll || !window.vertical_scroll->visible) {

@@ -1,5 +1,7 @@
 #include "frame_io.h"
 
+#include "answer_spin.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -113,6 +115,7 @@ bool FrameReader::fill(int fd) {
     // peer takes what this side wrote, which a small frame's round trip would pay for in a
     // second switch of processes; poll is woken only when there is something to read.
     pollfd readable{fd, POLLIN, 0};
+    ready_within_spin([&readable] { return poll(&readable, 1, 0) != 0; });
     for (;;) {
         int ready = poll(&readable, 1, -1);
         if (ready < 0 && errno == EINTR) {

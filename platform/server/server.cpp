@@ -2,6 +2,7 @@
 
 #include "device.h"
 
+#include "../common/answer_spin.h"
 #include "../include/device_constants.h"
 #include "requests/handlers.h"
 
@@ -185,7 +186,16 @@ class ReadinessSet {
         epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, fd, &event);
     }
     void remove(int fd) { epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, fd, nullptr); }
+    // With a time-out, after a short look for what is about to come (answer_spin.h).
     int wait(std::span<epoll_event> ready, int timeout) {
+        int got = 0;
+        auto look = [&] {
+            got = epoll_wait(epoll_.get(), ready.data(), static_cast<int>(ready.size()), 0);
+            return got != 0;
+        };
+        if (timeout != 0 && ready_within_spin(look)) {
+            return got;
+        }
         return epoll_wait(epoll_.get(), ready.data(), static_cast<int>(ready.size()), timeout);
     }
 

@@ -6,7 +6,6 @@
 #include "web_driver.h"
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 namespace tapdock::testing {
@@ -42,23 +41,6 @@ struct Placement {
     double x(int device_x) const { return left + (device_x + 0.5) * zoom; }
     double y(int device_y) const { return top + (device_y + 0.5) * zoom; }
 };
-
-// The processor time a process has used, in clock ticks.
-long long processor_ticks(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long long user = 0, system = 0;
-    for (int index = 3; index <= 15 && fields >> field; ++index) {
-        if (index == 14) {
-            user = std::stoll(field);
-        } else if (index == 15) {
-            system = std::stoll(field);
-        }
-    }
-    return user + system;
-}
 
 class BrowserView : public LiveViewTest {
   protected:

@@ -1,21 +1,16 @@
 // devsim record and replay: a session given through devsim's input commands, recorded, replayed
 // on a fresh device to the same events and windows, with its timing or fast; and the ways a
 // recording ends and a replay stops.
+#include "background_program.h"
 #include "device_fixture.h"
 #include "normalised_state.h"
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <fstream>
-#include <poll.h>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace tapdock::testing {
 namespace {
@@ -23,65 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // A devsim command left running, such as a recording; ended when the object goes.
-class RunningDevsim {
-  public:
-    RunningDevsim(const fs::path& root, std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {devsim_path().string(), "--root", root.string()});
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<char*> argv;
-        for (auto& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            pid_ = 0;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        out_ = out[0];
-    }
-    ~RunningDevsim() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            finish();
-        }
-        if (out_ >= 0) {
-            close(out_);
-        }
-    }
-    RunningDevsim(const RunningDevsim&) = delete;
-    RunningDevsim& operator=(const RunningDevsim&) = delete;
-
-    // Its first line of output, which a recording prints once it records.
-    std::string first_line(int timeout_ms = 10000) {
-        std::string line;
-        pollfd readable{out_, POLLIN, 0};
-        char character = 0;
-        while (poll(&readable, 1, timeout_ms) > 0 && read(out_, &character, 1) == 1 &&
-               character != '\n') {
-            line += character;
-        }
-        return line;
-    }
-    pid_t pid() const { return pid_; }
-    // Its exit code, once it has ended.
-    int finish() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-  private:
-    pid_t pid_ = 0;
-    int out_ = -1;
-};
+BackgroundProgram running_devsim(const fs::path& root, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {devsim_path().string(), "--root", root.string()});
+    return BackgroundProgram(arguments);
+}
 
 std::vector<std::string> lines_of(const fs::path& file) {
     std::ifstream stream(file);
@@ -194,8 +134,8 @@ class RecordAndReplay : public DeviceTest {
 };
 
 TEST_F(RecordAndReplay, ASessionReplaysOnAFreshDeviceToTheSameEventsAndWindows) {
-    RunningDevsim recorder(root_, {"record", recording().string()});
-    ASSERT_NE(recorder.first_line().find("recording"), std::string::npos);
+    BackgroundProgram recorder = running_devsim(root_, {"record", recording().string()});
+    ASSERT_NE(recorder.next_line().value_or("").find("recording"), std::string::npos);
     std::uint64_t before = last_sequence();
 
     run(settings_program);
@@ -208,7 +148,7 @@ TEST_F(RecordAndReplay, ASessionReplaysOnAFreshDeviceToTheSameEventsAndWindows) 
     std::this_thread::sleep_for(thinking_pause); // the person looks before holding Start
     devsim_ok({"hold", "10", "10", "--ms", std::to_string(hold_ms)});
     devsim_ok({"record", "--stop"});
-    EXPECT_EQ(recorder.finish(), 0);
+    EXPECT_EQ(recorder.wait_exit(), 0);
     Outcome recorded = outcome_after(before);
 
     auto commands = commands_of(recording());
@@ -262,8 +202,8 @@ TEST_F(RecordAndReplay, ASessionReplaysOnAFreshDeviceToTheSameEventsAndWindows) 
 TEST_F(RecordAndReplay, ARecordingEndsOnAnInterruptOrWithTheDeviceAndIsOneAtATime) {
     auto file = recording();
     {
-        RunningDevsim recorder(root_, {"record", file.string()});
-        ASSERT_NE(recorder.first_line().find("recording"), std::string::npos);
+        BackgroundProgram recorder = running_devsim(root_, {"record", file.string()});
+        ASSERT_NE(recorder.next_line().value_or("").find("recording"), std::string::npos);
         auto second = devsim({"record", (folder_->path() / "second.txt").string()});
         EXPECT_EQ(second.exit_code, 1);
         EXPECT_NE(second.err.find("runs already (pid " + std::to_string(recorder.pid()) + ")"),
@@ -272,19 +212,19 @@ TEST_F(RecordAndReplay, ARecordingEndsOnAnInterruptOrWithTheDeviceAndIsOneAtATim
         devsim_ok({"tap", "5", "40"});
         devsim_ok({"stylus", "down", "30", "60"});
         kill(recorder.pid(), SIGINT);
-        EXPECT_EQ(recorder.finish(), 0);
+        EXPECT_EQ(recorder.wait_exit(), 0);
     }
     EXPECT_EQ(commands_of(file), (std::vector<std::string>{"tap 5 40", "stylus down 30 60"}));
     auto none = devsim({"record", "--stop"});
     EXPECT_EQ(none.exit_code, 1);
     EXPECT_NE(none.err.find("no recording"), std::string::npos) << none.err;
 
-    RunningDevsim recorder(root_, {"record", file.string()});
-    ASSERT_NE(recorder.first_line().find("recording"), std::string::npos);
+    BackgroundProgram recorder = running_devsim(root_, {"record", file.string()});
+    ASSERT_NE(recorder.next_line().value_or("").find("recording"), std::string::npos);
     devsim_ok({"stylus", "up", "30", "60"});
     devsim_ok({"key", "back"});
     devsim_ok({"stop"});
-    EXPECT_EQ(recorder.finish(), 0);
+    EXPECT_EQ(recorder.wait_exit(), 0);
     EXPECT_EQ(commands_of(file), (std::vector<std::string>{"stylus up 30 60", "key back"}));
 }
 

@@ -3,12 +3,14 @@
 #include "commands.h"
 #include "commands_controls.h"
 #include "commands_screen.h"
+#include "commands_snapshot.h"
 #include "command_words.h"
 #include "recording_commands.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
+#include <map>
 #include <string_view>
 #include <unistd.h>
 
@@ -266,6 +268,27 @@ int main(int argc, char** argv) {
         "erase", "stop the device and return its folder to a fresh device's state");
     erase->callback([&] { result = devsim::erase_device(root(), platform_programs()); });
 
+    std::string snapshot_name;
+    auto* snapshot = app.add_subcommand(
+        "snapshot", "keep the stopped device's files and display under a name, and put them back");
+    snapshot->require_subcommand(1);
+    for (const char* verb : {"save", "load", "delete"}) {
+        static const std::map<std::string, std::string> helps{
+            {"save", "copy the stopped device's state into a snapshot NAME"},
+            {"load", "put snapshot NAME back in place of the stopped device's state"},
+            {"delete", "remove snapshot NAME"}};
+        auto* command = snapshot->add_subcommand(verb, helps.at(verb));
+        command->add_option("NAME", snapshot_name, "the snapshot's name")->required();
+        command->callback([&, verb = std::string(verb)] {
+            result = verb == "save"   ? devsim::save_snapshot(root(), snapshot_name)
+                     : verb == "load" ? devsim::load_snapshot(root(), snapshot_name)
+                                      : devsim::delete_snapshot(root(), snapshot_name);
+        });
+    }
+    snapshot->add_subcommand("list", "the device's snapshots")->callback([&] {
+        result = devsim::list_snapshots(root());
+    });
+
     std::string device_path, host_path;
     auto* pull = app.add_subcommand("pull", "copy a file or folder off the device");
     pull->add_option("DEVICE-PATH", device_path)->required();
@@ -301,6 +324,17 @@ int main(int argc, char** argv) {
     screenshot->add_option("--scale", scale, "each device pixel as N x N pixels (1 to 8)")
         ->check(CLI::Range(1, 8));
     screenshot->callback([&] { result = devsim::take_screenshot(root(), picture, scale); });
+    double max_seconds = 0;
+    auto* screenrecord = app.add_subcommand(
+        "screenrecord", "record the screen as it changes into an animated WebP picture, until "
+                        "Ctrl-C, SIGTERM, --max-seconds or the device's end");
+    screenrecord->add_option("FILE", picture, "the picture to write, FILE.webp")->required();
+    screenrecord->add_option("--scale", scale, "each device pixel as N x N pixels (1 to 8)")
+        ->check(CLI::Range(1, 8));
+    screenrecord->add_option("--max-seconds", max_seconds, "stop after this long (default: none)")
+        ->check(CLI::NonNegativeNumber);
+    screenrecord->callback(
+        [&] { result = devsim::record_screen(root(), picture, scale, max_seconds); });
     int port = 0;
     auto* view = app.add_subcommand(
         "view", "serve the live screen to a browser on 127.0.0.1 until the device stops");

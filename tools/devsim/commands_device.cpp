@@ -209,12 +209,32 @@ std::optional<DeviceConnection> connect_or_report(const fs::path& root) {
     return std::move(*connection);
 }
 
+namespace {
+thread_local CollectedReports* collecting = nullptr;
+}
+
+CollectedReports::CollectedReports() : outer_(collecting) {
+    collecting = this;
+}
+
+CollectedReports::~CollectedReports() {
+    collecting = outer_;
+}
+
+void CollectedReports::add(const std::string& message) {
+    text_ += text_.empty() ? message : "\n" + message;
+}
+
 void report(const std::string& message) {
+    if (collecting != nullptr) {
+        collecting->add(message);
+        return;
+    }
     std::cerr << "devsim: " << message << "\n";
 }
 
 int report_lost() {
-    std::cerr << "devsim: the device server closed the connection\n";
+    report("the device server closed the connection");
     return 1;
 }
 

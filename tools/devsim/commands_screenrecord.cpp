@@ -120,9 +120,9 @@ class ScreenVideo {
         picture.use_argb = 1;
         picture.width = shown.width;
         picture.height = shown.height;
-        bool added = WebPPictureImportRGBA(&picture, shown.rgba.data(), shown.width * 4) &&
-                     WebPAnimEncoderAdd(encoder_.get(), &picture, static_cast<int>(at_ms),
-                                        &config_);
+        bool added =
+            WebPPictureImportRGBA(&picture, shown.rgba.data(), shown.width * 4) &&
+            WebPAnimEncoderAdd(encoder_.get(), &picture, static_cast<int>(at_ms), &config_);
         WebPPictureFree(&picture);
         if (added) {
             last_ms_ = at_ms;
@@ -227,8 +227,8 @@ int record_screen(const std::filesystem::path& root, const std::filesystem::path
         deadline = started + std::chrono::duration_cast<SteadyClock::duration>(
                                  std::chrono::duration<double>(max_seconds));
     }
-    std::cout << "screenrecord: recording the screen into " << file.string()
-              << " until Ctrl-C" << std::endl;
+    std::cout << "screenrecord: recording the screen into " << file.string() << " until Ctrl-C"
+              << std::endl;
 
     protocol::ScreenRequest::Reply shown = std::move(*screen);
     bool device_ended = false;
@@ -246,8 +246,8 @@ int record_screen(const std::filesystem::path& root, const std::filesystem::path
         pollfd watched[] = {{connection->descriptor(), POLLIN, 0}, {signals.get(), POLLIN, 0}};
         int timeout = -1;
         if (deadline) {
-            auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline -
-                                                                     SteadyClock::now());
+            auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline - SteadyClock::now());
             timeout = static_cast<int>(std::max<std::int64_t>(0, left.count()));
         }
         int ready = poll(watched, 2, timeout);
@@ -273,9 +273,8 @@ int record_screen(const std::filesystem::path& root, const std::filesystem::path
         shown = std::move(*next);
     }
 
-    auto end_ms = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() -
-                                                                        started)
-                      .count();
+    auto end_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started).count();
     auto bytes = video->finish(end_ms);
     if (!bytes) {
         report(bytes.failure().message);

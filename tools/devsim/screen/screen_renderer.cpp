@@ -56,7 +56,7 @@ void draw_hold_animation(const Painter& painter, const device::protocol::Gesture
     }
 }
 
-// The stylus's tip: a dark ring with a light middle, seen on light and dark drawings alike.
+// The stylus's tip: a ring in a colour the device's own drawings never use.
 void draw_stylus(const Painter& painter, const device::protocol::StylusSnapshot& stylus) {
     double unit = painter.unit();
     cairo_t* context = painter.context();

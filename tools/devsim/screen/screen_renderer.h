@@ -31,8 +31,8 @@ struct RingCentre {
     double x = 0, y = 0;
 };
 RingCentre hold_ring_centre(double x, double y, double unit, int width, int height);
-inline constexpr double hold_ring_radius = 12;     // in 96-dpi pixels, to a dot's middle
-inline constexpr double hold_dot_radius = 2.2;     // in 96-dpi pixels
+inline constexpr double hold_ring_radius = 12; // in 96-dpi pixels, to a dot's middle
+inline constexpr double hold_dot_radius = 2.2; // in 96-dpi pixels
 
 // How many of the tap-and-hold animation's dots are lit `elapsed_ms` into a hold of `delay_ms`.
 int lit_hold_dots(std::int64_t elapsed_ms, std::uint32_t delay_ms);

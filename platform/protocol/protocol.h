@@ -441,8 +441,15 @@ struct SignalEventRequest {
     };
 };
 
-enum class WaitTarget : std::uint8_t { ProcessExit = 1, Window = 2, LogEvent = 3, NamedObject = 4 };
-DEVICE_ENUM_BOUNDS(WaitTarget, ProcessExit, NamedObject)
+// Idle: every device program waits for input with nothing queued for it (see device_is_idle).
+enum class WaitTarget : std::uint8_t {
+    ProcessExit = 1,
+    Window = 2,
+    LogEvent = 3,
+    NamedObject = 4,
+    Idle = 5
+};
+DEVICE_ENUM_BOUNDS(WaitTarget, ProcessExit, Idle)
 
 struct WaitForRequest {
     WaitTarget target = WaitTarget::ProcessExit;

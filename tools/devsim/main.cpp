@@ -139,11 +139,12 @@ int main(int argc, char** argv) {
     devsim::WaitOptions wait_options;
     auto* wait = app.add_subcommand(
         "wait", "block until a process ends (exit PID), a window shows (window CLASS-OR-TEXT), "
-                "an event is logged (log EVENT) or a named object exists (object NAME)");
+                "an event is logged (log EVENT), a named object exists (object NAME) or every "
+                "device program waits for input with nothing to do (idle)");
     wait->add_option("WHAT", wait_options.target)
         ->required()
-        ->check(CLI::IsMember({"exit", "window", "log", "object"}));
-    wait->add_option("SUBJECT", wait_options.subject)->required();
+        ->check(CLI::IsMember({"exit", "window", "log", "object", "idle"}));
+    wait->add_option("SUBJECT", wait_options.subject);
     wait->add_option("--timeout", wait_options.timeout_seconds, "seconds (default 10)");
     wait->add_option("--field", wait_options.field,
                      "log, object: KEY=VALUE the event or object must carry");

@@ -246,8 +246,13 @@ void DeviceTest::write_device_file(const std::string& device_path,
 int DeviceTest::run(const std::string& device_path,
                     const std::optional<std::string>& parameters) const {
     std::vector<std::string> arguments = {"run", device_path};
-    if (parameters) {
-        arguments.push_back(*parameters);
+    // devsim run takes the command line as words, which it joins with spaces again.
+    for (std::size_t start = 0; parameters && start <= parameters->size();) {
+        std::size_t end = std::min(parameters->find(' ', start), parameters->size());
+        if (end > start) {
+            arguments.push_back(parameters->substr(start, end - start));
+        }
+        start = end + 1;
     }
     std::string out = devsim_ok(arguments);
     return out.empty() ? 0 : std::stoi(out);

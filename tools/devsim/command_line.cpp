@@ -1,0 +1,202 @@
+#include "command_line.h"
+
+#include "commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+
+namespace devsim {
+
+namespace {
+
+constexpr std::size_t help_width = 68; // beside CLI11's 30 columns of names: 98 in all
+
+// The text broken into lines of at most `width` characters, at spaces.
+std::string wrapped(const std::string& text, std::size_t width = help_width) {
+    std::string out;
+    std::size_t line_length = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::size_t word_length = end - start;
+        if (line_length > 0 && line_length + 1 + word_length > width) {
+            out += '\n';
+            line_length = 0;
+        } else if (line_length > 0) {
+            out += ' ';
+            ++line_length;
+        }
+        out.append(text, start, word_length);
+        line_length += word_length;
+        start = end + 1;
+    }
+    return out;
+}
+
+std::optional<long long> whole_number(const std::string& text) {
+    return parse_number(text);
+}
+
+CLI::Validator range_check(const OptionSpec& option) {
+    return CLI::Validator(
+        [option](std::string& text) -> std::string {
+            std::string range = "a number from " + std::to_string(option.lowest) + " to " +
+                                std::to_string(option.highest);
+            if (option.kind == OptionKind::Decimal) {
+                char* end = nullptr;
+                double value = std::strtod(text.c_str(), &end);
+                bool whole_text = !text.empty() && end != nullptr && *end == '\0';
+                return whole_text && value >= static_cast<double>(option.lowest) &&
+                               value <= static_cast<double>(option.highest)
+                           ? ""
+                           : "\"" + text + "\" is not " + range;
+            }
+            auto value = whole_number(text);
+            return value && *value >= option.lowest && *value <= option.highest
+                       ? ""
+                       : "\"" + text + "\" is not " + range;
+        },
+        "", "range");
+}
+
+// Adds one option of the table to the command's parser.
+void add_option(CLI::App& parser, const OptionSpec& option) {
+    std::string help = wrapped(full_help(option));
+    switch (option.kind) {
+        case OptionKind::Flag:
+            parser.add_flag(option.name, help);
+            return;
+        case OptionKind::Rest:
+            parser.prefix_command();
+            return;
+        case OptionKind::Words:
+            parser.add_option(option.name, help)->expected(-1)->required(option.required);
+            return;
+        case OptionKind::Repeated:
+            parser.add_option(option.name, help)
+                ->expected(1)
+                ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+            return;
+        case OptionKind::Text:
+        case OptionKind::Number:
+        case OptionKind::Decimal:
+            break;
+    }
+    auto* added = parser.add_option(option.name, help)->required(option.required);
+    if (option.kind == OptionKind::Number || option.kind == OptionKind::Decimal) {
+        added->check(range_check(option));
+    }
+    if (!option.choices.empty()) {
+        added->check(CLI::IsMember(option.choices));
+    }
+}
+
+// What the parser has taken for the command's options, with the defaults of those not given.
+Arguments arguments_of(const Command& command, CLI::App& parser) {
+    Arguments arguments;
+    for (const auto& option : command.options) {
+        if (option.kind == OptionKind::Rest) {
+            arguments.values[option.name] = parser.remaining();
+            continue;
+        }
+        const CLI::Option* parsed = parser.get_option(option.name);
+        if (parsed->count() > 0) {
+            arguments.values[option.name] =
+                option.kind == OptionKind::Flag ? std::vector<std::string>{} : parsed->results();
+        } else if (!option.fallback.empty()) {
+            arguments.values[option.name] = {option.fallback};
+        }
+    }
+    return arguments;
+}
+
+CLI::App* add_command(CLI::App& app, const Command& command) {
+    auto* parser = app.add_subcommand(command.name, wrapped(command.help));
+    parser->group(command.group);
+    for (const auto& option : command.options) {
+        add_option(*parser, option);
+    }
+    if (parser->get_prefix_command()) {
+        parser->fallthrough(false); // the program's own options are its own, not devsim's
+    }
+    return parser;
+}
+
+std::string default_root() {
+    const char* from_environment = std::getenv("DEVSIM_ROOT");
+    return from_environment != nullptr && *from_environment != '\0' ? from_environment : "device";
+}
+
+// The first word that is neither a global option nor its value: the command's name, if any.
+std::optional<std::string> command_word(int argc, char** argv) {
+    for (int index = 1; index < argc; ++index) {
+        std::string_view word = argv[index];
+        if (word == "--root") {
+            ++index;
+        } else if (!word.starts_with("-")) {
+            return std::string(word);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+device::Result<Arguments> parse_command(const Command& command, std::vector<std::string> words) {
+    CLI::App app;
+    auto* parser = add_command(app, command);
+    words.insert(words.begin(), command.name);
+    std::reverse(words.begin(), words.end()); // CLI11 takes them last first
+    try {
+        app.parse(words);
+    } catch (const CLI::ParseError& error) {
+        return device::Failure{0, error.what()};
+    }
+    return arguments_of(command, *parser);
+}
+
+int run_command_line(int argc, char** argv) {
+    if (auto word = command_word(argc, argv); word && !find_command(*word)) {
+        std::cerr << "devsim: unknown command '" << *word << "'";
+        if (const Command* nearest = nearest_command(*word)) {
+            std::cerr << " (did you mean '" << nearest->name << "'?)";
+        }
+        std::cerr << "\ndevsim --help lists the commands\n";
+        return 2;
+    }
+    CLI::App app{"devsim: a simulated Windows Mobile device"};
+    app.require_subcommand(1);
+    // Global options may come before the command or after it: `devsim start --root DIR`.
+    app.fallthrough();
+    std::string root_text = default_root();
+    app.add_option("--root", root_text, "the device's folder (default ./device or $DEVSIM_ROOT)")
+        ->check([](const std::string& text) {
+            return text.empty() ? std::string("the device's folder cannot be empty") : "";
+        });
+    std::vector<std::pair<const Command*, CLI::App*>> parsers;
+    for (const auto& command : command_table()) {
+        parsers.emplace_back(&command, add_command(app, command));
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        int code = app.exit(error);
+        return code == 0 ? 0 : 2;
+    }
+    for (auto& [command, parser] : parsers) {
+        if (parser->parsed()) {
+            Arguments arguments = arguments_of(*command, *parser);
+            arguments.root = std::filesystem::absolute(root_text).lexically_normal();
+            return command->run(arguments);
+        }
+    }
+    return 2;
+}
+
+} // namespace devsim

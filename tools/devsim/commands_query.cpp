@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <fstream>
@@ -19,8 +20,48 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// A value as one line of text: a string as it is with its line breaks escaped, nothing as "-".
 std::string text_of(const Json& value) {
-    return value.is_string() ? value.get<std::string>() : value.dump();
+    if (value.is_null()) {
+        return "-";
+    }
+    if (!value.is_string()) {
+        return value.dump();
+    }
+    std::string text;
+    for (char c : value.get_ref<const std::string&>()) {
+        text += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    }
+    return text;
+}
+
+// Rows in columns as wide as their widest cell, the last column left as long as it is.
+void print_table(const std::vector<std::string>& headings, const Json& rows,
+                 const std::vector<std::string>& keys) {
+    std::vector<std::vector<std::string>> cells{headings};
+    for (const auto& row : rows) {
+        std::vector<std::string> line;
+        for (const auto& key : keys) {
+            line.push_back(text_of(row.is_object() ? row.value(key, Json()) : Json()));
+        }
+        cells.push_back(std::move(line));
+    }
+    std::vector<std::size_t> widths(headings.size(), 0);
+    for (const auto& line : cells) {
+        for (std::size_t column = 0; column < line.size(); ++column) {
+            widths[column] = std::max(widths[column], line[column].size());
+        }
+    }
+    for (const auto& line : cells) {
+        std::string text;
+        for (std::size_t column = 0; column < line.size(); ++column) {
+            text += line[column];
+            if (column + 1 < line.size()) {
+                text += std::string(widths[column] - line[column].size() + 2, ' ');
+            }
+        }
+        std::cout << text << "\n";
+    }
 }
 
 void print_window(const Json& window, int depth) {
@@ -50,15 +91,8 @@ void print_text(protocol::QueryTopic what, const Json& document) {
             std::cout << key << ": " << text_of(value) << "\n";
         }
     } else if (what == protocol::QueryTopic::Processes) {
-        std::cout << std::left << std::setw(8) << "PID" << std::setw(9) << "STATE" << std::setw(6)
-                  << "EXIT" << std::setw(8) << "PARENT"
-                  << "PATH  CMDLINE\n";
-        for (const auto& process : document) {
-            std::cout << std::setw(8) << text_of(process["pid"]) << std::setw(9)
-                      << text_of(process["state"]) << std::setw(6) << text_of(process["exit_code"])
-                      << std::setw(8) << text_of(process["parent"]) << text_of(process["path"])
-                      << "  " << text_of(process["cmdline"]) << "\n";
-        }
+        print_table({"PID", "STATE", "EXIT", "PARENT", "PATH", "CMDLINE"}, document,
+                    {"pid", "state", "exit_code", "parent", "path", "cmdline"});
     } else if (what == protocol::QueryTopic::Objects) {
         for (const auto& object : document) {
             std::cout << text_of(object["type"]) << " \"" << text_of(object["name"])
@@ -183,6 +217,21 @@ long long device_time_now(std::optional<DeviceConnection>& connection,
     return last_entry_time(file);
 }
 
+// What a wait waits for, in words: "process 42 to end", "a window \"Settings\"".
+std::string awaited(const WaitOptions& options) {
+    std::string field = options.field.empty() ? "" : " with " + options.field;
+    if (options.target == "exit") {
+        return "process " + options.subject + " to end";
+    }
+    if (options.target == "window") {
+        return "a top-level window with the class or text \"" + options.subject + "\"";
+    }
+    if (options.target == "object") {
+        return "a named object \"" + options.subject + "\"" + field;
+    }
+    return "a log event " + options.subject + field + " after " + std::to_string(options.after);
+}
+
 } // namespace
 
 int show_log(const std::filesystem::path& root, const LogOptions& options) {
@@ -299,7 +348,8 @@ int wait_for(const std::filesystem::path& root, const WaitOptions& options) {
         return report_lost();
     }
     if (!reply->satisfied) {
-        std::cerr << "devsim: " << reply->error << "\n";
+        std::cerr << "devsim: " << reply->error << " after " << options.timeout_seconds
+                  << " s waiting for " << awaited(options) << "\n";
         return 1;
     }
     std::cout << reply->json << "\n";

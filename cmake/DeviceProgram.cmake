@@ -32,7 +32,7 @@ function(device_resources TARGET RC_FILE OUT_VAR)
   endif()
   set(assembly ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}_resources.S)
   # file(CONFIGURE) writes only when the text changes, so that configuring again rebuilds nothing.
-  file(CONFIGURE OUTPUT ${assembly} @ONLY CONTENT
+  string(CONCAT assembly_text
     "    .section device_resources,\"a\"\n"
     "    .balign 16\n"
     "    .globl device_module_resources_begin\n"
@@ -44,6 +44,7 @@ function(device_resources TARGET RC_FILE OUT_VAR)
     "device_module_resources_end:\n"
     "    .byte 0\n"
     "    .section .note.GNU-stack,\"\",@progbits\n")
+  file(CONFIGURE OUTPUT ${assembly} CONTENT "${assembly_text}" @ONLY)
   set_source_files_properties(${assembly} PROPERTIES OBJECT_DEPENDS ${resources})
   set(${OUT_VAR} ${assembly} PARENT_SCOPE)
 endfunction()

@@ -52,7 +52,8 @@ std::vector<std::basic_string<Char>> command_line_words(std::basic_string_view<C
 
 // The word as a command line holds it: as it is, or in quotes when it is empty or holds a blank
 // or a quote.
-template <typename Char> std::basic_string<Char> command_line_word(std::basic_string_view<Char> word) {
+template <typename Char>
+std::basic_string<Char> command_line_word(std::basic_string_view<Char> word) {
     bool plain = !word.empty();
     for (Char c : word) {
         plain = plain && c != Char(' ') && c != Char('\t') && c != Char('"');

@@ -86,10 +86,12 @@ TEST_F(DailyCommands, TheLogsFiltersOnARunningAndAStoppedDevice) {
         std::vector<std::string> words;
         std::function<bool(const Json&)> takes;
     } filters[] = {
-        {{"--event", "messaging-compose"}, [](const Json& e) { return e["event"] == "messaging-compose"; }},
+        {{"--event", "messaging-compose"},
+         [](const Json& e) { return e["event"] == "messaging-compose"; }},
         {{"--pid", std::to_string(shell)},
          [shell](const Json& e) { return e.contains("pid") && e["pid"] == shell; }},
-        {{"--since", std::to_string(middle)}, [middle](const Json& e) { return e["seq"] >= middle; }},
+        {{"--since", std::to_string(middle)},
+         [middle](const Json& e) { return e["seq"] >= middle; }},
         {{"--since", "1h"}, [](const Json&) { return true; }},
         {{"--field", "service=MMS"},
          [&](const Json& e) { return e.contains("service") && text_of(e["service"]) == "MMS"; }},
@@ -111,7 +113,8 @@ TEST_F(DailyCommands, TheLogsFiltersOnARunningAndAStoppedDevice) {
             std::copy_if(everything.begin(), everything.end(), std::back_inserter(expected),
                          filter.takes);
             EXPECT_FALSE(expected.empty()) << filter.words[1];
-            EXPECT_EQ(shown, expected) << state << ": " << filter.words[0] << " " << filter.words[1];
+            EXPECT_EQ(shown, expected)
+                << state << ": " << filter.words[0] << " " << filter.words[1];
         }
         // A duration counts back from the device's time: none of the first entries is in the
         // last millisecond.
@@ -135,9 +138,9 @@ TEST_F(DailyCommands, TheLogsFiltersOnARunningAndAStoppedDevice) {
 }
 
 TEST_F(DailyCommands, FollowShowsOnlyTheFilteredEntriesAsTheyCome) {
-    BackgroundProgram follower({devsim_path().string(), "--root", root_.string(), "log",
-                                "--follow", "--json", "--event", "messaging-compose", "--field",
-                                "to=Carl", "--since", "1h"});
+    BackgroundProgram follower({devsim_path().string(), "--root", root_.string(), "log", "--follow",
+                                "--json", "--event", "messaging-compose", "--field", "to=Carl",
+                                "--since", "1h"});
     compose({"-service", "SMS", "-to", "Dora"});
     compose({"-service", "SMS", "-to", "Carl"});
     auto line = follower.next_line();

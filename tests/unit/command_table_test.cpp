@@ -19,7 +19,8 @@ std::string file_text(const std::string& path) {
     return text.str();
 }
 
-constexpr const char* reference_start = "<!-- commands: made from tools/devsim/command_table.cpp -->\n";
+constexpr const char* reference_start =
+    "<!-- commands: made from tools/devsim/command_table.cpp -->\n";
 constexpr const char* reference_end = "<!-- end of commands -->\n";
 
 std::string documented_reference() {
@@ -44,15 +45,15 @@ TEST(CommandTable, EveryCommandAndOptionHasHelpAndIsDocumentedUnderItsGroup) {
         auto heading = reference.find("### " + command.group + "\n");
         ASSERT_NE(heading, std::string::npos) << command.group;
         auto next_heading = reference.find("\n### ", heading + 1);
-        auto entry = reference.find("- `" + devsim::usage_of(command) + "`: " + command.help,
-                                    heading);
+        auto entry =
+            reference.find("- `" + devsim::usage_of(command) + "`: " + command.help, heading);
         EXPECT_TRUE(entry != std::string::npos && entry < next_heading)
             << command.name << " under " << command.group;
         auto entry_end = reference.find("\n- `", entry + 1);
         for (const auto& option : command.options) {
             EXPECT_FALSE(option.help.empty()) << command.name << " " << option.name;
-            auto line = reference.find("  - `" + option.name + "`: " + devsim::full_help(option),
-                                       entry);
+            auto line =
+                reference.find("  - `" + option.name + "`: " + devsim::full_help(option), entry);
             EXPECT_TRUE(line != std::string::npos && line < entry_end)
                 << command.name << " " << option.name;
             if (option.kind == devsim::OptionKind::Number) {
@@ -72,7 +73,7 @@ TEST(CommandTable, TheDocsReferenceIsTheTablesOwn) {
 }
 
 TEST(CommandTable, ARecordingHoldsOnlyInputAndItsWaits) {
-    const std::set<std::string> recorded = {"run", "tap", "dbltap", "hold", "stylus", "key",
+    const std::set<std::string> recorded = {"run",  "tap",   "dbltap", "hold",   "stylus", "key",
                                             "type", "click", "select", "answer", "rotate", "wait"};
     for (const auto& command : devsim::command_table()) {
         EXPECT_EQ(command.in_recording != devsim::InRecording::No, recorded.contains(command.name))
@@ -121,12 +122,9 @@ TEST(CommandTable, AMistypedNameFindsTheNearestCommand) {
 
 TEST(CommandLineQuoting, EveryWordComesBackWhole) {
     const std::vector<std::vector<std::string>> cases = {
-        {"plain", "words"},
-        {"John Smith", "tab\there"},
-        {"say \"hi\"", "\"", "\"\""},
-        {"C:\\dir\\", "ends in a backslash\\", "\\\"", "\\\\\"x"},
-        {"", "empty before", ""},
-        {"\\Windows\\tmail.exe"},
+        {"plain", "words"},           {"John Smith", "tab\there"},
+        {"say \"hi\"", "\"", "\"\""}, {"C:\\dir\\", "ends in a backslash\\", "\\\"", "\\\\\"x"},
+        {"", "empty before", ""},     {"\\Windows\\tmail.exe"},
     };
     for (const auto& words : cases) {
         std::string line = device::command_line_of(words);

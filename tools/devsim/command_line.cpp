@@ -65,21 +65,26 @@ CLI::Validator range_check(const OptionSpec& option) {
         "", "range");
 }
 
-// Adds one option of the table to the command's parser.
+// Adds one option of the table to the command's parser. Its help goes in by description():
+// CLI11 would take a string given beside the name for the variable that receives the value.
 void add_option(CLI::App& parser, const OptionSpec& option) {
     std::string help = wrapped(full_help(option));
     switch (option.kind) {
         case OptionKind::Flag:
-            parser.add_flag(option.name, help);
+            parser.add_flag(option.name)->description(help);
             return;
         case OptionKind::Rest:
             parser.prefix_command();
             return;
         case OptionKind::Words:
-            parser.add_option(option.name, help)->expected(-1)->required(option.required);
+            parser.add_option(option.name)
+                ->description(help)
+                ->expected(-1)
+                ->required(option.required);
             return;
         case OptionKind::Repeated:
-            parser.add_option(option.name, help)
+            parser.add_option(option.name)
+                ->description(help)
                 ->expected(1)
                 ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
             return;
@@ -88,7 +93,7 @@ void add_option(CLI::App& parser, const OptionSpec& option) {
         case OptionKind::Decimal:
             break;
     }
-    auto* added = parser.add_option(option.name, help)->required(option.required);
+    auto* added = parser.add_option(option.name)->description(help)->required(option.required);
     if (option.kind == OptionKind::Number || option.kind == OptionKind::Decimal) {
         added->check(range_check(option));
     }

@@ -7,6 +7,7 @@
 #include "commands_screen.h"
 #include "recording_commands.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -32,8 +33,8 @@ OptionSpec json_option(std::string what) {
             OptionKind::Flag};
 }
 OptionSpec coordinate(std::string name, std::string help) {
-    return {std::move(name), std::move(help), OptionKind::Number, true, {}, -coordinate_limit,
-            coordinate_limit};
+    return {std::move(name),   std::move(help), OptionKind::Number, true, {},
+            -coordinate_limit, coordinate_limit};
 }
 OptionSpec required_text(std::string name, std::string help) {
     return {std::move(name), std::move(help), OptionKind::Text, true};
@@ -107,7 +108,13 @@ const std::vector<Command> commands = {
     {"start",
      device_group,
      "create the device if new, start its server and shell; returns once the taskbar shows",
-     {{"--display", "the display", OptionKind::Text, false, {"qvga", "vga", "wqvga", "wvga"}, 0, 0,
+     {{"--display",
+       "the display",
+       OptionKind::Text,
+       false,
+       {"qvga", "vga", "wqvga", "wvga"},
+       0,
+       0,
        "qvga"},
       {"--landscape", "turn the screen to landscape", OptionKind::Flag},
       {"--long-hold-delay", "tap-and-hold takes 800 ms instead of 400", OptionKind::Flag},
@@ -163,7 +170,9 @@ const std::vector<Command> commands = {
      "the installed applications with their folders and files, from the installer's records",
      {json_option("the applications")},
      InRecording::No,
-     [](const Arguments& arguments) { return show_apps(arguments.root, arguments.flag("--json")); }},
+     [](const Arguments& arguments) {
+         return show_apps(arguments.root, arguments.flag("--json"));
+     }},
     {"push",
      files_group,
      "copy a host file or folder onto the device, without the installer",
@@ -189,8 +198,9 @@ const std::vector<Command> commands = {
      "start a device program as the user would; prints its pid. Every word after PATH is the "
      "program's, so global options go before run",
      {required_text("PATH", "the program's device path, such as '\\Windows\\tmail.exe'"),
-      {"WORDS", "the program's command line: each word arrives whole, quoted as device programs "
-                "read quotes",
+      {"WORDS",
+       "the program's command line: each word arrives whole, quoted as device programs "
+       "read quotes",
        OptionKind::Rest}},
      InRecording::Input,
      [](const Arguments& arguments) {
@@ -200,8 +210,14 @@ const std::vector<Command> commands = {
      files_group,
      "end a device process at once, as TerminateProcess does: no messages, its windows destroyed",
      {{"PID", "the process", OptionKind::Number, true, {}, 1, 0x7fffffff},
-      {"--exit-code", "the exit code it ends with", OptionKind::Number, false, {}, -0x80000000LL,
-       0x7fffffff, "1"}},
+      {"--exit-code",
+       "the exit code it ends with",
+       OptionKind::Number,
+       false,
+       {},
+       -0x80000000LL,
+       0x7fffffff,
+       "1"}},
      InRecording::No,
      [](const Arguments& arguments) {
          return kill_process(arguments.root, static_cast<int>(arguments.number("PID")),
@@ -226,7 +242,13 @@ const std::vector<Command> commands = {
      "hold the stylus down at a screen point",
      {coordinate("X", "pixels from the screen's left edge"),
       coordinate("Y", "pixels from the screen's top edge"),
-      {"--ms", "how long, in milliseconds", OptionKind::Number, false, {}, 0, longest_hold_ms,
+      {"--ms",
+       "how long, in milliseconds",
+       OptionKind::Number,
+       false,
+       {},
+       0,
+       longest_hold_ms,
        "1000"}},
      InRecording::Input,
      [](const Arguments& arguments) {
@@ -274,7 +296,8 @@ const std::vector<Command> commands = {
      input_group,
      "tap the item with that text in a list box of the top-level window with that text, "
      "scrolled into view first",
-     {window_text_option(), control_id_option(),
+     {window_text_option(),
+      control_id_option(),
       required_text("ITEM-TEXT", "the item's whole text"),
       {"--double", "double-tap the item", OptionKind::Flag}},
      InRecording::Input,
@@ -355,11 +378,16 @@ const std::vector<Command> commands = {
      {json_option("each entry"),
       {"--follow", "keep showing new entries as they come, until the device stops",
        OptionKind::Flag},
-      {"--after", "only entries after this sequence number", OptionKind::Number, false, {}, 0,
-       0x7fffffffffffffffLL, "0"},
-      {"--event", "only entries of this event", OptionKind::Text},
-      {"--pid", "only entries of this process", OptionKind::Number, false, {}, 0, 0x7fffffff,
+      {"--after",
+       "only entries after this sequence number",
+       OptionKind::Number,
+       false,
+       {},
+       0,
+       0x7fffffffffffffffLL,
        "0"},
+      {"--event", "only entries of this event", OptionKind::Text},
+      {"--pid", "only entries of this process", OptionKind::Number, false, {}, 0, 0x7fffffff, "0"},
       {"--since",
        "only entries from this sequence number on, or of the last DURATION of the device's time "
        "(500ms, 10s, 5m, 1h)",
@@ -399,8 +427,14 @@ const std::vector<Command> commands = {
                                "the object's name"),
       {"--timeout", "seconds before it gives up", OptionKind::Decimal, false, {}, 0, 86400, "10"},
       {"--field", "log, object: KEY=VALUE the event or object must carry", OptionKind::Text},
-      {"--after", "log: only events after this sequence number", OptionKind::Number, false, {}, 0,
-       0x7fffffffffffffffLL, "0"}},
+      {"--after",
+       "log: only events after this sequence number",
+       OptionKind::Number,
+       false,
+       {},
+       0,
+       0x7fffffffffffffffLL,
+       "0"}},
      InRecording::Pacing,
      run_wait},
     {"send",
@@ -420,7 +454,9 @@ const std::vector<Command> commands = {
      "set a named event, as EventModify with EVENT_SET",
      {required_text("NAME", "the event's name")},
      InRecording::No,
-     [](const Arguments& arguments) { return signal_event(arguments.root, arguments.text("NAME")); }},
+     [](const Arguments& arguments) {
+         return signal_event(arguments.root, arguments.text("NAME"));
+     }},
     {"shell",
      testing_group,
      "stop or start the shell, or make it re-create its taskbar",
@@ -435,7 +471,13 @@ const std::vector<Command> commands = {
      "for writing cannot be created (read-only), find the storage full (disk-full) or stop for "
      "good at their first write (stall-write)",
      {required_word("WHAT", "the failure", fault_words),
-      {"--count", "how many times; 0 ends it", OptionKind::Number, false, {}, 0, 0xffffffffLL,
+      {"--count",
+       "how many times; 0 ends it",
+       OptionKind::Number,
+       false,
+       {},
+       0,
+       0xffffffffLL,
        "1"}},
      InRecording::No,
      [](const Arguments& arguments) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace devsim {
@@ -24,6 +25,13 @@ enum class OptionKind {
 };
 
 struct OptionSpec {
+    OptionSpec(std::string name, std::string help, OptionKind kind = OptionKind::Text,
+               bool required = false, std::vector<std::string> choices = {}, long long lowest = 0,
+               long long highest = 0, std::string fallback = {})
+        : name(std::move(name)), help(std::move(help)), kind(kind), required(required),
+          choices(std::move(choices)), lowest(lowest), highest(highest),
+          fallback(std::move(fallback)) {}
+
     std::string name; // a positional's name in capitals (X), an option's with its dashes (--ms)
     std::string help;
     OptionKind kind = OptionKind::Text;

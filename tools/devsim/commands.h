@@ -52,11 +52,11 @@ int show_devices(bool json);
 int show_query(const std::filesystem::path& root, device::protocol::QueryTopic what, bool json);
 struct LogOptions {
     bool json = false;
-    bool follow = false;   // new entries as they come, until the device stops
+    bool follow = false; // new entries as they come, until the device stops
     std::uint64_t after = 0;
-    std::string event;     // only this event
-    long long pid = 0;     // only this process's entries (0: every process's)
-    std::string since;     // a sequence number, or a duration back from the device's last entry
+    std::string event; // only this event
+    long long pid = 0; // only this process's entries (0: every process's)
+    std::string since; // a sequence number, or a duration back from the device's last entry
     std::vector<std::string> fields; // KEY=VALUE each entry must carry
 };
 // The event log from its file, on a running or a stopped device.

@@ -63,7 +63,8 @@ std::optional<std::string> path_with_backslashes(const std::filesystem::path& ro
         if (!entry->is_regular_file(error)) {
             continue;
         }
-        std::string device_path = device::to_utf8(device::device_path_of(file_system, entry->path()));
+        std::string device_path =
+            device::to_utf8(device::device_path_of(file_system, entry->path()));
         std::string joined;
         for (char c : device_path) {
             if (c != '\\') {

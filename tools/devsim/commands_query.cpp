@@ -136,9 +136,8 @@ struct LogFilter {
 
     bool takes(const Json& entry) const {
         auto sequence = entry.find("seq");
-        if (from_sequence > 0 &&
-            (sequence == entry.end() || !sequence->is_number_unsigned() ||
-             sequence->get<std::uint64_t>() < from_sequence)) {
+        if (from_sequence > 0 && (sequence == entry.end() || !sequence->is_number_unsigned() ||
+                                  sequence->get<std::uint64_t>() < from_sequence)) {
             return false;
         }
         auto time = entry.find("time_ms");
@@ -178,8 +177,8 @@ std::optional<long long> duration_ms(const std::string& text) {
     }
     long long count = std::stoll(text.substr(0, digits));
     std::string unit = text.substr(digits);
-    for (auto [name, scale] : {std::pair<const char*, long long>{"ms", 1}, {"s", 1000},
-                               {"m", 60000}, {"h", 3600000}}) {
+    for (auto [name, scale] :
+         {std::pair<const char*, long long>{"ms", 1}, {"s", 1000}, {"m", 60000}, {"h", 3600000}}) {
         if (unit == name) {
             return count * scale;
         }
@@ -197,8 +196,8 @@ long long last_entry_time(const std::filesystem::path& file) {
     input.read(tail.data(), static_cast<std::streamsize>(tail.size()));
     std::size_t end = tail.find_last_not_of('\n');
     std::size_t begin = end == std::string::npos ? 0 : tail.rfind('\n', end);
-    auto entry = Json::parse(tail.substr(begin == std::string::npos ? 0 : begin + 1), nullptr,
-                             false);
+    auto entry =
+        Json::parse(tail.substr(begin == std::string::npos ? 0 : begin + 1), nullptr, false);
     return entry.is_object() && entry.value("time_ms", Json()).is_number_integer()
                ? entry["time_ms"].get<long long>()
                : 0;

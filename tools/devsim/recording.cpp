@@ -113,8 +113,8 @@ std::optional<std::string> run_command(const Json& entry) {
     std::string command = "run " + quote_word(entry["path"].get<std::string>());
     if (entry["parameters"].is_string()) {
         // As words, which `run` joins into the same command line again.
-        for (const auto& word :
-             device::command_line_words(std::string_view(entry["parameters"].get_ref<const std::string&>()))) {
+        for (const auto& word : device::command_line_words(
+                 std::string_view(entry["parameters"].get_ref<const std::string&>()))) {
             command += " " + quote_word(word);
         }
     }

@@ -1,6 +1,7 @@
 // The device's messaging program, as far as other programs start it: it reads what it was
 // asked to compose from its command line (-service, -to, -body, -subject; a value with spaces
-// or quotes is quoted as common/command_line.h says) and shows a window that says so. It ends when its window is closed.
+// or quotes is quoted as common/command_line.h says) and shows a window that says so. It ends when
+// its window is closed.
 #include "../device_log.h"
 
 #include "common/command_line.h"
@@ -26,8 +27,8 @@ LRESULT CALLBACK MessagingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     std::map<std::u16string, std::u16string> options;
-    auto words = device::command_line_words(
-        std::u16string_view(commandLine != nullptr ? commandLine : u""));
+    auto words =
+        device::command_line_words(std::u16string_view(commandLine != nullptr ? commandLine : u""));
     for (std::size_t index = 0; index < words.size(); ++index) {
         if (!words[index].empty() && words[index][0] == u'-' && index + 1 < words.size()) {
             options[words[index]] = words[index + 1];

@@ -125,7 +125,8 @@ TEST_F(DailyCommands, TheLogsFiltersOnARunningAndAStoppedDevice) {
         EXPECT_NE(readable.find("path=\\Windows\\tmail.exe"), std::string::npos) << readable;
     };
     check("running");
-    devsim_ok({"key", "right-soft"});
+    // Logged as it arrives, so even with no menu bar to take it.
+    devsim({"key", "right-soft"});
     std::string keys = devsim_ok({"log", "--event", "input", "--field", "request=ToolKey"});
     EXPECT_NE(keys.find("key=right-soft"), std::string::npos) << keys;
     devsim_ok({"stop"});

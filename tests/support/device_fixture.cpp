@@ -1,5 +1,7 @@
 #include "device_fixture.h"
 
+#include "../../platform/common/command_line.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -246,13 +248,11 @@ void DeviceTest::write_device_file(const std::string& device_path,
 int DeviceTest::run(const std::string& device_path,
                     const std::optional<std::string>& parameters) const {
     std::vector<std::string> arguments = {"run", device_path};
-    // devsim run takes the command line as words, which it joins with spaces again.
-    for (std::size_t start = 0; parameters && start <= parameters->size();) {
-        std::size_t end = std::min(parameters->find(' ', start), parameters->size());
-        if (end > start) {
-            arguments.push_back(parameters->substr(start, end - start));
+    // devsim run takes the command line as words, which it joins into the same line again.
+    if (parameters) {
+        for (auto& word : device::command_line_words(std::string_view(*parameters))) {
+            arguments.push_back(std::move(word));
         }
-        start = end + 1;
     }
     std::string out = devsim_ok(arguments);
     return out.empty() ? 0 : std::stoi(out);

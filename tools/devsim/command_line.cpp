@@ -65,6 +65,21 @@ CLI::Validator range_check(const OptionSpec& option) {
         "", "range");
 }
 
+CLI::Validator choice_check(const OptionSpec& option) {
+    return CLI::Validator(
+        [option](std::string& text) -> std::string {
+            std::string known;
+            for (const auto& choice : option.choices) {
+                if (choice == text) {
+                    return "";
+                }
+                known += (known.empty() ? "" : ", ") + choice;
+            }
+            return "\"" + text + "\" is not one of " + known;
+        },
+        "", "choice");
+}
+
 // Adds one option of the table to the command's parser. Its help goes in by description():
 // CLI11 would take a string given beside the name for the variable that receives the value.
 void add_option(CLI::App& parser, const OptionSpec& option) {
@@ -74,8 +89,8 @@ void add_option(CLI::App& parser, const OptionSpec& option) {
             parser.add_flag(option.name)->description(help);
             return;
         case OptionKind::Rest:
-            parser.prefix_command();
-            return;
+            return; // taken from the words before the parser sees them: split_rest
+
         case OptionKind::Words:
             parser.add_option(option.name)
                 ->description(help)
@@ -98,7 +113,7 @@ void add_option(CLI::App& parser, const OptionSpec& option) {
         added->check(range_check(option));
     }
     if (!option.choices.empty()) {
-        added->check(CLI::IsMember(option.choices));
+        added->check(choice_check(option));
     }
 }
 
@@ -107,7 +122,6 @@ Arguments arguments_of(const Command& command, CLI::App& parser) {
     Arguments arguments;
     for (const auto& option : command.options) {
         if (option.kind == OptionKind::Rest) {
-            arguments.values[option.name] = parser.remaining();
             continue;
         }
         const CLI::Option* parsed = parser.get_option(option.name);
@@ -127,9 +141,6 @@ CLI::App* add_command(CLI::App& app, const Command& command) {
     for (const auto& option : command.options) {
         add_option(*parser, option);
     }
-    if (parser->get_prefix_command()) {
-        parser->fallthrough(false); // the program's own options are its own, not devsim's
-    }
     return parser;
 }
 
@@ -138,17 +149,47 @@ std::string default_root() {
     return from_environment != nullptr && *from_environment != '\0' ? from_environment : "device";
 }
 
-// The first word that is neither a global option nor its value: the command's name, if any.
-std::optional<std::string> command_word(int argc, char** argv) {
-    for (int index = 1; index < argc; ++index) {
-        std::string_view word = argv[index];
-        if (word == "--root") {
+// Where the first word is that is neither a global option nor its value: the command's name.
+std::optional<std::size_t> command_index(const std::vector<std::string>& words) {
+    for (std::size_t index = 0; index < words.size(); ++index) {
+        if (words[index] == "--root") {
             ++index;
-        } else if (!word.starts_with("-")) {
-            return std::string(word);
+        } else if (!words[index].starts_with("-")) {
+            return index;
         }
     }
     return std::nullopt;
+}
+
+// The option that takes every word after the command's first positional, if it has one.
+const OptionSpec* rest_option(const Command& command) {
+    for (const auto& option : command.options) {
+        if (option.kind == OptionKind::Rest) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// For a command whose words after its first positional are a program's (run PATH WORDS...):
+// those words, taken out of `words` from `start` on, so that none of them (--help, --root) is
+// read as devsim's.
+std::vector<std::string> split_rest(const Command& command, std::vector<std::string>& words,
+                                    std::size_t start) {
+    if (rest_option(command) == nullptr) {
+        return {};
+    }
+    for (std::size_t index = start; index < words.size(); ++index) {
+        if (words[index] == "--root") {
+            ++index;
+        } else if (!words[index].starts_with("-")) {
+            std::vector<std::string> rest(words.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                                          words.end());
+            words.resize(index + 1);
+            return rest;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -156,6 +197,7 @@ std::optional<std::string> command_word(int argc, char** argv) {
 device::Result<Arguments> parse_command(const Command& command, std::vector<std::string> words) {
     CLI::App app;
     auto* parser = add_command(app, command);
+    auto rest = split_rest(command, words, 0);
     words.insert(words.begin(), command.name);
     std::reverse(words.begin(), words.end()); // CLI11 takes them last first
     try {
@@ -163,19 +205,26 @@ device::Result<Arguments> parse_command(const Command& command, std::vector<std:
     } catch (const CLI::ParseError& error) {
         return device::Failure{0, error.what()};
     }
-    return arguments_of(command, *parser);
+    Arguments arguments = arguments_of(command, *parser);
+    if (const OptionSpec* option = rest_option(command)) {
+        arguments.values[option->name] = std::move(rest);
+    }
+    return arguments;
 }
 
 int run_command_line(int argc, char** argv) {
-    if (auto word = command_word(argc, argv); word && !find_command(*word)) {
-        std::cerr << "devsim: unknown command '" << *word << "'";
-        if (const Command* nearest = nearest_command(*word)) {
+    std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
+    auto named = command_index(words);
+    const Command* chosen = named ? find_command(words[*named]) : nullptr;
+    if (named && chosen == nullptr) {
+        std::cerr << "devsim: unknown command '" << words[*named] << "'";
+        if (const Command* nearest = nearest_command(words[*named])) {
             std::cerr << " (did you mean '" << nearest->name << "'?)";
         }
         std::cerr << "\ndevsim --help lists the commands\n";
         return 2;
     }
-    CLI::App app{"devsim: a simulated Windows Mobile device"};
+    CLI::App app{"devsim: a simulated Windows Mobile device", "devsim"};
     app.require_subcommand(1);
     // Global options may come before the command or after it: `devsim start --root DIR`.
     app.fallthrough();
@@ -188,8 +237,13 @@ int run_command_line(int argc, char** argv) {
     for (const auto& command : command_table()) {
         parsers.emplace_back(&command, add_command(app, command));
     }
+    std::vector<std::string> rest;
+    if (chosen != nullptr) {
+        rest = split_rest(*chosen, words, *named + 1);
+    }
+    std::reverse(words.begin(), words.end()); // CLI11 takes them last first
     try {
-        app.parse(argc, argv);
+        app.parse(words);
     } catch (const CLI::ParseError& error) {
         int code = app.exit(error);
         return code == 0 ? 0 : 2;
@@ -197,6 +251,9 @@ int run_command_line(int argc, char** argv) {
     for (auto& [command, parser] : parsers) {
         if (parser->parsed()) {
             Arguments arguments = arguments_of(*command, *parser);
+            if (const OptionSpec* option = rest_option(*command)) {
+                arguments.values[option->name] = rest;
+            }
             arguments.root = std::filesystem::absolute(root_text).lexically_normal();
             return command->run(arguments);
         }

@@ -47,8 +47,8 @@ constexpr long long longest_pause_ms = 600000;
 device::Result<Step> pause_step(const Words& words) {
     auto length = parse_number(words.size() == 2 ? words[1] : "");
     if (words.size() != 2 || !length || *length < 0 || *length > longest_pause_ms) {
-        return usage("pause takes a number of milliseconds from 0 to " +
-                     std::to_string(longest_pause_ms));
+        return usage("pause takes MS: \"" + (words.size() == 2 ? words[1] : "") +
+                     "\" is not a number from 0 to " + std::to_string(longest_pause_ms));
     }
     return Step{Pause{std::chrono::milliseconds(*length)}};
 }
@@ -95,7 +95,8 @@ device::Result<Step> parse_step(const Words& words) {
     }
     auto arguments = parse_command(*command, Words(words.begin() + 1, words.end()));
     if (!arguments) {
-        return usage(command->name + ": " + arguments.failure().message);
+        return usage(command->name + ": " + arguments.failure().message + " (" +
+                     usage_of(*command) + ")");
     }
     Action action;
     if (command->in_recording == InRecording::Pacing) {

@@ -247,6 +247,36 @@ TEST_F(DailyCommands, PullToStandardOutputAndScreenshotsOnlyAsPng) {
     EXPECT_FALSE(fs::exists(picture));
 }
 
+TEST_F(DailyCommands, InstallRefusesAFileThatIsNoArchiveBeforeStartingAnything) {
+    auto text = root_.parent_path() / "README.md";
+    std::ofstream(text) << "# not a package\n";
+    std::uint64_t before = last_sequence();
+    auto refused = devsim({"install", text.string()});
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_EQ(refused.out, "") << "no installer's pid";
+    EXPECT_NE(refused.err.find("no CAB archive"), std::string::npos) << refused.err;
+    for (const auto& entry : log()) {
+        EXPECT_FALSE(entry["seq"].get<std::uint64_t>() > before && entry["event"] == "input")
+            << entry;
+    }
+}
+
+TEST_F(DailyCommands, ClickRefusesAControlThatIsCoveredOrOffTheScreen) {
+    install_package();
+    open_settings();
+    compose({"-service", "SMS"}); // the messaging window over the settings dialog
+    auto covered = devsim({"click", "Tapdock", "1037"});
+    EXPECT_EQ(covered.exit_code, 1);
+    EXPECT_NE(covered.err.find("covered by Messaging"), std::string::npos) << covered.err;
+    int probe = run(probe_path, "far-windows FarDone");
+    wait_log("far-windows-ready");
+    auto far = devsim({"click", "Far", "0"});
+    EXPECT_EQ(far.exit_code, 1);
+    EXPECT_NE(far.err.find("off the screen"), std::string::npos) << far.err;
+    devsim_ok({"signal", "FarDone"});
+    EXPECT_EQ(wait_exit(probe), 0);
+}
+
 TEST_F(DailyCommands, PsIsAlignedAndShowsNoNull) {
     compose({"-service", "SMS"});
     std::string table = devsim_ok({"ps"});

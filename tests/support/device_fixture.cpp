@@ -96,8 +96,17 @@ std::vector<int> processes_running(const std::vector<std::string>& command_line)
         if (name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
-        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // Read with read(): a process that ends meanwhile fails the read (ESRCH), which the
+        // stream library would throw for.
+        std::string text;
+        int file = open((entry.path() / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+        char buffer[4096];
+        for (ssize_t got; file >= 0 && (got = read(file, buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        if (file >= 0) {
+            close(file);
+        }
         int pid = std::stoi(name);
         if (text == wanted && process_exists(pid)) {
             found.push_back(pid);

@@ -94,7 +94,8 @@ void add_option(CLI::App& parser, const OptionSpec& option) {
         case OptionKind::Words:
             parser.add_option(option.name)
                 ->description(help)
-                ->expected(-1)
+                ->expected(-1) // one or more
+                ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
                 ->required(option.required);
             return;
         case OptionKind::Repeated:

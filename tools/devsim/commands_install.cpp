@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <string_view>
 #include <iostream>
 
 namespace devsim {
@@ -54,6 +56,14 @@ int run_installer(DeviceConnection& connection, const std::u16string& command_li
     return 0;
 }
 
+// A file that begins as every CAB archive does.
+bool is_cab_archive(const fs::path& file) {
+    char signature[4] = {};
+    std::ifstream input(file, std::ios::binary);
+    input.read(signature, sizeof signature);
+    return input && std::string_view(signature, sizeof signature) == "MSCF";
+}
+
 } // namespace
 
 int install_package(const fs::path& root, const fs::path& package) {
@@ -69,6 +79,11 @@ int install_package(const fs::path& root, const fs::path& package) {
     }
     if (!fs::exists(source, error)) {
         std::cerr << "devsim: no package at " << package << "\n";
+        return 2;
+    }
+    if (!fs::is_directory(source, error) && !is_cab_archive(source)) {
+        std::cerr << "devsim: " << package.string()
+                  << " is no CAB archive (they begin with MSCF) and no package folder\n";
         return 2;
     }
     auto connection = connect_or_report(root);

@@ -129,6 +129,7 @@ TEST_F(FileAttributes, CreateFileAnswersEachDispositionAsDesktopWin32) {
         {u"\\Missing\\new.txt", CREATE_NEW, false, ERROR_PATH_NOT_FOUND},
         {u"\\Temp", OPEN_EXISTING, false, ERROR_ACCESS_DENIED},
         {u"\\Temp\\kept.txt", 0, false, ERROR_INVALID_PARAMETER},
+        {u"\\Temp\\kept.txt", TRUNCATE_EXISTING, true, ERROR_SUCCESS},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(device::to_utf8(test.path) + " " + std::to_string(test.disposition));

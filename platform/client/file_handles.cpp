@@ -49,8 +49,7 @@ bool truncates(DWORD disposition) {
 
 HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES,
                           DWORD disposition, DWORD flags, HANDLE) {
-    if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
-        (disposition == TRUNCATE_EXISTING && (access & GENERIC_WRITE) == 0)) {
+    if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
         return fail_open(ERROR_INVALID_PARAMETER);
     }
     auto looked_up = device::client::look_up(path);
@@ -81,7 +80,9 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURIT
     }
     int create = existed ? 0 : O_CREAT | O_EXCL;
     if (truncates(disposition) && (access & GENERIC_WRITE) == 0) {
-        mode = O_RDWR; // CREATE_ALWAYS empties the file whatever access the handle asks for
+        // CREATE_ALWAYS and TRUNCATE_EXISTING empty the file whatever access the handle asks
+        // for; the handle itself gets only that access.
+        mode = O_RDWR;
     }
     auto fd = open_regular(found, mode | create | (existed && truncates(disposition) ? O_TRUNC : 0));
     if (!fd.valid()) {

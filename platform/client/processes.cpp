@@ -57,7 +57,7 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
     if (moduleName == nullptr) {
         return device::client::module_handle(device::client::program_module());
     }
-    SetLastError(ERROR_FILE_NOT_FOUND);
+    SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
 }
 

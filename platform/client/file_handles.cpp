@@ -84,7 +84,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURIT
         // for; the handle itself gets only that access.
         mode = O_RDWR;
     }
-    auto fd = open_regular(found, mode | create | (existed && truncates(disposition) ? O_TRUNC : 0));
+    auto fd =
+        open_regular(found, mode | create | (existed && truncates(disposition) ? O_TRUNC : 0));
     if (!fd.valid()) {
         return fail_open(device::client::error_of(errno));
     }

@@ -106,7 +106,8 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
 FARPROC WINAPI GetProcAddressW(HMODULE module, LPCWSTR procName) {
     auto* descriptor = reinterpret_cast<device::client::ModuleDescriptor*>(module);
     auto& libraries = Connection::current().libraries();
-    if (procName != nullptr && (module == nullptr || descriptor == device::client::program_module())) {
+    if (procName != nullptr &&
+        (module == nullptr || descriptor == device::client::program_module())) {
         // The program itself exports nothing.
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;

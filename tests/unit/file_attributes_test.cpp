@@ -55,9 +55,9 @@ TEST_F(FileAttributes, ReadOnlyFileSurvivesDeletionAndWritingWhoeverRunsTheDevic
     }
     for (DWORD disposition : {OPEN_EXISTING, OPEN_ALWAYS, CREATE_ALWAYS, TRUNCATE_EXISTING}) {
         SCOPED_TRACE(disposition);
-        EXPECT_EQ(CreateFileW(u"\\Temp\\kept.txt", GENERIC_WRITE, 0, nullptr, disposition, 0,
-                              nullptr),
-                  INVALID_HANDLE_VALUE);
+        EXPECT_EQ(
+            CreateFileW(u"\\Temp\\kept.txt", GENERIC_WRITE, 0, nullptr, disposition, 0, nullptr),
+            INVALID_HANDLE_VALUE);
         EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     }
     EXPECT_EQ(contents("kept.txt"), "kept");
@@ -73,8 +73,8 @@ TEST_F(FileAttributes, ReadOnlyFileSurvivesDeletionAndWritingWhoeverRunsTheDevic
 }
 
 TEST_F(FileAttributes, AttributesFollowARenameAndACaseOnlyRenameWorks) {
-    ASSERT_TRUE(SetFileAttributesW(u"\\Temp\\kept.txt",
-                                   FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(
+        SetFileAttributesW(u"\\Temp\\kept.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     ASSERT_TRUE(MoveFileW(u"\\Temp\\kept.txt", u"\\Temp\\KEPT.txt"));
     EXPECT_TRUE(fs::exists(file_system_ / "Temp" / "KEPT.txt"));
     EXPECT_FALSE(fs::exists(file_system_ / "Temp" / "kept.txt"));
@@ -170,9 +170,9 @@ TEST_F(FileAttributes, HandlesReadWriteSeekAndShare) {
                           nullptr, OPEN_EXISTING, 0, nullptr),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
-    HANDLE reader = CreateFileW(u"\\Temp\\data.bin", GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+    HANDLE reader =
+        CreateFileW(u"\\Temp\\data.bin", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(WriteFile(reader, "x", 1, &written, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);

@@ -9,15 +9,15 @@ extern "C" int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR co
 
 extern "C" BOOL WINAPI EventModify(HANDLE event, DWORD function) {
     switch (function) {
-    case EVENT_SET:
-        return SetEvent(event);
-    case EVENT_RESET:
-        return ResetEvent(event);
-    case EVENT_PULSE:
-        return PulseEvent(event);
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        case EVENT_SET:
+            return SetEvent(event);
+        case EVENT_RESET:
+            return ResetEvent(event);
+        case EVENT_PULSE:
+            return PulseEvent(event);
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
     }
 }
 

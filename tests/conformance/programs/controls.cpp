@@ -18,20 +18,20 @@ static void Note(LPCWSTR name) {
 static LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND) {
         switch (HIWORD(wParam)) {
-        case EN_UPDATE:
-            Note(TEXT("update"));
-            break;
-        case EN_CHANGE:
-            Note(TEXT("change"));
-            break;
-        case BN_CLICKED:
-            Note(TEXT("clicked"));
-            break;
-        case LBN_SELCHANGE:
-            Note(TEXT("selchange"));
-            break;
-        default:
-            break;
+            case EN_UPDATE:
+                Note(TEXT("update"));
+                break;
+            case EN_CHANGE:
+                Note(TEXT("change"));
+                break;
+            case BN_CLICKED:
+                Note(TEXT("clicked"));
+                break;
+            case LBN_SELCHANGE:
+                Note(TEXT("selchange"));
+                break;
+            default:
+                break;
         }
         return 0;
     }
@@ -55,8 +55,10 @@ static void ReportItem(LPCWSTR key, HWND list, int index) {
 static void ReportListBox(HWND parent) {
     HWND list = MakeChild(parent, TEXT("ListBox"), WS_VSCROLL | LBS_NOTIFY, 10);
     HWND sorted = MakeChild(parent, TEXT("ListBox"), WS_VSCROLL | LBS_SORT, 11);
-    ReportNumber(TEXT("listbox.add_first"), (LONG)SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)TEXT("one")));
-    ReportNumber(TEXT("listbox.add_second"), (LONG)SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)TEXT("two")));
+    ReportNumber(TEXT("listbox.add_first"),
+                 (LONG)SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)TEXT("one")));
+    ReportNumber(TEXT("listbox.add_second"),
+                 (LONG)SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)TEXT("two")));
     SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)TEXT("three"));
     ReportNumber(TEXT("listbox.insert_at_1"),
                  (LONG)SendMessageW(list, LB_INSERTSTRING, 1, (LPARAM)TEXT("inserted")));
@@ -110,17 +112,20 @@ static void ReportEdit(HWND parent) {
     WCHAR text[32];
     Notifications[0] = 0;
     SetWindowTextW(edit, TEXT("hello"));
-    ReportText(TEXT("edit.set_text_notifications"), Notifications[0] != 0 ? Notifications : TEXT("none"));
+    ReportText(TEXT("edit.set_text_notifications"),
+               Notifications[0] != 0 ? Notifications : TEXT("none"));
     Notifications[0] = 0;
     SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)TEXT("hello"));
-    ReportText(TEXT("edit.same_text_notifications"), Notifications[0] != 0 ? Notifications : TEXT("none"));
+    ReportText(TEXT("edit.same_text_notifications"),
+               Notifications[0] != 0 ? Notifications : TEXT("none"));
     Notifications[0] = 0;
     ReportNumber(TEXT("edit.text_length"), GetWindowTextLengthW(edit));
     SendMessageW(edit, EM_LIMITTEXT, 3, 0);
     ReportNumber(TEXT("edit.limit"), (LONG)SendMessageW(edit, EM_GETLIMITTEXT, 0, 0));
     SetWindowTextW(edit, TEXT("longer than the limit"));
     ReportNumber(TEXT("edit.set_text_past_limit"), GetWindowTextLengthW(edit));
-    ReportText(TEXT("edit.limit_notifications"), Notifications[0] != 0 ? Notifications : TEXT("none"));
+    ReportText(TEXT("edit.limit_notifications"),
+               Notifications[0] != 0 ? Notifications : TEXT("none"));
     SendMessageW(edit, EM_SETSEL, 2, 5);
     SendMessageW(edit, EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
     ReportNumber(TEXT("edit.selection_start"), (LONG)start);
@@ -137,7 +142,8 @@ static void ReportButtons(HWND parent) {
     Notifications[0] = 0;
     SendMessageW(check, BM_CLICK, 0, 0);
     ReportNumber(TEXT("button.auto_after_click"), (LONG)SendMessageW(check, BM_GETCHECK, 0, 0));
-    ReportText(TEXT("button.click_notifications"), Notifications[0] != 0 ? Notifications : TEXT("none"));
+    ReportText(TEXT("button.click_notifications"),
+               Notifications[0] != 0 ? Notifications : TEXT("none"));
     SendMessageW(plain, BM_CLICK, 0, 0);
     ReportNumber(TEXT("button.plain_after_click"), (LONG)SendMessageW(plain, BM_GETCHECK, 0, 0));
     SendMessageW(plain, BM_SETCHECK, BST_CHECKED, 0);

@@ -19,34 +19,34 @@ static void NoteMessage(LPCWSTR name) {
 
 static INT_PTR CALLBACK ProbeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        NoteMessage(TEXT("initdialog"));
-        ReportNumber(TEXT("dialogs.init_parameter"), (LONG)lParam);
-        ReportNumber(TEXT("dialogs.edit_found"), GetDlgItem(dialog, IDC_PROBE_EDIT) != NULL);
-        ReportNumber(TEXT("dialogs.edit_id"), GetDlgCtrlID(GetDlgItem(dialog, IDC_PROBE_EDIT)));
-        ReportNumber(TEXT("dialogs.missing_item"), GetDlgItem(dialog, 999) != NULL);
-        SendDlgItemMessageW(dialog, IDC_PROBE_CHECK, BM_SETCHECK, BST_CHECKED, 0);
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            NoteMessage(TEXT("command-ok"));
-            ReportNumber(TEXT("dialogs.focus_on_first_tab_stop"),
-                         GetFocus() == GetDlgItem(dialog, IDC_PROBE_EDIT));
-            ReportNumber(TEXT("dialogs.check_state"),
-                         (LONG)SendDlgItemMessageW(dialog, IDC_PROBE_CHECK, BM_GETCHECK, 0, 0));
-            EndDialog(dialog, 42);
-            NoteMessage(TEXT("ended"));
-        }
-        return TRUE;
-    case WM_DESTROY:
-        NoteMessage(TEXT("destroy"));
-        return FALSE;
-    case WM_NCDESTROY:
-        NoteMessage(TEXT("ncdestroy"));
-        return FALSE;
-    default:
-        return FALSE;
+        case WM_INITDIALOG:
+            NoteMessage(TEXT("initdialog"));
+            ReportNumber(TEXT("dialogs.init_parameter"), (LONG)lParam);
+            ReportNumber(TEXT("dialogs.edit_found"), GetDlgItem(dialog, IDC_PROBE_EDIT) != NULL);
+            ReportNumber(TEXT("dialogs.edit_id"), GetDlgCtrlID(GetDlgItem(dialog, IDC_PROBE_EDIT)));
+            ReportNumber(TEXT("dialogs.missing_item"), GetDlgItem(dialog, 999) != NULL);
+            SendDlgItemMessageW(dialog, IDC_PROBE_CHECK, BM_SETCHECK, BST_CHECKED, 0);
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK) {
+                NoteMessage(TEXT("command-ok"));
+                ReportNumber(TEXT("dialogs.focus_on_first_tab_stop"),
+                             GetFocus() == GetDlgItem(dialog, IDC_PROBE_EDIT));
+                ReportNumber(TEXT("dialogs.check_state"),
+                             (LONG)SendDlgItemMessageW(dialog, IDC_PROBE_CHECK, BM_GETCHECK, 0, 0));
+                EndDialog(dialog, 42);
+                NoteMessage(TEXT("ended"));
+            }
+            return TRUE;
+        case WM_DESTROY:
+            NoteMessage(TEXT("destroy"));
+            return FALSE;
+        case WM_NCDESTROY:
+            NoteMessage(TEXT("ncdestroy"));
+            return FALSE;
+        default:
+            return FALSE;
     }
 }
 
@@ -77,7 +77,8 @@ static void ReportMenu(HINSTANCE instance) {
     ReportNumber(TEXT("menus.string_by_command"),
                  GetMenuStringW(popup, IDM_SAVE, text, 32, MF_BYCOMMAND));
     ReportText(TEXT("menus.string_by_command_text"), text);
-    ReportNumber(TEXT("menus.string_by_position"), GetMenuStringW(popup, 3, text, 32, MF_BYPOSITION));
+    ReportNumber(TEXT("menus.string_by_position"),
+                 GetMenuStringW(popup, 3, text, 32, MF_BYPOSITION));
     ReportText(TEXT("menus.string_by_position_text"), text);
     ReportNumber(TEXT("menus.string_top"), GetMenuStringW(menu, 0, text, 32, MF_BYPOSITION));
     ReportText(TEXT("menus.string_top_text"), text);

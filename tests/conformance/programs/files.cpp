@@ -45,7 +45,8 @@ static void ReportHandles(void) {
     ReportCall(TEXT("files.handle.read"), ReadFile(file, buffer, sizeof buffer, &done, NULL));
     ReportNumber(TEXT("files.handle.read_count"), (LONG)done);
     ReportNumber(TEXT("files.handle.read_first"), buffer[0]);
-    ReportCall(TEXT("files.handle.read_at_end"), ReadFile(file, buffer, sizeof buffer, &done, NULL));
+    ReportCall(TEXT("files.handle.read_at_end"),
+               ReadFile(file, buffer, sizeof buffer, &done, NULL));
     ReportNumber(TEXT("files.handle.read_at_end_count"), (LONG)done);
     SetLastError(0);
     ReportCall(TEXT("files.handle.seek_negative"),
@@ -120,10 +121,9 @@ static void ReportReadOnly(void) {
     }
     ReportOpen(TEXT("readonly.open_for_writing"), TEXT("locked.txt"), GENERIC_WRITE, 0,
                OPEN_EXISTING);
-    ReportOpen(TEXT("readonly.create_always"), TEXT("locked.txt"), GENERIC_WRITE, 0,
-               CREATE_ALWAYS);
-    ReportOpen(TEXT("readonly.open_for_reading"), TEXT("locked.txt"), GENERIC_READ,
-               FILE_SHARE_READ, OPEN_EXISTING);
+    ReportOpen(TEXT("readonly.create_always"), TEXT("locked.txt"), GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ReportOpen(TEXT("readonly.open_for_reading"), TEXT("locked.txt"), GENERIC_READ, FILE_SHARE_READ,
+               OPEN_EXISTING);
     stream = _wfopen(path, TEXT("r"));
     line[0] = 0;
     if (stream != NULL) {
@@ -218,8 +218,9 @@ static void ReportFolders(void) {
 
 static void RemoveWork(void) {
     WCHAR path[PATH_MAX_LENGTH];
-    static LPCWSTR const Names[] = {TEXT("data.bin"), TEXT("ALWAYS.bin"), TEXT("always.bin"),
-                                    TEXT("locked.txt"), TEXT("moved.txt"), TEXT("Box\\inside.txt")};
+    static LPCWSTR const Names[] = {TEXT("data.bin"),   TEXT("ALWAYS.bin"),
+                                    TEXT("always.bin"), TEXT("locked.txt"),
+                                    TEXT("moved.txt"),  TEXT("Box\\inside.txt")};
     for (int index = 0; index < (int)(sizeof Names / sizeof Names[0]); ++index) {
         SetFileAttributesW(PathOf(Names[index], path), FILE_ATTRIBUTE_NORMAL);
         DeleteFileW(path);

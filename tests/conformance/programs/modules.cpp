@@ -21,7 +21,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
     ReportNumber(TEXT("modules.file_name_length_matches"), length == wcslen(name));
     ReportText(TEXT("modules.file_name_ends"),
                length > 4 && _wcsicmp(name + length - 4, TEXT(".exe")) == 0 ? TEXT(".exe")
-                                                                             : TEXT("other"));
+                                                                            : TEXT("other"));
     self = GetModuleHandleW(NULL);
     ReportNumber(TEXT("modules.own_handle"), self != NULL);
     SetLastError(0);

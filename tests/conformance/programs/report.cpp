@@ -5,7 +5,7 @@
 #define REPORT_PATH_MAX 260
 #define REPORT_LINE_MAX 512
 
-static FILE* ReportFile;                     // the open report, written by ReportText
+static FILE* ReportFile;                        // the open report, written by ReportText
 static WCHAR ReportFolderPath[REPORT_PATH_MAX]; // set by OpenReport
 
 BOOL OpenReport(LPCWSTR commandLine) {
@@ -60,7 +60,8 @@ void ReportNumber(LPCWSTR key, LONG value) {
     int length = 0;
     // The device's LONG is 32 bits: a value is reported as the 32-bit number it is there.
     long long number = (long)(int)value;
-    unsigned long long magnitude = number < 0 ? (unsigned long long)(-number) : (unsigned long long)number;
+    unsigned long long magnitude =
+        number < 0 ? (unsigned long long)(-number) : (unsigned long long)number;
     do {
         digits[count++] = (WCHAR)(TEXT('0') + magnitude % 10);
         magnitude /= 10;

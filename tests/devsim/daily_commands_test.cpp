@@ -254,7 +254,7 @@ TEST_F(DailyCommands, InstallRefusesAFileThatIsNoArchiveBeforeStartingAnything) 
     auto refused = devsim({"install", text.string()});
     EXPECT_EQ(refused.exit_code, 2);
     EXPECT_EQ(refused.out, "") << "no installer's pid";
-    EXPECT_NE(refused.err.find("no CAB archive"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("takes a CAB archive"), std::string::npos) << refused.err;
     for (const auto& entry : log()) {
         EXPECT_FALSE(entry["seq"].get<std::uint64_t>() > before && entry["event"] == "input")
             << entry;

@@ -3,6 +3,7 @@
 #include "../../platform/common/command_line.h"
 #include "../../tools/devsim/command_line.h"
 #include "../../tools/devsim/command_table.h"
+#include "../../tools/devsim/recording.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,75 @@ TEST(CommandTable, ARecordingHoldsOnlyInputAndItsWaits) {
     for (const auto& command : devsim::command_table()) {
         EXPECT_EQ(command.in_recording != devsim::InRecording::No, recorded.contains(command.name))
             << command.name;
+    }
+}
+
+// What the recorder writes is what the table's grammar reads back: each line a command the table
+// lets a recording hold, with words it takes.
+TEST(CommandTable, TheRecordersLinesParseByTheTable) {
+    using Json = devsim::Json;
+    std::int64_t time = 0;
+    std::uint64_t sequence = 0;
+    auto input = [&](Json fields, std::int64_t after_ms = 700) {
+        Json entry{{"seq", ++sequence}, {"time_ms", time += after_ms}, {"event", "input"}};
+        entry.update(fields);
+        return entry;
+    };
+    const Json entries[] = {
+        input({{"request", "Stylus"}, {"action", 1}, {"x", 5}, {"y", 6}}),
+        input({{"request", "Stylus"}, {"action", 3}, {"x", 5}, {"y", 6}}, 10),
+        input({{"request", "Stylus"}, {"action", 1}, {"x", -3}, {"y", 6}}),
+        input({{"request", "Stylus"}, {"action", 2}, {"x", 9}, {"y", 9}}),
+        input({{"request", "Stylus"}, {"action", 3}, {"x", 9}, {"y", 9}}),
+        input({{"request", "ToolKey"}, {"key", 3}, {"text", ""}}),
+        input({{"request", "ToolKey"}, {"key", 7}, {"text", "say \"hi\" \\ there"}}),
+        input({{"request", "Answer"}, {"answer", 7}}),
+        input({{"request", "Rotate"}, {"landscape", false}}),
+        input({{"request", "ToolStart"},
+               {"path", "\\Windows\\tmail.exe"},
+               {"parameters", "-to \"John Smith\" -body \"a \\\"b\\\"\""}}),
+        Json{{"seq", ++sequence},
+             {"time_ms", time += 10},
+             {"event", "window-shown"},
+             {"hwnd", 0x10001u},
+             {"class", "Dialog"},
+             {"text", "Tapdock"}},
+        input({{"request", "ToolKey"}, {"key", 1}, {"text", ""}}),
+        input({{"request", "Stylus"}, {"action", 1}, {"x", 1}, {"y", 2}}),
+    };
+    devsim::Recorder recorder;
+    std::vector<std::string> lines;
+    for (const auto& entry : entries) {
+        for (auto& line : recorder.take(entry)) {
+            lines.push_back(std::move(line));
+        }
+    }
+    for (auto& line : recorder.finish()) {
+        lines.push_back(std::move(line));
+    }
+    std::set<std::string> seen;
+    for (const auto& line : lines) {
+        auto words = devsim::split_words(line);
+        ASSERT_TRUE(words && !words->empty()) << line;
+        seen.insert(words->front());
+        if (words->front() == "pause") {
+            continue;
+        }
+        const auto* command = devsim::find_command(words->front());
+        ASSERT_NE(command, nullptr) << line;
+        EXPECT_NE(command->in_recording, devsim::InRecording::No) << line;
+        auto parsed = devsim::parse_command(
+            *command, std::vector<std::string>(words->begin() + 1, words->end()));
+        EXPECT_TRUE(parsed) << line << ": " << (parsed ? "" : parsed.failure().message);
+        if (words->front() == "run" && parsed) {
+            EXPECT_EQ(parsed->words("WORDS"),
+                      (std::vector<std::string>{"-to", "John Smith", "-body", "a \"b\""}));
+        }
+    }
+    for (const char* command :
+         {"tap", "stylus", "key", "type", "answer", "rotate", "run", "wait", "pause"}) {
+        EXPECT_TRUE(seen.contains(command)) << command << " in\n"
+                                            << ::testing::PrintToString(lines);
     }
 }
 

@@ -11,8 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <string_view>
+#include <cctype>
 #include <iostream>
 
 namespace devsim {
@@ -56,12 +55,13 @@ int run_installer(DeviceConnection& connection, const std::u16string& command_li
     return 0;
 }
 
-// A file that begins as every CAB archive does.
-bool is_cab_archive(const fs::path& file) {
-    char signature[4] = {};
-    std::ifstream input(file, std::ios::binary);
-    input.read(signature, sizeof signature);
-    return input && std::string_view(signature, sizeof signature) == "MSCF";
+// A file named as CAB archives are; what is in it is the installer's to judge.
+bool named_as_archive(const fs::path& file) {
+    std::string extension = file.extension().string();
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return extension == ".cab";
 }
 
 } // namespace
@@ -81,9 +81,9 @@ int install_package(const fs::path& root, const fs::path& package) {
         std::cerr << "devsim: no package at " << package << "\n";
         return 2;
     }
-    if (!fs::is_directory(source, error) && !is_cab_archive(source)) {
-        std::cerr << "devsim: " << package.string()
-                  << " is no CAB archive (they begin with MSCF) and no package folder\n";
+    if (!fs::is_directory(source, error) && !named_as_archive(source)) {
+        std::cerr << "devsim: install takes a CAB archive (NAME.cab) or a package folder, not "
+                  << package.string() << "\n";
         return 2;
     }
     auto connection = connect_or_report(root);

@@ -235,8 +235,12 @@ int run_command_line(int argc, char** argv) {
             return text.empty() ? std::string("the device's folder cannot be empty") : "";
         });
     std::vector<std::pair<const Command*, CLI::App*>> parsers;
+    // Only the named command's parser is made: making all of them costs a start more than the
+    // rest of the tool's. Without a command, every one is, for the help.
     for (const auto& command : command_table()) {
-        parsers.emplace_back(&command, add_command(app, command));
+        if (chosen == nullptr || chosen == &command) {
+            parsers.emplace_back(&command, add_command(app, command));
+        }
     }
     std::vector<std::string> rest;
     if (chosen != nullptr) {

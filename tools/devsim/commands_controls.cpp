@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <numeric>
 
 namespace devsim {
 
@@ -165,8 +166,9 @@ int click_control(const std::filesystem::path& root, const std::string& window_t
         return 1;
     }
     const Json& rect = (*control)["rect"];
-    int x = (rect[0].get<int>() + rect[2].get<int>()) / 2;
-    int y = (rect[1].get<int>() + rect[3].get<int>()) / 2;
+    // Midpoints without overflow: a window may reach the ends of the coordinate range.
+    int x = std::midpoint(rect[0].get<int>(), rect[2].get<int>());
+    int y = std::midpoint(rect[1].get<int>(), rect[3].get<int>());
     if (auto hidden = why_not_tappable(*connection, window_text, x, y)) {
         report("control " + control_id + " of \"" + window_text + "\" cannot be tapped at (" +
                std::to_string(x) + ", " + std::to_string(y) + "): " + *hidden);
@@ -212,7 +214,7 @@ int select_item(const std::filesystem::path& root, const std::string& window_tex
             return 1;
         }
     }
-    int x = (rect[0].get<int>() + rect[2].get<int>()) / 2;
+    int x = std::midpoint(rect[0].get<int>(), rect[2].get<int>());
     int y = rect[1].get<int>() + (index - top) * item_height + item_height / 2;
     return tap_on(*connection, x, y, double_tap ? 2 : 1);
 }
@@ -266,8 +268,8 @@ std::string texts_of_children(const Json& window) {
 
 int tap_middle(DeviceConnection& connection, const Json& window) {
     const Json& rect = window["rect"];
-    return tap_on(connection, (rect[0].get<int>() + rect[2].get<int>()) / 2,
-                  (rect[1].get<int>() + rect[3].get<int>()) / 2, 1);
+    return tap_on(connection, std::midpoint(rect[0].get<int>(), rect[2].get<int>()),
+                  std::midpoint(rect[1].get<int>(), rect[3].get<int>()), 1);
 }
 
 // The label's soft key on the front menu bar, tapped unless its popup is open already.

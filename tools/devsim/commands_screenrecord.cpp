@@ -182,21 +182,10 @@ bool write_whole(const std::filesystem::path& file, const std::string& bytes) {
     return true;
 }
 
-bool names_webp(const std::filesystem::path& file) {
-    std::string extension = file.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".webp";
-}
-
 } // namespace
 
 int record_screen(const std::filesystem::path& root, const std::filesystem::path& file, int scale,
                   double max_seconds) {
-    if (!names_webp(file)) {
-        report("screenrecord writes an animated WebP picture: give a FILE ending in .webp");
-        return 2;
-    }
     if (scale < 1 || scale > 8 || !(max_seconds >= 0)) {
         report("--scale must be between 1 and 8 and --max-seconds 0 or more");
         return 2;

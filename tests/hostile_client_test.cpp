@@ -179,18 +179,26 @@ TEST_F(HostileClient, ADialogOfThousandsOfControlsOpensAndEnds) {
 // With the server's descriptors used up by connections that never say a word, a devsim command
 // hears at once that it was not served, the server does not spin over the connections it cannot
 // take, and once those connections go the device answers again.
-TEST_F(HostileClient, ConnectionsPastTheServersDescriptorsAreRefusedAtOnce) {
-    int server = query("status")["server_pid"].get<int>();
+// Connections that never say a word, enough to use up the server's descriptors once its limit
+// is set a few above what it holds.
+std::vector<std::unique_ptr<RawConnection>> use_up_descriptors(int server,
+                                                               const std::filesystem::path& root) {
     auto open_now = static_cast<rlim_t>(std::distance(
         std::filesystem::directory_iterator("/proc/" + std::to_string(server) + "/fd"), {}));
     rlimit limit{};
-    ASSERT_EQ(prlimit(server, RLIMIT_NOFILE, nullptr, &limit), 0);
+    EXPECT_EQ(prlimit(server, RLIMIT_NOFILE, nullptr, &limit), 0);
     limit.rlim_cur = open_now + 4;
-    ASSERT_EQ(prlimit(server, RLIMIT_NOFILE, &limit, nullptr), 0);
+    EXPECT_EQ(prlimit(server, RLIMIT_NOFILE, &limit, nullptr), 0);
     std::vector<std::unique_ptr<RawConnection>> silent;
     for (int index = 0; index < 32; ++index) {
-        silent.push_back(std::make_unique<RawConnection>(root_));
+        silent.push_back(std::make_unique<RawConnection>(root));
     }
+    return silent;
+}
+
+TEST_F(HostileClient, ConnectionsPastTheServersDescriptorsAreRefusedAtOnce) {
+    int server = query("status")["server_pid"].get<int>();
+    auto silent = use_up_descriptors(server, root_);
     auto refused = run_command(
         {"/usr/bin/timeout", "10", devsim_path().string(), "--root", root_.string(), "status"});
     EXPECT_NE(refused.exit_code, 124) << "devsim status waited for good";
@@ -210,6 +218,39 @@ TEST_F(HostileClient, ConnectionsPastTheServersDescriptorsAreRefusedAtOnce) {
     }
     EXPECT_EQ(status, 0);
     expect_device_serving();
+}
+
+// A server that holds its device but cannot answer (here out of descriptors) is not taken for a
+// stopped one: stop, status and start name it and the way out and fail, erase leaves the device
+// whole, and no second server starts on its folder. Once it answers again, it stops as ever.
+TEST_F(HostileClient, AServerThatDoesNotAnswerIsNeitherStoppedNorErasedNorDoubled) {
+    int server = query("status")["server_pid"].get<int>();
+    auto silent = use_up_descriptors(server, root_);
+    std::string named =
+        "held by its server (pid " + std::to_string(server) + "), which did not " + "answer";
+    for (const char* command : {"stop", "status", "erase", "start"}) {
+        auto result = run_command(
+            {"/usr/bin/timeout", "30", devsim_path().string(), "--root", root_.string(), command});
+        EXPECT_EQ(result.exit_code, 1) << command << ": " << result.out << result.err;
+        EXPECT_NE(result.err.find(named), std::string::npos) << command << ": " << result.err;
+        EXPECT_NE(result.err.find("kill " + std::to_string(server)), std::string::npos)
+            << command << ": " << result.err;
+    }
+    EXPECT_TRUE(std::filesystem::exists(root_ / "run" / "lock"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "run" / "events.jsonl"));
+    EXPECT_TRUE(
+        std::filesystem::exists(root_ / "fs" / "Program Files" / "Tapdock" / "hostile.exe"));
+    EXPECT_TRUE(process_exists(server));
+
+    silent.clear();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (devsim({"status"}).exit_code != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(query("status")["server_pid"].get<int>(), server) << "a second server started";
+    devsim_ok({"stop"});
+    EXPECT_FALSE(process_exists(server));
+    EXPECT_NE(devsim_ok({"stop"}).find("is not running"), std::string::npos);
 }
 
 // Windows whose titles together come to far more than one frame holds: devsim windows shows them

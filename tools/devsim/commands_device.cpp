@@ -1,6 +1,7 @@
 // Making, starting and stopping a device.
 #include "commands.h"
 #include "device_copy.h"
+#include "device_liveness.h"
 
 #include "../../platform/common/text.h"
 #include "../../platform/server/server.h"
@@ -15,7 +16,6 @@
 #include <fstream>
 #include <iostream>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -58,25 +58,6 @@ bool make_device_folders(const device::DeviceLayout& layout) {
     }
     chmod(layout.run().c_str(), 0700);
     return true;
-}
-
-// The device's server lock, taken: the descriptor that holds it, which the server inherits and
-// keeps until it ends. An invalid descriptor when another command holds the lock already.
-device::Result<device::UniqueFd> take_server_lock(const device::DeviceLayout& layout) {
-    device::UniqueFd lock(
-        open(layout.server_lock().c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!lock.valid()) {
-        return device::Failure{1, "cannot open the device's lock " + layout.server_lock().string() +
-                                      ": " + std::strerror(errno)};
-    }
-    if (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) {
-            return device::UniqueFd{};
-        }
-        return device::Failure{1, "cannot lock " + layout.server_lock().string() + ": " +
-                                      std::strerror(errno)};
-    }
-    return lock;
 }
 
 bool copy_device_programs(const device::DeviceLayout& layout, const fs::path& programs) {
@@ -138,6 +119,7 @@ int launch_server(device::server::DeviceSettings settings, const device::UniqueF
         if (server != 0) {
             _exit(server < 0 ? 1 : 0);
         }
+        record_lock_holder(3, getpid());
         _exit(device::server::run_server(std::move(settings), ready[1]));
     }
     close(ready[1]);
@@ -205,8 +187,8 @@ device::Result<device::UniqueFd> lock_or_join(const device::DeviceLayout& layout
             return lock;
         }
         if (std::chrono::steady_clock::now() > deadline) {
-            return device::Failure{1, "a server holds the device at " + layout.root.string() +
-                                          " but does not answer"};
+            return device::Failure{
+                1, unanswering_message(layout.root, device_state(layout.root).server_pid)};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -221,7 +203,13 @@ bool make_device(const device::DeviceLayout& layout, const fs::path& programs) {
 std::optional<DeviceConnection> connect_or_report(const fs::path& root) {
     auto connection = DeviceConnection::open(root);
     if (!connection) {
-        std::cerr << "devsim: " << connection.failure().message << "\n";
+        // Whether the device is stopped or its server does not answer, its lock says.
+        DeviceState state = device_state(root);
+        if (state.liveness == Liveness::running) {
+            return std::move(state.connection);
+        }
+        report(state.liveness == Liveness::unanswering ? unanswering_message(root, state.server_pid)
+                                                       : connection.failure().message);
         return std::nullopt;
     }
     return std::move(*connection);
@@ -237,9 +225,12 @@ int report_lost() {
 }
 
 int start_device(const fs::path& root, const StartOptions& options, const fs::path& programs) {
-    if (DeviceConnection::open(root)) {
+    if (DeviceState state = device_state(root); state.liveness == Liveness::running) {
         std::cout << "device at " << root.string() << " is already running\n";
         return 0;
+    } else if (state.liveness == Liveness::unanswering && state.server_pid != 0) {
+        report(unanswering_message(root, state.server_pid));
+        return 1;
     }
     device::server::DeviceSettings settings;
     settings.layout = device::DeviceLayout{root};
@@ -284,7 +275,12 @@ int start_device(const fs::path& root, const StartOptions& options, const fs::pa
 }
 
 int stop_device(const fs::path& root) {
-    auto connection = DeviceConnection::open(root);
+    DeviceState state = device_state(root);
+    if (state.liveness == Liveness::unanswering) {
+        report(unanswering_message(root, state.server_pid));
+        return 1;
+    }
+    auto& connection = state.connection;
     if (!connection) {
         if (!fs::exists(device::DeviceLayout{root}.file_system())) {
             report(no_device_message(root));

@@ -253,6 +253,32 @@ TEST_F(HostileClient, AServerThatDoesNotAnswerIsNeitherStoppedNorErasedNorDouble
     EXPECT_NE(devsim_ok({"stop"}).find("is not running"), std::string::npos);
 }
 
+// A wait on more handles than the device waits on is refused, however it is asked for: a wait on
+// many handles would make every change of an event cost as much as the handles it names.
+TEST_F(HostileClient, AWaitOnMoreThan64HandlesIsRefused) {
+    constexpr std::uint32_t wait_timeout = 258;
+    constexpr std::uint32_t wait_failed = 0xFFFFFFFF;
+    constexpr std::uint32_t invalid_parameter = 87;
+    struct Case {
+        const char* count;
+        std::uint32_t result;
+        std::uint32_t error;
+    } cases[] = {
+        {"1", wait_timeout, 0},
+        {"64", wait_timeout, 0},
+        {"65", wait_failed, invalid_parameter},
+        {"1000000", wait_failed, invalid_parameter},
+    };
+    for (const auto& entry : cases) {
+        int pid = run(hostile_path, std::string("wait-many ") + entry.count);
+        Json waited = wait_log("hostile-waited", "pid=" + std::to_string(pid), 0, 30);
+        EXPECT_EQ(waited["result"], entry.result) << entry.count;
+        EXPECT_EQ(waited["error"], entry.error) << entry.count;
+        EXPECT_EQ(wait_exit(pid), 0) << entry.count;
+    }
+    expect_device_serving();
+}
+
 // Windows whose titles together come to far more than one frame holds: devsim windows shows them
 // whole, in JSON and as text, and a wait for one of them gives it whole.
 TEST_F(HostileClient, RepliesLargerThanAFrameReachTheTool) {

@@ -7,6 +7,9 @@
 //   nested-windows N [leave]  makes a chain of N windows, each the child of the one before
 //   many-children N [leave]   makes a window and N - 1 children of it
 //   huge-titles N MIB [leave] makes N top-level windows whose titles are MIB MiB long
+//   wait-many N          asks for a wait on one event's handle given N times, not through
+//                        WaitForMultipleObjects (which takes at most 64), and logs
+//                        "hostile-waited" with the wait's result and error
 //   dialog-controls N    opens a dialog of N static controls, sent as the request itself (the
 //                        client library's reader takes templates of at most 1,024 controls)
 // The window commands log "hostile-made" with how many windows were made and the error of the
@@ -107,6 +110,17 @@ int OpenWideDialog(long Count) {
     return 0;
 }
 
+int WaitOnMany(long Count) {
+    HANDLE Event = CreateEventW(NULL, TRUE, FALSE, NULL);
+    device::protocol::WaitRequest Request;
+    Request.handles.assign(static_cast<std::size_t>(Count), reinterpret_cast<std::uint64_t>(Event));
+    Request.timeout_ms = 0;
+    auto Reply = device::client::Connection::current().transact(Request);
+    device::programs::log_event("hostile-waited",
+                                {{"result", Reply.result}, {"error", Reply.error}});
+    return 0;
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
@@ -150,6 +164,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
     }
     if (Command == u"dialog-controls") {
         return OpenWideDialog(Count);
+    }
+    if (Command == u"wait-many") {
+        return WaitOnMany(Count);
     }
     return 100;
 }

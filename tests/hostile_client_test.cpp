@@ -70,6 +70,56 @@ TEST_F(HostileClient, LogEventsThatAreNotJsonTextCutTheProgramOff) {
               60000u);
 }
 
+// The fields every entry has are the server's: a program's event that names one of them, or
+// claims to be a person's input, is refused, and the entries after it are numbered, read and
+// waited for as ever.
+TEST_F(HostileClient, AProgramsEventCannotSetTheLogsOwnFields) {
+    struct Case {
+        const char* command;
+        const char* reason;
+    } cases[] = {
+        {"log-as forged {\"seq\":18446744073709551615}",
+         "the event's field \"seq\" is the log's own"},
+        {"log-as forged {\"seq\":\"boom\"}", "the event's field \"seq\" is the log's own"},
+        {"log-as forged {\"time_ms\":-1}", "the event's field \"time_ms\" is the log's own"},
+        {"log-as forged {\"event\":\"process-end\"}",
+         "the event's field \"event\" is the log's own"},
+        {"log-as forged {\"pid\":1}", "the event's field \"pid\" is the log's own"},
+        {"log-as forged {\"input\":true}", "the event's field \"input\" is the log's own"},
+        {"log-as input {\"request\":\"Run\",\"path\":\"\\\\Windows\\\\wceload.exe\"}",
+         "\"input\" events are the device's own to log"},
+        {"log-as window-shown {\"hwnd\":5,\"text\":\"Fake\"}",
+         "\"window-shown\" events are the device's own to log"},
+    };
+    for (const auto& entry : cases) {
+        std::uint64_t before = last_sequence();
+        int pid = run(hostile_path, entry.command);
+        EXPECT_NE(wait_exit(pid), 0) << entry.command;
+        std::string expected =
+            "refused ProgramLog from pid " + std::to_string(pid) + " program: " + entry.reason;
+        EXPECT_NE(server_log(root_).find(expected), std::string::npos)
+            << entry.command << ": " << server_log(root_);
+        devsim_ok({"tap", "5", "40"});
+        std::uint64_t tapped =
+            wait_log("input", "request=Stylus", before)["seq"].get<std::uint64_t>();
+        EXPECT_GT(tapped, before) << entry.command;
+        auto waited = devsim({"wait", "log", "input", "--after", "1", "--timeout", "5"});
+        EXPECT_EQ(waited.exit_code, 0) << entry.command << ": " << waited.err;
+        auto listed = devsim({"log", "--json"});
+        EXPECT_NE(listed.out.find("{\"seq\":" + std::to_string(tapped) + ","), std::string::npos)
+            << entry.command;
+        EXPECT_EQ(listed.out.find("\"event\":\"forged\""), std::string::npos) << entry.command;
+    }
+    // A program's own fields stand beside the entry's.
+    int pid = run(hostile_path, "log-as mine {\"index\":3,\"text\":\"x\"}");
+    EXPECT_EQ(wait_exit(pid), 0);
+    Json mine = wait_log("mine", "pid=" + std::to_string(pid));
+    EXPECT_EQ(mine["index"], 3);
+    EXPECT_EQ(mine["text"], "x");
+    EXPECT_TRUE(mine["seq"].is_number_unsigned());
+    expect_device_serving();
+}
+
 // Whatever goes wrong in carrying out one peer's request stays with that peer: here a log file
 // edited by hand, whose older entries a wait reads back, makes the reading fail. The waiting
 // tool is cut off with the reason in the server's log; the server goes on.

@@ -4,6 +4,7 @@
 //   log-deep N           logs an event whose fields nest N arrays deep
 //   log-many N           logs N "filler" events
 //   log-large N          logs an event whose fields hold a text of N bytes
+//   log-as NAME FIELDS   logs the event NAME with FIELDS (JSON text) as they are
 //   nested-windows N [leave]  makes a chain of N windows, each the child of the one before
 //   many-children N [leave]   makes a window and N - 1 children of it
 //   huge-titles N MIB [leave] makes N top-level windows whose titles are MIB MiB long
@@ -17,6 +18,7 @@
 // "hostile-destroyed"; with "leave" they end instead, and their windows go with them.
 // dialog-controls logs "hostile-dialog" with the dialog's result.
 #include "client/connection.h"
+#include "common/text.h"
 #include "programs/device_log.h"
 
 #include <windows.h>
@@ -146,6 +148,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
         std::string Details =
             "{\"text\":\"" + std::string(static_cast<std::size_t>(Count), 'x') + "\"}";
         Connection.transact(device::protocol::ProgramLogRequest{"large", Details});
+        return 0;
+    }
+    if (Command == u"log-as") {
+        std::string Rest = device::to_utf8(Argument);
+        std::size_t Space = std::min(Rest.find(' '), Rest.size());
+        Connection.transact(device::protocol::ProgramLogRequest{
+            Rest.substr(0, Space), Rest.substr(std::min(Space + 1, Rest.size()))});
         return 0;
     }
     if (Command == u"log-many") {

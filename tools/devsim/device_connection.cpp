@@ -46,4 +46,8 @@ void DeviceConnection::wait_until_closed() {
     }
 }
 
+void DeviceConnection::interrupt() const {
+    ::shutdown(socket_.get(), SHUT_RDWR);
+}
+
 } // namespace devsim

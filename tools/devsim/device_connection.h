@@ -37,6 +37,8 @@ class DeviceConnection {
 
     // Blocks until the server closes the connection, as it does when it has stopped.
     void wait_until_closed();
+    // Ends the connection from another thread: a request waiting on it fails at once.
+    void interrupt() const;
 
   private:
     explicit DeviceConnection(device::UniqueFd socket) : socket_(std::move(socket)) {}

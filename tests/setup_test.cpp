@@ -415,6 +415,34 @@ TEST_F(Installation, TheHooksCodesCancelOrUndoTheWork) {
     }
 }
 
+// A setup library that crashes, as it is loaded or in Install_Init, ends the installer: devsim
+// install says so as soon as it has ended, with how it ended, and nothing of the installation is
+// left, neither its files nor a folder under \\Windows\\AppMgr that no removal would take.
+TEST_F(Installation, ASetupLibraryThatCrashesLeavesNothingHalfWay) {
+    TemporaryFolder folder("tapdock-probe-package");
+    int installer = install(probe_package(folder.path(), "CrashInit"));
+    EXPECT_NE(wait_exit(installer), 0);
+    EXPECT_FALSE(fs::exists(host_path("\\Windows\\AppMgr\\Probe")));
+    EXPECT_FALSE(fs::exists(host_path("\\Program Files\\CrashInit")));
+
+    write_device_file("\\Temp\\crash-in-dllmain", "");
+    fs::path plain = probe_package(folder.path(), "Plain");
+    auto crashed = run_command({"/usr/bin/timeout", "20", devsim_path().string(), "--root",
+                                root_.string(), "install", plain.string()});
+    EXPECT_EQ(crashed.exit_code, 1);
+    EXPECT_NE(crashed.err.find("the installer ended before it began: it was ended by signal"),
+              std::string::npos)
+        << crashed.err;
+    EXPECT_FALSE(fs::exists(host_path("\\Windows\\AppMgr\\Probe")));
+    EXPECT_FALSE(fs::exists(host_path("\\Program Files\\Plain")));
+
+    fs::remove(host_path("\\Temp\\crash-in-dllmain"));
+    EXPECT_EQ(wait_exit(install(plain)), 0);
+    EXPECT_TRUE(fs::exists(host_path("\\Windows\\AppMgr\\Probe\\installed.xml")));
+    EXPECT_TRUE(fs::exists(host_path("\\Windows\\AppMgr\\Probe\\probe_setup.dll")));
+    EXPECT_TRUE(fs::exists(host_path("\\Program Files\\Plain\\notes.txt")));
+}
+
 TEST_F(Installation, AReinstallationIsKnownAndTheRemovalTakesItAll) {
     TemporaryFolder folder("tapdock-probe-package");
     fs::path package = probe_package(folder.path(), "Again");
@@ -485,6 +513,80 @@ TEST_P(Removal, UninstallStopsTheLauncherPausesAndRemovesTheFiles) {
 INSTANTIATE_TEST_SUITE_P(LauncherRunningOrNot, Removal, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "LauncherRunning" : "NoLauncher");
 });
+
+// An archive in the CAB format whose folders hold only blocks that unpack to nothing: many
+// megabytes for the few bytes of files it declares.
+std::string cabinet_of_empty_blocks(int folders, int blocks_per_folder) {
+    std::string bytes;
+    auto put16 = [&bytes](std::uint32_t value) {
+        bytes += char(value & 0xFF);
+        bytes += char((value >> 8) & 0xFF);
+    };
+    auto put32 = [&](std::uint32_t value) {
+        put16(value & 0xFFFF);
+        put16(value >> 16);
+    };
+    const std::string empty_block = std::string("CK") + char(0x03) + char(0x00); // MSZIP, nothing
+    std::vector<std::string> names;
+    std::size_t file_entries = 0;
+    for (int index = 0; index < folders; ++index) {
+        names.push_back("file" + std::to_string(index) + ".txt");
+        file_entries += 16 + names.back().size() + 1;
+    }
+    std::uint32_t files_at = 36 + 8 * static_cast<std::uint32_t>(folders);
+    std::uint32_t data_at = files_at + static_cast<std::uint32_t>(file_entries);
+    std::uint32_t folder_size = static_cast<std::uint32_t>(blocks_per_folder) * (8 + 4);
+    std::uint32_t total = data_at + folder_size * static_cast<std::uint32_t>(folders);
+    bytes += "MSCF";
+    put32(0);
+    put32(total);
+    put32(0);
+    put32(files_at);
+    put32(0);
+    bytes += char(3);
+    bytes += char(1);
+    put16(static_cast<std::uint32_t>(folders));
+    put16(static_cast<std::uint32_t>(folders));
+    put16(0);
+    put16(0);
+    put16(0);
+    for (int index = 0; index < folders; ++index) {
+        put32(data_at + folder_size * static_cast<std::uint32_t>(index));
+        put16(static_cast<std::uint32_t>(blocks_per_folder));
+        put16(1); // MSZIP
+    }
+    for (int index = 0; index < folders; ++index) {
+        put32(6);
+        put32(0);
+        put16(static_cast<std::uint32_t>(index));
+        put16(0x5A21);
+        put16(0);
+        put16(0x20);
+        bytes += names[static_cast<std::size_t>(index)] + '\0';
+    }
+    for (int index = 0; index < folders * blocks_per_folder; ++index) {
+        put32(0);
+        put16(static_cast<std::uint32_t>(empty_block.size()));
+        put16(0);
+        bytes += empty_block;
+    }
+    return bytes;
+}
+
+// A package that declares a few bytes of files in megabytes of blocks that unpack to nothing is
+// refused at once, as damaged, before any of it is unpacked.
+TEST_F(Installation, AnArchiveOfEmptyBlocksIsRefusedBeforeItIsUnpacked) {
+    TemporaryFolder folder("tapdock-cab");
+    fs::path path = folder.path() / "empty-blocks.cab";
+    std::ofstream(path, std::ios::binary) << cabinet_of_empty_blocks(10, 65535);
+    auto result = run_command({"/usr/bin/timeout", "60", devsim_path().string(), "--root",
+                               root_.string(), "install", path.string()});
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    EXPECT_NE(result.err.find("its archive is larger than the 60 bytes of files it declares"),
+              std::string::npos)
+        << result.err;
+    expect_nothing_installed();
+}
 
 TEST_F(Installation, DamagedArchivesInstallNothing) {
     std::string archive = read_file(cabinet());

@@ -4,6 +4,8 @@
 // installer refuses.
 #include "device_fixture.h"
 
+#include <zlib.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -514,8 +516,9 @@ INSTANTIATE_TEST_SUITE_P(LauncherRunningOrNot, Removal, ::testing::Bool(), [](co
     return std::string(info.param ? "LauncherRunning" : "NoLauncher");
 });
 
-// An archive in the CAB format whose folders hold only blocks that unpack to nothing: many
-// megabytes for the few bytes of files it declares.
+// An archive in the CAB format whose folders hold many blocks of 32 KiB of zeros, each a few
+// dozen bytes packed, and a file of six bytes each in the last block: all the blocks before it
+// are unpacked to reach it.
 std::string cabinet_of_empty_blocks(int folders, int blocks_per_folder) {
     std::string bytes;
     auto put16 = [&bytes](std::uint32_t value) {
@@ -526,7 +529,19 @@ std::string cabinet_of_empty_blocks(int folders, int blocks_per_folder) {
         put16(value & 0xFFFF);
         put16(value >> 16);
     };
-    const std::string empty_block = std::string("CK") + char(0x03) + char(0x00); // MSZIP, nothing
+    // MSZIP: "CK", then a deflate stream of the block's bytes, here 32 KiB of zeros.
+    std::string zeros(32768, '\0');
+    std::string block(256, '\0');
+    z_stream deflating{};
+    deflateInit2(&deflating, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    deflating.next_in = reinterpret_cast<Bytef*>(zeros.data());
+    deflating.avail_in = static_cast<uInt>(zeros.size());
+    deflating.next_out = reinterpret_cast<Bytef*>(block.data());
+    deflating.avail_out = static_cast<uInt>(block.size());
+    deflate(&deflating, Z_FINISH);
+    block.resize(deflating.total_out);
+    deflateEnd(&deflating);
+    const std::string empty_block = "CK" + block;
     std::vector<std::string> names;
     std::size_t file_entries = 0;
     for (int index = 0; index < folders; ++index) {
@@ -535,7 +550,8 @@ std::string cabinet_of_empty_blocks(int folders, int blocks_per_folder) {
     }
     std::uint32_t files_at = 36 + 8 * static_cast<std::uint32_t>(folders);
     std::uint32_t data_at = files_at + static_cast<std::uint32_t>(file_entries);
-    std::uint32_t folder_size = static_cast<std::uint32_t>(blocks_per_folder) * (8 + 4);
+    std::uint32_t folder_size = static_cast<std::uint32_t>(blocks_per_folder) *
+                                (8 + static_cast<std::uint32_t>(empty_block.size()));
     std::uint32_t total = data_at + folder_size * static_cast<std::uint32_t>(folders);
     bytes += "MSCF";
     put32(0);
@@ -557,32 +573,51 @@ std::string cabinet_of_empty_blocks(int folders, int blocks_per_folder) {
     }
     for (int index = 0; index < folders; ++index) {
         put32(6);
-        put32(0);
+        put32(static_cast<std::uint32_t>(blocks_per_folder - 1) * 32768); // in the last block
         put16(static_cast<std::uint32_t>(index));
         put16(0x5A21);
         put16(0);
         put16(0x20);
         bytes += names[static_cast<std::size_t>(index)] + '\0';
     }
+    // The format's checksum: the block's bytes, then its two sizes, folded four bytes at a time.
+    auto checksum = [](const std::string& data, std::uint32_t seed) {
+        std::uint32_t sum = seed;
+        std::size_t whole = data.size() / 4 * 4;
+        for (std::size_t at = 0; at < whole; at += 4) {
+            sum ^= std::uint32_t(std::uint8_t(data[at])) |
+                   std::uint32_t(std::uint8_t(data[at + 1])) << 8 |
+                   std::uint32_t(std::uint8_t(data[at + 2])) << 16 |
+                   std::uint32_t(std::uint8_t(data[at + 3])) << 24;
+        }
+        std::uint32_t rest = 0;
+        for (std::size_t at = whole; at < data.size(); ++at) {
+            rest = rest << 8 | std::uint8_t(data[at]);
+        }
+        return sum ^ rest;
+    };
+    std::string sizes = {char(empty_block.size() & 0xFF), char(empty_block.size() >> 8), 0,
+                         char(0x80)};
+    std::uint32_t block_sum = checksum(sizes, checksum(empty_block, 0));
     for (int index = 0; index < folders * blocks_per_folder; ++index) {
-        put32(0);
+        put32(block_sum);
         put16(static_cast<std::uint32_t>(empty_block.size()));
-        put16(0);
+        put16(32768);
         bytes += empty_block;
     }
     return bytes;
 }
 
-// A package that declares a few bytes of files in megabytes of blocks that unpack to nothing is
-// refused at once, as damaged, before any of it is unpacked.
-TEST_F(Installation, AnArchiveOfEmptyBlocksIsRefusedBeforeItIsUnpacked) {
+// A package that declares a few bytes of files in megabytes of blocks is refused at once, as
+// damaged, before any of it is unpacked.
+TEST_F(Installation, AnArchiveOfUndeclaredBlocksIsRefusedBeforeItIsUnpacked) {
     TemporaryFolder folder("tapdock-cab");
     fs::path path = folder.path() / "empty-blocks.cab";
-    std::ofstream(path, std::ios::binary) << cabinet_of_empty_blocks(10, 65535);
+    std::ofstream(path, std::ios::binary) << cabinet_of_empty_blocks(2, 30000);
     auto result = run_command({"/usr/bin/timeout", "60", devsim_path().string(), "--root",
                                root_.string(), "install", path.string()});
     EXPECT_EQ(result.exit_code, 1) << result.err;
-    EXPECT_NE(result.err.find("its archive is larger than the 60 bytes of files it declares"),
+    EXPECT_NE(result.err.find("its archive is larger than the 12 bytes of files it declares"),
               std::string::npos)
         << result.err;
     expect_nothing_installed();

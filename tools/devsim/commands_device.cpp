@@ -4,7 +4,7 @@
 #include "device_liveness.h"
 
 #include "../../platform/common/text.h"
-#include "../../platform/server/server.h"
+#include "../../platform/server/core/server.h"
 
 #include <nlohmann/json.hpp>
 

@@ -29,6 +29,17 @@ class HostileClient : public DeviceTest {
         install_package();
     }
 
+    // Runs the hostile program with `command` and expects it cut off for its log event, for
+    // `reason`, which the server's log gives.
+    void expect_log_refused(const std::string& command, const std::string& reason) const {
+        int pid = run(hostile_path, command);
+        EXPECT_NE(wait_exit(pid), 0) << command;
+        std::string expected =
+            "refused ProgramLog from pid " + std::to_string(pid) + " program: " + reason;
+        EXPECT_NE(server_log(root_).find(expected), std::string::npos)
+            << command << ": " << server_log(root_);
+    }
+
     // The device still answers the tool and its shell still answers the device.
     void expect_device_serving() const {
         EXPECT_EQ(devsim({"status"}).exit_code, 0);
@@ -52,12 +63,7 @@ TEST_F(HostileClient, LogEventsThatAreNotJsonTextCutTheProgramOff) {
         {"log-large 65536", "the event is larger than 64 KiB"},
     };
     for (const auto& entry : cases) {
-        int pid = run(hostile_path, entry.command);
-        EXPECT_NE(wait_exit(pid), 0) << entry.command;
-        std::string expected =
-            "refused ProgramLog from pid " + std::to_string(pid) + " program: " + entry.reason;
-        EXPECT_NE(server_log(root_).find(expected), std::string::npos)
-            << entry.command << ": " << server_log(root_);
+        expect_log_refused(entry.command, entry.reason);
         expect_device_serving();
     }
     // Up to the limits they are ordinary events.
@@ -93,12 +99,7 @@ TEST_F(HostileClient, AProgramsEventCannotSetTheLogsOwnFields) {
     };
     for (const auto& entry : cases) {
         std::uint64_t before = last_sequence();
-        int pid = run(hostile_path, entry.command);
-        EXPECT_NE(wait_exit(pid), 0) << entry.command;
-        std::string expected =
-            "refused ProgramLog from pid " + std::to_string(pid) + " program: " + entry.reason;
-        EXPECT_NE(server_log(root_).find(expected), std::string::npos)
-            << entry.command << ": " << server_log(root_);
+        expect_log_refused(entry.command, entry.reason);
         devsim_ok({"tap", "5", "40"});
         std::uint64_t tapped =
             wait_log("input", "request=Stylus", before)["seq"].get<std::uint64_t>();

@@ -187,8 +187,7 @@ device::Result<device::UniqueFd> lock_or_join(const device::DeviceLayout& layout
             return lock;
         }
         if (std::chrono::steady_clock::now() > deadline) {
-            return device::Failure{
-                1, unanswering_message(layout.root, device_state(layout.root).server_pid)};
+            return device::Failure{1, unanswering_message(layout.root, device_state(layout.root))};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -208,8 +207,8 @@ std::optional<DeviceConnection> connect_or_report(const fs::path& root) {
         if (state.liveness == Liveness::running) {
             return std::move(state.connection);
         }
-        report(state.liveness == Liveness::unanswering ? unanswering_message(root, state.server_pid)
-                                                       : connection.failure().message);
+        report(state.liveness == Liveness::stopped ? connection.failure().message
+                                                   : unanswering_message(root, state));
         return std::nullopt;
     }
     return std::move(*connection);
@@ -228,8 +227,8 @@ int start_device(const fs::path& root, const StartOptions& options, const fs::pa
     if (DeviceState state = device_state(root); state.liveness == Liveness::running) {
         std::cout << "device at " << root.string() << " is already running\n";
         return 0;
-    } else if (state.liveness == Liveness::unanswering && state.server_pid != 0) {
-        report(unanswering_message(root, state.server_pid));
+    } else if (state.liveness == Liveness::unanswering) {
+        report(unanswering_message(root, state));
         return 1;
     }
     device::server::DeviceSettings settings;
@@ -276,8 +275,8 @@ int start_device(const fs::path& root, const StartOptions& options, const fs::pa
 
 int stop_device(const fs::path& root) {
     DeviceState state = device_state(root);
-    if (state.liveness == Liveness::unanswering) {
-        report(unanswering_message(root, state.server_pid));
+    if (state.liveness == Liveness::unanswering || state.liveness == Liveness::starting) {
+        report(unanswering_message(root, state));
         return 1;
     }
     auto& connection = state.connection;

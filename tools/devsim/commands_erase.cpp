@@ -49,8 +49,8 @@ int erase_device(const fs::path& root, const fs::path& programs) {
     // Only a device whose lock nothing holds is erased: a running one is stopped first, one whose
     // server holds it without answering is left whole.
     DeviceState state = device_state(root);
-    if (state.liveness == Liveness::unanswering) {
-        report(unanswering_message(root, state.server_pid) + ": nothing erased");
+    if (state.liveness == Liveness::unanswering || state.liveness == Liveness::starting) {
+        report(unanswering_message(root, state) + ": nothing erased");
         return 1;
     }
     if (state.liveness == Liveness::running) {
@@ -62,7 +62,7 @@ int erase_device(const fs::path& root, const fs::path& programs) {
     // Held while the folders go, so that no start begins on the device half-erased.
     auto lock = take_server_lock(layout);
     if (!lock || !lock->valid()) {
-        report(lock ? unanswering_message(root, device_state(root).server_pid) + ": nothing erased"
+        report(lock ? unanswering_message(root, device_state(root)) + ": nothing erased"
                     : lock.failure().message);
         return 1;
     }

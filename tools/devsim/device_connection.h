@@ -17,7 +17,11 @@ std::string no_device_message(const std::filesystem::path& root);
 
 class DeviceConnection {
   public:
-    // Connects to the device at `root`; fails when no server runs there.
+    // The failure's code when a server took the connection but did not answer its greeting.
+    static constexpr std::uint32_t unanswered = 3;
+
+    // Connects to the device at `root`; fails when no server runs there (code 2) or the one that
+    // does takes no connection, or one that does not answer (code `unanswered`).
     static device::Result<DeviceConnection> open(const std::filesystem::path& root);
 
     template <typename Request>

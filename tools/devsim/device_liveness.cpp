@@ -42,10 +42,10 @@ device::Result<device::UniqueFd> take_server_lock(const device::DeviceLayout& la
 }
 
 void record_lock_holder(int lock, pid_t server_pid) {
+    // Should the write fail, the lock still holds; a command that finds it held names no pid.
     std::string text = std::to_string(server_pid) + "\n";
-    if (ftruncate(lock, 0) != 0 ||
-        pwrite(lock, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
-        // The lock holds without the pid; a command that finds it held then names no pid.
+    if (ftruncate(lock, 0) == 0) {
+        [[maybe_unused]] ssize_t written = pwrite(lock, text.data(), text.size(), 0);
     }
 }
 
@@ -66,18 +66,23 @@ DeviceState device_state(const std::filesystem::path& root) {
         state.liveness = Liveness::running;
         state.connection.emplace(std::move(*connection));
     } else {
-        state.liveness = Liveness::unanswering;
+        state.liveness = connection.failure().code == DeviceConnection::unanswered
+                             ? Liveness::unanswering
+                             : Liveness::starting;
     }
     return state;
 }
 
-std::string unanswering_message(const std::filesystem::path& root, pid_t server_pid) {
+std::string unanswering_message(const std::filesystem::path& root, const DeviceState& state) {
     std::string log = (device::DeviceLayout{root}.run() / "server.log").string();
-    if (server_pid == 0) {
-        return "the device at " + root.string() +
-               " is held by a command that is starting its server; try again once it has started";
+    if (state.liveness != Liveness::unanswering) {
+        return "the device at " + root.string() + " is being started" +
+               (state.server_pid == 0 ? std::string()
+                                      : " (its server, pid " + std::to_string(state.server_pid) +
+                                            ", takes no connection yet)") +
+               "; try again once it has started";
     }
-    std::string pid = std::to_string(server_pid);
+    std::string pid = std::to_string(state.server_pid);
     return "the device at " + root.string() + " is held by its server (pid " + pid +
            "), which did not answer; " + log + " may say why. End it with kill " + pid +
            " (kill -9 " + pid + " if it stays), then devsim start";

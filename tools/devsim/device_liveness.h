@@ -17,7 +17,8 @@ namespace devsim {
 enum class Liveness {
     stopped,     // no server holds the device's lock
     running,     // its server holds the lock and answers
-    unanswering, // a server holds the lock but does not answer
+    starting,    // a server holds the lock and takes no connection yet
+    unanswering, // a server holds the lock, takes connections and does not answer them
 };
 
 struct DeviceState {
@@ -29,9 +30,9 @@ struct DeviceState {
 
 DeviceState device_state(const std::filesystem::path& root);
 
-// What a command says of a device whose server holds it and does not answer: its pid, where
-// its log is, and the way out.
-std::string unanswering_message(const std::filesystem::path& root, pid_t server_pid);
+// What a command says of a device whose server holds it and does not answer (or does not take
+// connections yet): its pid, where its log is, and the way out.
+std::string unanswering_message(const std::filesystem::path& root, const DeviceState& state);
 
 // The device's server lock, taken: the descriptor that holds it, which the server inherits and
 // keeps until it ends. An invalid descriptor when another process holds the lock already.

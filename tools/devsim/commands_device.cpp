@@ -1,8 +1,8 @@
 // Making, starting and stopping a device.
 #include "commands.h"
 #include "device_copy.h"
+#include "device_liveness.h"
 #include "device_registry.h"
-#include "server_lock.h"
 
 #include "../../platform/common/text.h"
 #include "../../platform/server/core/server.h"
@@ -17,7 +17,6 @@
 #include <fstream>
 #include <iostream>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -122,6 +121,7 @@ int launch_server(device::server::DeviceSettings settings, const device::UniqueF
             _exit(server < 0 ? 1 : 0);
         }
         pid_t self = getpid();
+        record_lock_holder(3, self);
         register_device(self, settings.layout.root);
         int code = device::server::run_server(std::move(settings), ready[1]);
         unregister_device(self);
@@ -192,8 +192,7 @@ device::Result<device::UniqueFd> lock_or_join(const device::DeviceLayout& layout
             return lock;
         }
         if (std::chrono::steady_clock::now() > deadline) {
-            return device::Failure{1, "a server holds the device at " + layout.root.string() +
-                                          " but does not answer"};
+            return device::Failure{1, unanswering_message(layout.root, device_state(layout.root))};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -208,7 +207,13 @@ bool make_device(const device::DeviceLayout& layout, const fs::path& programs) {
 std::optional<DeviceConnection> connect_or_report(const fs::path& root) {
     auto connection = DeviceConnection::open(root);
     if (!connection) {
-        std::cerr << "devsim: " << connection.failure().message << "\n";
+        // Whether the device is stopped or its server does not answer, its lock says.
+        DeviceState state = device_state(root);
+        if (state.liveness == Liveness::running) {
+            return std::move(state.connection);
+        }
+        report(state.liveness == Liveness::stopped ? connection.failure().message
+                                                   : unanswering_message(root, state));
         return std::nullopt;
     }
     return std::move(*connection);
@@ -244,9 +249,12 @@ int report_lost() {
 }
 
 int start_device(const fs::path& root, const StartOptions& options, const fs::path& programs) {
-    if (DeviceConnection::open(root)) {
+    if (DeviceState state = device_state(root); state.liveness == Liveness::running) {
         std::cout << "device at " << root.string() << " is already running\n";
         return 0;
+    } else if (state.liveness == Liveness::unanswering) {
+        report(unanswering_message(root, state));
+        return 1;
     }
     device::server::DeviceSettings settings;
     settings.layout = device::DeviceLayout{root};
@@ -291,7 +299,12 @@ int start_device(const fs::path& root, const StartOptions& options, const fs::pa
 }
 
 int stop_device(const fs::path& root) {
-    auto connection = DeviceConnection::open(root);
+    DeviceState state = device_state(root);
+    if (state.liveness == Liveness::unanswering || state.liveness == Liveness::starting) {
+        report(unanswering_message(root, state));
+        return 1;
+    }
+    auto& connection = state.connection;
     if (!connection) {
         if (!fs::exists(device::DeviceLayout{root}.file_system())) {
             report(no_device_message(root));

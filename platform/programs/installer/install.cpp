@@ -1,7 +1,7 @@
 // Installing a package: everything is read and checked before the device is changed, so that a
 // damaged or hostile package installs nothing. Then, as the device's CAB installer does: the
-// setup library is loaded, Install_Init, the folders and files, Install_Exit with the failures
-// counted.
+// setup library is loaded, Install_Init, the folders and files, the record of the installation
+// with the library kept beside it, Install_Exit with the failures counted.
 #include "installed_record.h"
 #include "installer.h"
 #include "install_manifest.h"
@@ -81,6 +81,13 @@ SetupLibrary::Failures copy_files(const DeviceFiles& files, const CheckedPackage
     return failures;
 }
 
+// Where the setup library is loaded from while the installation runs.
+constexpr std::u16string_view staging_folder = u"\\Temp";
+std::u16string staged_library_path(const InstallManifest& manifest) {
+    return std::u16string(staging_folder) + u"\\Setup " + manifest.application + u" " +
+           to_utf16(manifest.setup_library);
+}
+
 } // namespace
 
 int install_package(const DeviceFiles& files, const std::u16string& package) {
@@ -102,17 +109,18 @@ int install_package(const DeviceFiles& files, const std::u16string& package) {
     record.application = manifest.application;
     record.install_folder = manifest.install_folder_argument;
     std::optional<SetupLibrary> library;
+    const std::string* library_bytes = nullptr;
     if (!manifest.setup_library.empty()) {
-        // The library is kept where the removal will find it, and loaded from there.
-        std::u16string library_path = keeping + u"\\" + to_utf16(manifest.setup_library);
-        if (!files.make_folder(keeping) ||
-            !files.write(library_path, *checked->contents.find(manifest.setup_library))) {
-            return refuse(action, "cannot keep the setup library in " + to_utf8(keeping));
+        // Loaded from \Temp: the folder the removal reads is made only with the record, so that
+        // a library that fails or crashes before then leaves no half-made installation behind.
+        library_bytes = checked->contents.find(manifest.setup_library);
+        std::u16string loaded_path = staged_library_path(manifest);
+        if (!files.make_folder(staging_folder) || !files.write(loaded_path, *library_bytes)) {
+            return refuse(action, "cannot stage the setup library in " + to_utf8(staging_folder));
         }
-        auto loaded = SetupLibrary::load(library_path);
+        auto loaded = SetupLibrary::load(loaded_path);
         if (!loaded) {
-            files.remove(library_path);
-            files.remove_empty_folder(keeping);
+            files.remove(loaded_path);
             return refuse(action, loaded.failure().message);
         }
         library.emplace(std::move(*loaded));
@@ -127,15 +135,15 @@ int install_package(const DeviceFiles& files, const std::u16string& package) {
         library->install_init(window.handle(), true, previously_installed,
                               manifest.install_folder_argument) != codeINSTALL_INIT_CONTINUE) {
         library.reset();
-        if (!previously_installed) {
-            files.remove(keeping + u"\\" + record.setup_library);
-            files.remove_empty_folder(keeping);
-        }
+        files.remove(staged_library_path(manifest));
         log_state(action, "cancelled");
         return 2;
     }
     auto failures = copy_files(files, *checked, record);
+    // The library the removal will call, and the record of what to remove, together.
     if (!files.make_folder(keeping) ||
+        (library_bytes != nullptr &&
+         !files.write(keeping + u"\\" + record.setup_library, *library_bytes)) ||
         !files.write(record_path(manifest.application), write_installed_record(record))) {
         failures.files++;
     }
@@ -146,9 +154,11 @@ int install_package(const DeviceFiles& files, const std::u16string& package) {
         files.remove(record_path(manifest.application));
         files.remove(keeping + u"\\" + record.setup_library);
         files.remove_empty_folder(keeping);
+        files.remove(staged_library_path(manifest));
         log_state(action, "cancelled");
         return 2;
     }
+    files.remove(staged_library_path(manifest));
     log_state(action, "finished",
               {{"failed_folders", failures.folders}, {"failed_files", failures.files}});
     return 0;

@@ -556,7 +556,10 @@ struct ShellCommandRequest {
 struct ToolStartRequest {
     std::u16string path;
     std::optional<std::u16string> parameters;
-    DEVICE_FIELDS(path, parameters)
+    // False when the start is part of a devsim command that is itself logged as input (install
+    // starts the installer): the start is then not logged as input of its own.
+    bool as_input = true;
+    DEVICE_FIELDS(path, parameters, as_input)
     struct Reply {
         std::int32_t pid = 0;
         std::string error;
@@ -570,6 +573,18 @@ struct ToolTerminateRequest {
     std::int32_t pid = 0;
     std::int32_t exit_code = 1;
     DEVICE_FIELDS(pid, exit_code)
+    struct Reply {
+        std::string error;
+        DEVICE_FIELDS(error)
+    };
+};
+
+// A devsim command that changes the device without any request of its own standing for it
+// (install, uninstall, push, kill), in the words a recording gives it again: the server logs it
+// as input and does nothing else.
+struct ToolRecordRequest {
+    std::string command;
+    DEVICE_FIELDS(command)
     struct Reply {
         std::string error;
         DEVICE_FIELDS(error)
@@ -995,7 +1010,8 @@ constexpr bool may_send(SenderRole role, PeerRole peer) {
     X(LoadMenu, Program)                                                                           \
     X(Menu, Program)                                                                               \
     X(OpenForWriting, Program)                                                                     \
-    X(ToolTerminate, Tool)
+    X(ToolTerminate, Tool)                                                                         \
+    X(ToolRecord, Tool)
 
 enum class RequestId : std::uint16_t {
 #define DEVICE_REQUEST_ID(name, role) name,

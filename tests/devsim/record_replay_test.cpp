@@ -54,16 +54,49 @@ constexpr const char* typed_path = "\\Windows\\tmail.exe";
 constexpr int hold_ms = 1000;
 constexpr auto thinking_pause = std::chrono::milliseconds(1500);
 
-class RecordAndReplay : public DeviceTest {
+// A device test that records what is done to its device.
+class Recorded : public DeviceTest {
+  protected:
+    fs::path recording() const { return folder_->path() / "session.txt"; }
+
+    BackgroundProgram start_recording() const {
+        BackgroundProgram recorder = running_devsim(root_, {"record", recording().string()});
+        EXPECT_NE(recorder.next_line().value_or("").find("recording"), std::string::npos);
+        return recorder;
+    }
+
+    // What the device shows after a session: its log entries since `after`, and its windows.
+    struct Outcome {
+        std::vector<Json> log;
+        Json windows;
+    };
+    Outcome outcome_after(std::uint64_t after) const {
+        Outcome outcome;
+        for (const auto& entry : log()) {
+            if (entry["seq"].get<std::uint64_t>() > after) {
+                outcome.log.push_back(entry);
+            }
+        }
+        outcome.windows = query("windows");
+        return outcome;
+    }
+
+    static void expect_same(const Outcome& recorded, const Outcome& replayed,
+                            const std::string& how) {
+        StateNormaliser first, second;
+        EXPECT_EQ(first.normalised(recorded.log), second.normalised(replayed.log)) << how;
+        EXPECT_EQ(first.normalised(recorded.windows), second.normalised(replayed.windows)) << how;
+    }
+};
+
+class RecordAndReplay : public Recorded {
   protected:
     void SetUp() override {
-        DeviceTest::SetUp();
+        Recorded::SetUp();
         if (!HasFatalFailure()) {
             install_package();
         }
     }
-
-    fs::path recording() const { return folder_->path() / "session.txt"; }
 
     // The screen point `click` taps for a control of the settings dialog.
     std::string middle_of(int id) const {
@@ -83,22 +116,6 @@ class RecordAndReplay : public DeviceTest {
         return "";
     }
 
-    // What the device shows after a session: its log entries since `after`, and its windows.
-    struct Outcome {
-        std::vector<Json> log;
-        Json windows;
-    };
-    Outcome outcome_after(std::uint64_t after) const {
-        Outcome outcome;
-        for (const auto& entry : log()) {
-            if (entry["seq"].get<std::uint64_t>() > after) {
-                outcome.log.push_back(entry);
-            }
-        }
-        outcome.windows = query("windows");
-        return outcome;
-    }
-
     // Erases the device, starts it again with the package, and replays the recording on it.
     Outcome replay_on_fresh_device(const std::vector<std::string>& options) {
         devsim_ok({"erase"});
@@ -110,13 +127,6 @@ class RecordAndReplay : public DeviceTest {
         auto replayed = devsim(replay);
         EXPECT_EQ(replayed.exit_code, 0) << replayed.err;
         return outcome_after(before);
-    }
-
-    static void expect_same(const Outcome& recorded, const Outcome& replayed,
-                            const std::string& how) {
-        StateNormaliser first, second;
-        EXPECT_EQ(first.normalised(recorded.log), second.normalised(replayed.log)) << how;
-        EXPECT_EQ(first.normalised(recorded.windows), second.normalised(replayed.windows)) << how;
     }
 
     // The time of the input entry of the request that does `what`, the n-th of its kind.
@@ -266,7 +276,8 @@ TEST_F(RecordAndReplay, AReplayStopsAtTheFirstCommandTheDeviceRefuses) {
     std::uint64_t before = last_sequence();
     auto replayed = devsim({"replay", recording().string()});
     EXPECT_EQ(replayed.exit_code, 1);
-    EXPECT_NE(replayed.err.find(recording().string() + ":4: the device refused stylus down 5000 5"),
+    EXPECT_NE(replayed.err.find(recording().string() +
+                                ":4: stylus down 5000 5: the point is off the screen"),
               std::string::npos)
         << replayed.err;
     std::vector<std::string> given;
@@ -280,6 +291,104 @@ TEST_F(RecordAndReplay, AReplayStopsAtTheFirstCommandTheDeviceRefuses) {
         << "nothing after the refused command";
 }
 
+// Input the device did not take is no part of the recording; a replay step that times out says
+// so, with its line and what it waited for.
+TEST_F(RecordAndReplay, RefusedInputIsLeftOutAndATimedOutStepNamesItsLineAndItsWait) {
+    {
+        BackgroundProgram recorder = start_recording();
+        EXPECT_EQ(devsim({"answer", "ok"}).exit_code, 1) << "no message box is open";
+        EXPECT_EQ(devsim({"tap", "5000", "5"}).exit_code, 1) << "off the screen";
+        devsim_ok({"tap", "5", "40"});
+        EXPECT_EQ(devsim({"answer", "yes"}).exit_code, 1) << "refused as the recording ends";
+        devsim_ok({"record", "--stop"});
+        EXPECT_EQ(recorder.wait_exit(), 0);
+    }
+    EXPECT_EQ(commands_of(recording()), std::vector<std::string>{"tap 5 40"});
+
+    std::ofstream(recording()) << "tap 5 40\n"
+                                  "wait window \"No Such Window\"\n"
+                                  "key back\n";
+    std::uint64_t before = last_sequence();
+    auto replayed = devsim({"replay", recording().string()});
+    EXPECT_EQ(replayed.exit_code, 1);
+    EXPECT_NE(replayed.err.find(recording().string() +
+                                ":2: timed out after 10 s waiting for the window \"No Such "
+                                "Window\" (wait window \"No Such Window\")"),
+              std::string::npos)
+        << replayed.err;
+    EXPECT_EQ(replayed.err.find("refused"), std::string::npos) << replayed.err;
+    int inputs = 0;
+    for (const auto& entry : outcome_after(before).log) {
+        inputs += entry["event"] == "input" ? 1 : 0;
+    }
+    EXPECT_EQ(inputs, 2) << "the tap's down and up, and not the key after the wait";
+}
+
+// A device that starts with nothing of Tapdock on it.
+class RecordedInstall : public Recorded {};
+
+// The log entries a replay must repeat: the input and the windows, in order.
+Recorded::Outcome input_and_windows(Recorded::Outcome outcome) {
+    std::erase_if(outcome.log, [](const Json& entry) {
+        const auto& event = entry["event"];
+        return event != "input" && event != "window-shown" && event != "window-hidden" &&
+               event != "window-closed" && event != "message-box";
+    });
+    return outcome;
+}
+
+// Installed from the CAB, the display type answered, a hold on Start (a new SMS, once the
+// launcher has hooked the taskbar) and the settings program's About box: replayed fast on an
+// erased device, each time the same, however quickly the launcher comes up.
+TEST_F(RecordedInstall, AnInstallSessionReplaysFastOnAnErasedDeviceTheSameEachTime) {
+    const fs::path package = build_folder() / "Tapdock.cab";
+    std::uint64_t before = last_sequence();
+    {
+        BackgroundProgram recorder = start_recording();
+        int installer = std::stoi(devsim_ok({"install", package.string()}));
+        wait_window("Dialog");
+        devsim_ok({"key", "right-soft"}); // the display type question's Ok
+        ASSERT_EQ(wait_exit(installer), 0);
+        devsim_ok({"wait", "idle"}); // as a person, who sees the launcher is there
+        devsim_ok({"hold", "10", "10", "--ms", "800"});
+        wait_window("Messaging");
+        std::uint64_t opened = last_sequence();
+        run(settings_program);
+        wait_log("window-shown", "class=Dialog", opened);
+        for (const char* key : {"right-soft", "down", "down", "enter"}) {
+            devsim_ok({"key", key});
+        }
+        EXPECT_EQ(wait_log("message-box", "", opened)["caption"], "About");
+        devsim_ok({"record", "--stop"});
+        EXPECT_EQ(recorder.wait_exit(), 0);
+    }
+    Outcome recorded = input_and_windows(outcome_after(before));
+    auto commands = commands_of(recording());
+    ASSERT_EQ(commands.size(), 8u) << ::testing::PrintToString(commands);
+    EXPECT_TRUE(commands[0].starts_with("install ")) << commands[0];
+    EXPECT_NE(commands[0].find(fs::absolute(package).lexically_normal().string()),
+              std::string::npos)
+        << "by the package's absolute host path: " << commands[0];
+    EXPECT_EQ(commands[0].find("\\\\Temp"), std::string::npos)
+        << "the copy into \\Temp is install's own: " << commands[0];
+    EXPECT_EQ(commands[1], "key right-soft");
+    EXPECT_TRUE(commands[2].starts_with("hold 10 10 --ms ")) << commands[2];
+    EXPECT_EQ(commands[3], "run \"\\\\Program Files\\\\Tapdock\\\\TapdockSettings.exe\"");
+    EXPECT_EQ(std::vector<std::string>(commands.begin() + 4, commands.end()),
+              (std::vector<std::string>{"key right-soft", "key down", "key down", "key enter"}));
+
+    constexpr int replays = 10;
+    for (int replay = 1; replay <= replays; ++replay) {
+        devsim_ok({"erase"});
+        devsim_ok({"start"});
+        std::uint64_t start = last_sequence();
+        auto replayed = devsim({"replay", recording().string(), "--fast"});
+        ASSERT_EQ(replayed.exit_code, 0) << "replay " << replay << ": " << replayed.err;
+        expect_same(recorded, input_and_windows(outcome_after(start)),
+                    "replay " + std::to_string(replay));
+    }
+}
+
 TEST_F(RecordAndReplay, AFileWithALineNoRecordingHoldsIsRefusedBeforeAnythingHappens) {
     auto planted = folder_->path() / "planted";
     struct Case {
@@ -289,7 +398,8 @@ TEST_F(RecordAndReplay, AFileWithALineNoRecordingHoldsIsRefusedBeforeAnythingHap
     const Case cases[] = {
         {"sh -c \"touch " + planted.string() + "\"", "not a command a recording may hold"},
         {"$(touch " + planted.string() + ")", "not a command a recording may hold"},
-        {"install /tmp", "not a command a recording may hold"},
+        {"stop", "not a command a recording may hold"},
+        {"kill", "takes 1 words"},
         {"erase", "not a command a recording may hold"},
         {"tap 1", "takes 2 words"},
         {"tap one 2", "not a number"},

@@ -74,8 +74,9 @@ TEST(CommandTable, TheDocsReferenceIsTheTablesOwn) {
 }
 
 TEST(CommandTable, ARecordingHoldsOnlyInputAndItsWaits) {
-    const std::set<std::string> recorded = {"run",  "tap",   "dbltap", "hold",   "stylus", "key",
-                                            "type", "click", "select", "answer", "rotate", "wait"};
+    const std::set<std::string> recorded = {
+        "run",   "tap",    "dbltap", "hold",   "stylus",    "key",  "type", "click",
+        "select", "answer", "rotate", "wait",  "install", "uninstall", "push", "kill"};
     for (const auto& command : devsim::command_table()) {
         EXPECT_EQ(command.in_recording != devsim::InRecording::No, recorded.contains(command.name))
             << command.name;
@@ -113,6 +114,11 @@ TEST(CommandTable, TheRecordersLinesParseByTheTable) {
              {"class", "Dialog"},
              {"text", "Tapdock"}},
         input({{"request", "ToolKey"}, {"key", 1}, {"text", ""}}),
+        input({{"request", "ToolRecord"}, {"command", "install \"/home/a b/Tapdock.cab\""}}),
+        input({{"request", "ToolRecord"}, {"command", "uninstall Tapdock"}}),
+        input({{"request", "ToolRecord"}, {"command", "push /tmp/x \"\\My Documents\\\""}}),
+        input({{"request", "ToolRecord"},
+               {"command", "kill \"\\Windows\\tmail.exe\" --exit-code 3"}}),
         input({{"request", "Stylus"}, {"action", 1}, {"x", 1}, {"y", 2}}),
     };
     devsim::Recorder recorder;
@@ -145,7 +151,8 @@ TEST(CommandTable, TheRecordersLinesParseByTheTable) {
         }
     }
     for (const char* command :
-         {"tap", "stylus", "key", "type", "answer", "rotate", "run", "wait", "pause"}) {
+         {"tap", "stylus", "key", "type", "answer", "rotate", "run", "wait", "pause", "install",
+          "uninstall", "push", "kill"}) {
         EXPECT_TRUE(seen.contains(command)) << command << " in\n"
                                             << ::testing::PrintToString(lines);
     }

@@ -180,7 +180,7 @@ const std::vector<Command> commands = {
      "hand a CAB archive (or a package folder) to the device's installer; prints its pid and "
      "returns once it has started (devsim wait exit PID waits for it)",
      {required_text("PACKAGE", "the host path of the .cab archive or the package folder")},
-     InRecording::No,
+     InRecording::Input,
      [](const Arguments& arguments) {
          return install_package(arguments.root, arguments.text("PACKAGE"));
      }},
@@ -189,7 +189,7 @@ const std::vector<Command> commands = {
      "ask the device's installer to remove an installed application; prints its pid and returns "
      "once it has started",
      {required_text("NAME", "the application's name, as devsim apps lists it")},
-     InRecording::No,
+     InRecording::Input,
      [](const Arguments& arguments) {
          return uninstall_application(arguments.root, arguments.text("NAME"));
      }},
@@ -206,7 +206,7 @@ const std::vector<Command> commands = {
      "copy a host file or folder onto the device, without the installer",
      {required_text("HOST-PATH", "the host file or folder"),
       required_text("DEVICE-PATH", "the device folder it goes into, or the file it becomes")},
-     InRecording::No,
+     InRecording::Input,
      [](const Arguments& arguments) {
          return push_files(arguments.root, arguments.text("HOST-PATH"),
                            arguments.text("DEVICE-PATH"));
@@ -237,7 +237,8 @@ const std::vector<Command> commands = {
     {"kill",
      files_group,
      "end a device process at once, as TerminateProcess does: no messages, its windows destroyed",
-     {{"PID", "the process", OptionKind::Number, true, {}, 1, 0x7fffffff},
+     {required_text("PROCESS", "the process: its pid, or the device path of the one program "
+                               "running from it (as a recording names it)"),
       {"--exit-code",
        "the exit code it ends with",
        OptionKind::Number,
@@ -246,9 +247,9 @@ const std::vector<Command> commands = {
        -0x80000000LL,
        0x7fffffff,
        "1"}},
-     InRecording::No,
+     InRecording::Input,
      [](const Arguments& arguments) {
-         return kill_process(arguments.root, static_cast<int>(arguments.number("PID")),
+         return kill_process(arguments.root, arguments.text("PROCESS"),
                              static_cast<int>(arguments.number("--exit-code")));
      }},
     {"tap",

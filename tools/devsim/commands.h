@@ -44,7 +44,8 @@ int push_files(const std::filesystem::path& root, const std::filesystem::path& s
 int run_program(const std::filesystem::path& root, const std::string& path,
                 const std::vector<std::string>& words);
 // Ends a device process as TerminateProcess does, with that exit code; returns once it has ended.
-int kill_process(const std::filesystem::path& root, int pid, int exit_code);
+// PROCESS is a pid or the device path of the one program running from it.
+int kill_process(const std::filesystem::path& root, const std::string& process, int exit_code);
 // The installed applications, from the installer's records in \Windows\AppMgr.
 int show_apps(const std::filesystem::path& root, bool json);
 // Every device running on this machine.
@@ -139,6 +140,12 @@ std::optional<typename Request::Reply> ask_device(const std::filesystem::path& r
     }
     return ask_on(*connection, request);
 }
+
+// Tells the device the devsim command just given that changes it without a request of its own
+// standing for it (install, uninstall, push, kill), in the words a recording gives it again: the
+// server logs it as input, so that `devsim record` keeps it. False, said on stderr, when the
+// device did not take it.
+bool note_for_recordings(DeviceConnection& connection, const std::vector<std::string>& words);
 
 // A number in decimal or 0x hexadecimal, the whole text of it.
 std::optional<long long> parse_number(const std::string& text);

@@ -66,8 +66,15 @@ std::string how_it_ended(DeviceConnection& connection, int pid) {
 // Starts the installer with the command line, prints its pid and waits for its first word in
 // the log: started (0) or refused (1, with its reason on stderr). However long it reads its
 // package it is waited for, until it speaks or ends: its end comes from its pidfd.
-int run_installer(DeviceConnection& connection, const std::u16string& command_line) {
-    auto started = ask_on(connection, protocol::ToolStartRequest{installer_path, command_line});
+// `recorded` is the devsim command that stands for this in a recording: the start of the
+// installer is part of it and is not input of its own.
+int run_installer(DeviceConnection& connection, const std::u16string& command_line,
+                  const std::vector<std::string>& recorded) {
+    if (!note_for_recordings(connection, recorded)) {
+        return 1;
+    }
+    auto started =
+        ask_on(connection, protocol::ToolStartRequest{installer_path, command_line, false});
     if (!started) {
         return 1;
     }
@@ -144,7 +151,9 @@ int install_package(const fs::path& root, const fs::path& package) {
     if (copied != 0) {
         return copied;
     }
-    return run_installer(*connection, u"\"" + staged + u"\"");
+    // By its absolute host path, so that a replay on an erased device copies the same package
+    // into \Temp again before the installer starts.
+    return run_installer(*connection, u"\"" + staged + u"\"", {"install", source.string()});
 }
 
 int uninstall_application(const fs::path& root, const std::string& name) {
@@ -152,7 +161,8 @@ int uninstall_application(const fs::path& root, const std::string& name) {
     if (!connection) {
         return 1;
     }
-    return run_installer(*connection, u"/uninstall \"" + device::to_utf16(name) + u"\"");
+    return run_installer(*connection, u"/uninstall \"" + device::to_utf16(name) + u"\"",
+                         {"uninstall", name});
 }
 
 } // namespace devsim

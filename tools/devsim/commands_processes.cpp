@@ -59,24 +59,69 @@ std::optional<Json> running_device(const RegisteredDevice& registered) {
 
 } // namespace
 
-int kill_process(const fs::path& root, int pid, int exit_code) {
+namespace {
+
+// The running process `process` names, a pid or the device path of the one program running
+// from it, with its path; nothing, said on stderr, when it names none or several.
+std::optional<std::pair<int, std::string>> process_named(DeviceConnection& connection,
+                                                         const std::string& process) {
+    auto listed = ask_on(connection, protocol::QueryRequest{protocol::QueryTopic::Processes, 0});
+    if (!listed) {
+        return std::nullopt;
+    }
+    auto pid = parse_number(process);
+    std::vector<std::pair<int, std::string>> found;
+    for (const auto& entry : Json::parse(listed->json, nullptr, false)) {
+        if (!entry.is_object() || entry.value("state", "") != "running") {
+            continue;
+        }
+        std::string path = entry.value("path", "");
+        if (pid ? entry.value("pid", 0LL) == *pid
+                : device::equal_ignoring_case(device::to_utf16(path), device::to_utf16(process))) {
+            found.emplace_back(entry.value("pid", 0), path);
+        }
+    }
+    if (found.size() == 1) {
+        return found.front();
+    }
+    report(found.empty() ? "no running process " + process
+                         : std::to_string(found.size()) + " processes run " + process +
+                               ": kill takes the pid of one");
+    return std::nullopt;
+}
+
+} // namespace
+
+int kill_process(const fs::path& root, const std::string& process, int exit_code) {
+    auto pid = parse_number(process);
+    if (pid ? *pid < 1 || *pid > 0x7fffffff : !process.starts_with("\\")) {
+        report("kill takes a pid (a number from 1) or a device program's path, not " + process);
+        return 2;
+    }
     auto connection = connect_or_report(root);
-    if (!connection || !ask_on(*connection, protocol::ToolTerminateRequest{pid, exit_code})) {
+    auto named = connection ? process_named(*connection, process) : std::nullopt;
+    if (!named ||
+        !ask_on(*connection, protocol::ToolTerminateRequest{named->first, exit_code})) {
         return 1;
     }
     protocol::WaitForRequest wait;
     wait.target = protocol::WaitTarget::ProcessExit;
-    wait.pid = pid;
+    wait.pid = named->first;
     wait.timeout_ms = 10000;
     auto ended = connection->transact(wait);
     if (!ended) {
         return report_lost();
     }
     if (!ended->satisfied) {
-        report("process " + std::to_string(pid) + " was killed but has not ended after 10 s");
+        report("process " + std::to_string(named->first) +
+               " was killed but has not ended after 10 s");
         return 1;
     }
-    return 0;
+    // Kept by the program's path: the pid is this run's alone, a replay's program has another.
+    return note_for_recordings(*connection,
+                               {"kill", named->second, "--exit-code", std::to_string(exit_code)})
+               ? 0
+               : 1;
 }
 
 int show_apps(const fs::path& root, bool json) {

@@ -20,7 +20,16 @@ int push_files(const std::filesystem::path& root, const std::filesystem::path& s
         std::cerr << "devsim: " << device_path << " is not a full device path (\\Folder\\Name)\n";
         return 2;
     }
-    return push_to_device(layout.file_system(), source, device::to_utf16(device_path), true);
+    int pushed = push_to_device(layout.file_system(), source, device::to_utf16(device_path), true);
+    // A push to a running device is kept by its recording (a stopped one has none), from the
+    // host file's absolute path.
+    auto connection = DeviceConnection::open(root);
+    if (pushed != 0 || !connection) {
+        return pushed;
+    }
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(source, error).lexically_normal().string();
+    return note_for_recordings(*connection, {"push", absolute, device_path}) ? 0 : 1;
 }
 
 } // namespace devsim

@@ -98,6 +98,14 @@ void take_entry(Recorder& recorder, RecordingFile& output, const std::string& li
 
 } // namespace
 
+bool note_for_recordings(DeviceConnection& connection, const std::vector<std::string>& words) {
+    std::string command;
+    for (const auto& word : words) {
+        command += (command.empty() ? "" : " ") + quote_word(word);
+    }
+    return ask_on(connection, device::protocol::ToolRecordRequest{command}).has_value();
+}
+
 int record(const fs::path& root, const fs::path& file) {
     auto server = server_pid(root);
     if (!server) {

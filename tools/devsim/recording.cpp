@@ -127,12 +127,25 @@ std::optional<std::string> rotate_command(const Json& entry) {
     return word ? std::optional("rotate " + *word) : std::nullopt;
 }
 
+// The devsim commands that change the device without a request of their own standing for them
+// (commands.h's note_for_recordings): the words the tool gave, when they name one of them.
+std::optional<std::string> recorded_command(const Json& entry) {
+    const auto& command = entry.at("command").get_ref<const std::string&>();
+    auto words = split_words(command);
+    constexpr std::string_view recorded[] = {"install", "uninstall", "push", "kill"};
+    if (!words || words->empty() ||
+        std::find(std::begin(recorded), std::end(recorded), words->front()) == std::end(recorded)) {
+        return std::nullopt;
+    }
+    return command;
+}
+
 using InputCommand = std::optional<std::string> (*)(const Json&);
 
 // Each request that person_input.h names, and the command that does it again.
 const std::pair<std::string_view, InputCommand> input_commands[] = {
     {"Stylus", stylus_command}, {"ToolKey", key_command},   {"Answer", answer_command},
-    {"ToolStart", run_command}, {"Rotate", rotate_command},
+    {"ToolStart", run_command}, {"Rotate", rotate_command},  {"ToolRecord", recorded_command},
 };
 
 bool is_window_event(const std::string& event) {
@@ -222,6 +235,9 @@ std::vector<std::string> Recorder::take(const Json& entry) {
     if (event == "input" && !entry.contains("pid")) {
         return take_input(entry);
     }
+    if (event == "input-refused" && !entry.contains("pid")) {
+        return take_refusal(entry.at("input_seq").get<std::uint64_t>());
+    }
     if (is_window_event(event) && entry.contains("hwnd") && entry.at("hwnd").is_number_unsigned()) {
         auto hwnd = entry.at("hwnd").get<std::uint64_t>();
         std::erase_if(shown_, [hwnd](const auto& window) { return window.first == hwnd; });
@@ -234,6 +250,17 @@ std::vector<std::string> Recorder::take(const Json& entry) {
 }
 
 std::vector<std::string> Recorder::finish() {
+    std::vector<std::string> lines;
+    if (held_) {
+        lines = std::move(held_->lines);
+        held_.reset();
+    }
+    auto down = release_down();
+    lines.insert(lines.end(), down.begin(), down.end());
+    return lines;
+}
+
+std::vector<std::string> Recorder::release_down() {
     if (!down_) {
         return {};
     }
@@ -243,37 +270,66 @@ std::vector<std::string> Recorder::finish() {
     return down.lead_in;
 }
 
+std::vector<std::string> Recorder::take_refusal(std::uint64_t input) {
+    // Its pause and waits stay, so that the next command's pause still counts from the one
+    // before; only the command goes.
+    if (down_ && down_->seq == input) {
+        auto lines = std::move(down_->lead_in);
+        down_.reset();
+        return lines;
+    }
+    if (held_ && held_->seq == input) {
+        auto lines = std::move(held_->lines);
+        held_.reset();
+        lines.pop_back();
+        return lines;
+    }
+    return {};
+}
+
 std::vector<std::string> Recorder::take_input(const Json& entry) {
+    auto seq = entry.at("seq").get<std::uint64_t>();
     auto time_ms = entry.at("time_ms").get<std::int64_t>();
     auto command = command_for_input(entry);
-    if (!command) {
-        // A kind of input this tool cannot give again: kept in the file for the reader.
-        return {std::string(not_replayed) + entry.dump()};
-    }
-    bool is_stylus = entry.at("request") == "Stylus";
+    bool is_stylus = command && entry.at("request") == "Stylus";
     auto action = is_stylus ? static_cast<protocol::StylusAction>(entry.at("action"))
                             : protocol::StylusAction::Move;
     int x = is_stylus ? entry.at("x").get<int>() : 0;
     int y = is_stylus ? entry.at("y").get<int>() : 0;
+    // Read whole (what throws has thrown): whatever came before was taken, since no refusal of
+    // it came before this input.
+    std::vector<std::string> lines;
+    if (held_) {
+        lines = std::move(held_->lines);
+        held_.reset();
+    }
+    auto hold_back = [this, seq, &lines](std::vector<std::string> held) {
+        held_ = Held{seq, std::move(held)};
+        return std::move(lines);
+    };
+    if (!command) {
+        // A kind of input this tool cannot give again: kept in the file for the reader.
+        return hold_back({std::string(not_replayed) + entry.dump()});
+    }
     if (down_ && is_stylus && action == protocol::StylusAction::Up && x == down_->x &&
         y == down_->y) {
         std::int64_t held = time_ms - down_->time_ms;
         std::string point = std::to_string(x) + " " + std::to_string(y);
-        auto lines = std::move(down_->lead_in);
+        auto tap = std::move(down_->lead_in);
         down_.reset();
-        lines.push_back(held < tap_limit_ms ? "tap " + point
-                                            : "hold " + point + " --ms " + std::to_string(held));
-        return lines;
+        tap.push_back(held < tap_limit_ms ? "tap " + point
+                                          : "hold " + point + " --ms " + std::to_string(held));
+        return hold_back(std::move(tap));
     }
-    auto lines = finish();
+    auto down = release_down();
+    lines.insert(lines.end(), down.begin(), down.end());
     auto lead_in = lead_in_at(time_ms);
     if (is_stylus && action == protocol::StylusAction::Down) {
-        down_ = Down{x, y, time_ms, std::move(lead_in)};
+        down_ = Down{seq, x, y, time_ms, std::move(lead_in)};
         return lines;
     }
-    lines.insert(lines.end(), lead_in.begin(), lead_in.end());
-    lines.push_back(*command);
-    return lines;
+    lead_in.push_back(*command);
+    return hold_back(std::move(lead_in));
 }
 
 std::vector<std::string> Recorder::lead_in_at(std::int64_t time_ms) {

@@ -71,10 +71,18 @@ Json window(const char* event, std::uint64_t hwnd, const char* class_name, const
             {"hwnd", hwnd}, {"class", class_name}, {"text", text}};
 }
 
+Json refusal(std::uint64_t input) {
+    return {{"seq", 1}, {"time_ms", 0}, {"event", "input-refused"}, {"input_seq", input},
+            {"reason", "refused"}};
+}
+
+// Each entry numbered by its place, from 1, as the log numbers them.
 std::vector<std::string> recorded(const std::vector<Json>& entries) {
     Recorder recorder;
     std::vector<std::string> lines;
-    for (const auto& entry : entries) {
+    std::uint64_t seq = 0;
+    for (auto entry : entries) {
+        entry["seq"] = ++seq;
         auto taken = recorder.take(entry);
         lines.insert(lines.end(), taken.begin(), taken.end());
     }
@@ -124,6 +132,31 @@ TEST(Recorder, TurnsTheLogIntoCommandsWithPausesAndWaits) {
           stylus(400, down, 7, 7), stylus(410, up, 7, 7)},
          {"run a.exe", "pause 300", "wait window Tapdock", "wait window menu_worker", "tap 5 5",
           "pause 100", "wait window Start", "tap 7 7"}},
+        {"the commands that change the device's files and programs, as the tool gave them",
+         {input(0, {{"request", "ToolRecord"}, {"command", "install /build/Tapdock.cab"}}),
+          input(0, {{"request", "ToolRecord"}, {"command", "uninstall Tapdock"}}),
+          input(0, {{"request", "ToolRecord"}, {"command", "push /tmp/a.txt \"\\Temp\\\""}}),
+          input(0, {{"request", "ToolRecord"}, {"command", "kill \"\\Windows\\a.exe\""}})},
+         {"install /build/Tapdock.cab", "uninstall Tapdock", "push /tmp/a.txt \"\\Temp\\\"",
+          "kill \"\\Windows\\a.exe\""}},
+        {"a recorded command that is none of those is kept as a comment",
+         {input(0, {{"request", "ToolRecord"}, {"command", "erase"}})},
+         {"# not replayed: {\"seq\":1,\"time_ms\":0,\"event\":\"input\",\"request\":"
+          "\"ToolRecord\",\"command\":\"erase\"}"}},
+        {"refused input is left out, its pause kept for the next command",
+         {stylus(0, down, 5, 6), stylus(10, up, 5, 6),
+          input(500, {{"request", "Answer"}, {"answer", 6}}), refusal(3),
+          stylus(700, down, 7, 7), stylus(720, up, 7, 7)},
+         {"tap 5 6", "pause 500", "pause 200", "tap 7 7"}},
+        {"a refused stylus, down and up, leaves nothing; a refusal of another input changes "
+         "nothing",
+         {stylus(0, down, 900, 5), refusal(1), stylus(5, up, 900, 5), refusal(3),
+          input(5, {{"request", "Rotate"}, {"landscape", true}}), refusal(1)},
+         {"pause 5", "rotate landscape"}},
+        {"the last command, refused as the recording ends, is left out",
+         {input(0, {{"request", "Rotate"}, {"landscape", true}}),
+          input(0, {{"request", "Answer"}, {"answer", 1}}), refusal(2)},
+         {"rotate landscape"}},
         {"a request without a command is kept as a comment",
          {input(0, {{"request", "Shake"}, {"angle", 90}})},
          {"# not replayed: {\"seq\":1,\"time_ms\":0,\"event\":\"input\",\"request\":\"Shake\","
@@ -151,8 +184,8 @@ TEST(Recorder, RefusesOddEntriesAndKeepsGoing) {
         Recorder recorder;
         EXPECT_THROW(recorder.take(entry), nlohmann::json::exception) << entry.dump();
         EXPECT_EQ(recorder.take(stylus(10, down, 5, 6)), std::vector<std::string>{});
-        EXPECT_EQ(recorder.take(stylus(20, up, 5, 6)), std::vector<std::string>{"tap 5 6"})
-            << entry.dump();
+        EXPECT_EQ(recorder.take(stylus(20, up, 5, 6)), std::vector<std::string>{});
+        EXPECT_EQ(recorder.finish(), std::vector<std::string>{"tap 5 6"}) << entry.dump();
     }
     Json forged = input(0, {{"request", "ToolStart"}, {"path", "a.exe"}, {"pid", 12}});
     EXPECT_EQ(recorded({forged, {{"event", 5}}, Json::object()}), std::vector<std::string>{});

@@ -31,8 +31,10 @@ enum class StylusChange { None, Down, Up };
 struct Pause {
     std::chrono::milliseconds length;
 };
+// What went wrong with a step, said after its file and line; nothing when it went well.
+using StepFailure = std::optional<std::string>;
 struct Action {
-    std::function<int(const fs::path&)> run;
+    std::function<StepFailure(const fs::path&)> run;
     StylusChange stylus = StylusChange::None;
     bool keeps_time = false; // a wait: the next pause still counts from the command before it
 };
@@ -43,6 +45,8 @@ device::Failure usage(const std::string& message) {
 }
 
 constexpr long long longest_pause_ms = 600000;
+// How long a replay waits for a window or for the device to be idle: as `devsim wait` by default.
+constexpr std::uint32_t wait_limit_ms = 10000;
 
 device::Result<Step> pause_step(const Words& words) {
     auto length = parse_number(words.size() == 2 ? words[1] : "");
@@ -53,17 +57,21 @@ device::Result<Step> pause_step(const Words& words) {
     return Step{Pause{std::chrono::milliseconds(*length)}};
 }
 
-// Waits as long as `devsim wait` does by default; quietly, as the recording's own pacing.
-int wait_quietly(const Arguments& arguments) {
-    protocol::WaitForRequest request;
-    request.target = protocol::WaitTarget::Window;
-    request.pattern = arguments.text("SUBJECT");
-    request.timeout_ms = 10000;
-    auto reply = ask_device(arguments.root, request);
-    if (reply && !reply->satisfied) {
-        report(reply->error);
+// Waits for what `wait` names, as the recording's own pacing; what it waited for goes into the
+// message when it times out.
+StepFailure wait_for(const fs::path& root, protocol::WaitForRequest wait,
+                     const std::string& awaited) {
+    wait.timeout_ms = wait_limit_ms;
+    CollectedReports reports;
+    auto reply = ask_device(root, wait);
+    if (!reply) {
+        return reports.text();
     }
-    return reply && reply->satisfied ? 0 : 1;
+    if (!reply->satisfied) {
+        return "timed out after " + std::to_string(wait_limit_ms / 1000) + " s waiting for " +
+               awaited;
+    }
+    return std::nullopt;
 }
 
 // How many positional words the command needs.
@@ -104,10 +112,13 @@ device::Result<Step> parse_step(const Words& words) {
             return usage("a recording waits only for a window: wait window CLASS-OR-TEXT");
         }
         action.keeps_time = true;
-        action.run = [arguments = *arguments](const fs::path& root) {
-            Arguments given = arguments;
-            given.root = root;
-            return wait_quietly(given);
+        action.run = [window = arguments->text("SUBJECT"),
+                      text = "wait window " + quote_word(arguments->text("SUBJECT"))](
+                         const fs::path& root) {
+            protocol::WaitForRequest wait;
+            wait.target = protocol::WaitTarget::Window;
+            wait.pattern = window;
+            return wait_for(root, wait, "the window " + quote_word(window) + " (" + text + ")");
         };
         return Step{std::move(action)};
     }
@@ -117,10 +128,14 @@ device::Result<Step> parse_step(const Words& words) {
                         : what == "up" ? StylusChange::Up
                                        : StylusChange::None;
     }
-    action.run = [command, arguments = *arguments](const fs::path& root) {
+    action.run = [command, arguments = *arguments](const fs::path& root) -> StepFailure {
         Arguments given = arguments;
         given.root = root;
-        return command->run(given);
+        CollectedReports reports;
+        if (command->run(given) == 0) {
+            return std::nullopt;
+        }
+        return reports.text().empty() ? "it failed" : reports.text();
     };
     return Step{std::move(action)};
 }
@@ -177,11 +192,24 @@ int replay(const fs::path& root, const fs::path& file, bool fast) {
             continue;
         }
         const auto& action = std::get<Action>(step);
+        auto failed = [&file, line = line](const std::string& message) {
+            report(file.string() + ":" + std::to_string(line) + ": " + message);
+            return 1;
+        };
+        // Fast, the next input waits until the programs have done all the last one made them do
+        // (a program that hooks the taskbar makes no window to wait for); with the stylus down,
+        // the hold's own timing counts instead.
+        if (fast && !action.keeps_time && !stylus_down) {
+            protocol::WaitForRequest idle;
+            idle.target = protocol::WaitTarget::Idle;
+            if (auto failure = wait_for(root, idle, "the device to be idle before " + text)) {
+                return failed(*failure);
+            }
+        }
         std::this_thread::sleep_until(next_start);
         auto started = Clock::now();
-        if (int failed = action.run(root); failed != 0) {
-            report(file.string() + ":" + std::to_string(line) + ": the device refused " + text);
-            return failed;
+        if (auto failure = action.run(root)) {
+            return failed(action.keeps_time ? *failure : text + ": " + *failure);
         }
         if (!action.keeps_time) {
             last_start = started;

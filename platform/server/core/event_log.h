@@ -41,7 +41,7 @@ constexpr std::string_view entry_fields[] = {"seq", "time_ms", "event", "pid", "
 // the device's word: a program may not log under their names. (`fault` is not among them: the
 // client library logs a file fault from the program it happens in.)
 constexpr std::string_view device_events[] = {
-    "dialog-ended",  "display-rotated", "gesture",     "input",
+    "dialog-ended",  "display-rotated", "gesture",     "input",  "input-refused",
     "menu-closed",   "menu-opened",     "message-box", "message-box-closed",
     "process-end",   "process-start",   "stylus",      "window-closed",
     "window-hidden", "window-shown",    "wndproc-set"};

@@ -54,6 +54,16 @@ Outcome<protocol::ToolTerminateRequest> handle(Device& device, Client&,
     return protocol::ToolTerminateRequest::Reply{""};
 }
 
+// The command is the tool's to word and the recorder's to read; the server only logs it, as
+// input (request_dispatch.cpp).
+Outcome<protocol::ToolRecordRequest> handle(Device&, Client&,
+                                            const protocol::ToolRecordRequest& request) {
+    if (request.command.empty()) {
+        return protocol::ToolRecordRequest::Reply{"no command to record"};
+    }
+    return protocol::ToolRecordRequest::Reply{""};
+}
+
 namespace {
 
 protocol::FileWriteState file_write_failure_of(protocol::Fault fault) {

@@ -23,6 +23,22 @@ std::string_view role_refusal(protocol::SenderRole role) {
                                                  : "only the device tool sends it";
 }
 
+// An input the device did not take (an answer with no message box open, a tap off the screen):
+// `input-refused` names it by its sequence number, so that a recording leaves it out. Input that
+// was taken and whose program then failed to answer in time is not refused.
+template <typename Request>
+void log_if_refused(Device& device, std::uint64_t input, const Outcome<Request>& outcome) {
+    std::string reason;
+    if (const auto* refusal = std::get_if<Refusal>(&outcome)) {
+        reason = refusal->reason;
+    } else if (const auto* reply = std::get_if<typename Request::Reply>(&outcome)) {
+        reason = reply->error;
+    }
+    if (!reason.empty()) {
+        device.log.record("input-refused", Json{{"input_seq", input}, {"reason", reason}});
+    }
+}
+
 template <typename Request> void run(Device& device, Client& client, const Frame& frame) {
     using Traits = protocol::RequestTraits<Request>;
     using Reply = typename Request::Reply;
@@ -44,15 +60,22 @@ template <typename Request> void run(Device& device, Client& client, const Frame
         return;
     }
     device.trace.request(client, Traits::label, *request);
+    std::optional<std::uint64_t> input_sequence;
     if constexpr (protocol::is_person_input<Request>) {
-        // Logged as it arrives, before it acts, so that its time is the person's and the events
-        // it causes come after it.
-        Json fields = Json::object();
-        fields["request"] = Traits::label;
-        fields.update(json_of(*request));
-        device.log.record("input", std::move(fields));
+        if (protocol::logged_as_input(*request)) {
+            // Logged as it arrives, before it acts, so that its time is the person's and the
+            // events it causes come after it.
+            Json fields = Json::object();
+            fields["request"] = Traits::label;
+            fields.update(json_of(*request));
+            device.log.record("input", std::move(fields));
+            input_sequence = device.log.last_sequence();
+        }
     }
     auto outcome = handle(device, client, *request);
+    if (input_sequence) {
+        log_if_refused<Request>(device, *input_sequence, outcome);
+    }
     if (auto* refusal = std::get_if<Refusal>(&outcome)) {
         refuse(device, client, Traits::label, refusal->reason);
         return;

@@ -59,12 +59,6 @@ class Recorded : public DeviceTest {
   protected:
     fs::path recording() const { return folder_->path() / "session.txt"; }
 
-    BackgroundProgram start_recording() const {
-        BackgroundProgram recorder = running_devsim(root_, {"record", recording().string()});
-        EXPECT_NE(recorder.next_line().value_or("").find("recording"), std::string::npos);
-        return recorder;
-    }
-
     // What the device shows after a session: its log entries since `after`, and its windows.
     struct Outcome {
         std::vector<Json> log;
@@ -295,7 +289,8 @@ TEST_F(RecordAndReplay, AReplayStopsAtTheFirstCommandTheDeviceRefuses) {
 // so, with its line and what it waited for.
 TEST_F(RecordAndReplay, RefusedInputIsLeftOutAndATimedOutStepNamesItsLineAndItsWait) {
     {
-        BackgroundProgram recorder = start_recording();
+        BackgroundProgram recorder = running_devsim(root_, {"record", recording().string()});
+        ASSERT_NE(recorder.next_line().value_or("").find("recording"), std::string::npos);
         EXPECT_EQ(devsim({"answer", "ok"}).exit_code, 1) << "no message box is open";
         EXPECT_EQ(devsim({"tap", "5000", "5"}).exit_code, 1) << "off the screen";
         devsim_ok({"tap", "5", "40"});
@@ -325,17 +320,18 @@ TEST_F(RecordAndReplay, RefusedInputIsLeftOutAndATimedOutStepNamesItsLineAndItsW
 }
 
 // A device that starts with nothing of Tapdock on it.
-class RecordedInstall : public Recorded {};
-
-// The log entries a replay must repeat: the input and the windows, in order.
-Recorded::Outcome input_and_windows(Recorded::Outcome outcome) {
-    std::erase_if(outcome.log, [](const Json& entry) {
-        const auto& event = entry["event"];
-        return event != "input" && event != "window-shown" && event != "window-hidden" &&
-               event != "window-closed" && event != "message-box";
-    });
-    return outcome;
-}
+class RecordedInstall : public Recorded {
+  protected:
+    // The log entries a replay must repeat: the input and the windows, in order.
+    static Outcome input_and_windows(Outcome outcome) {
+        std::erase_if(outcome.log, [](const Json& entry) {
+            const auto& event = entry["event"];
+            return event != "input" && event != "window-shown" && event != "window-hidden" &&
+                   event != "window-closed" && event != "message-box";
+        });
+        return outcome;
+    }
+};
 
 // Installed from the CAB, the display type answered, a hold on Start (a new SMS, once the
 // launcher has hooked the taskbar) and the settings program's About box: replayed fast on an
@@ -344,7 +340,8 @@ TEST_F(RecordedInstall, AnInstallSessionReplaysFastOnAnErasedDeviceTheSameEachTi
     const fs::path package = build_folder() / "Tapdock.cab";
     std::uint64_t before = last_sequence();
     {
-        BackgroundProgram recorder = start_recording();
+        BackgroundProgram recorder = running_devsim(root_, {"record", recording().string()});
+        ASSERT_NE(recorder.next_line().value_or("").find("recording"), std::string::npos);
         int installer = std::stoi(devsim_ok({"install", package.string()}));
         wait_window("Dialog");
         devsim_ok({"key", "right-soft"}); // the display type question's Ok

@@ -75,8 +75,8 @@ TEST(CommandTable, TheDocsReferenceIsTheTablesOwn) {
 
 TEST(CommandTable, ARecordingHoldsOnlyInputAndItsWaits) {
     const std::set<std::string> recorded = {
-        "run",   "tap",    "dbltap", "hold",   "stylus",    "key",  "type", "click",
-        "select", "answer", "rotate", "wait",  "install", "uninstall", "push", "kill"};
+        "run",    "tap",    "dbltap", "hold", "stylus",  "key",       "type", "click",
+        "select", "answer", "rotate", "wait", "install", "uninstall", "push", "kill"};
     for (const auto& command : devsim::command_table()) {
         EXPECT_EQ(command.in_recording != devsim::InRecording::No, recorded.contains(command.name))
             << command.name;
@@ -116,9 +116,9 @@ TEST(CommandTable, TheRecordersLinesParseByTheTable) {
         input({{"request", "ToolKey"}, {"key", 1}, {"text", ""}}),
         input({{"request", "ToolRecord"}, {"command", "install \"/home/a b/Tapdock.cab\""}}),
         input({{"request", "ToolRecord"}, {"command", "uninstall Tapdock"}}),
-        input({{"request", "ToolRecord"}, {"command", "push /tmp/x \"\\My Documents\\\""}}),
+        input({{"request", "ToolRecord"}, {"command", "push /tmp/x \"\\\\My Documents\\\\\""}}),
         input({{"request", "ToolRecord"},
-               {"command", "kill \"\\Windows\\tmail.exe\" --exit-code 3"}}),
+               {"command", "kill \"\\\\Windows\\\\tmail.exe\" --exit-code 3"}}),
         input({{"request", "Stylus"}, {"action", 1}, {"x", 1}, {"y", 2}}),
     };
     devsim::Recorder recorder;
@@ -150,9 +150,8 @@ TEST(CommandTable, TheRecordersLinesParseByTheTable) {
                       (std::vector<std::string>{"-to", "John Smith", "-body", "a \"b\""}));
         }
     }
-    for (const char* command :
-         {"tap", "stylus", "key", "type", "answer", "rotate", "run", "wait", "pause", "install",
-          "uninstall", "push", "kill"}) {
+    for (const char* command : {"tap", "stylus", "key", "type", "answer", "rotate", "run", "wait",
+                                "pause", "install", "uninstall", "push", "kill"}) {
         EXPECT_TRUE(seen.contains(command)) << command << " in\n"
                                             << ::testing::PrintToString(lines);
     }

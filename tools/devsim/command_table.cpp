@@ -378,7 +378,10 @@ const std::vector<Command> commands = {
      recording_group,
      "give a recording's commands with their pauses",
      {required_text("FILE", "the recording"),
-      {"--fast", "leave out the pauses, except while the stylus is down", OptionKind::Flag}},
+      {"--fast",
+       "leave out the pauses, except while the stylus is down, and wait for the device to be "
+       "idle before each command instead",
+       OptionKind::Flag}},
      InRecording::No,
      [](const Arguments& arguments) {
          return replay(arguments.root, arguments.text("FILE"), arguments.flag("--fast"));
@@ -445,8 +448,14 @@ const std::vector<Command> commands = {
      "--max-seconds or the device's end",
      {required_text("FILE", "the picture's host path, ending in .webp"),
       {"--scale", "each device pixel as N x N pixels", OptionKind::Number, false, {}, 1, 8, "1"},
-      {"--max-seconds", "stop after this long; 0 records until stopped", OptionKind::Decimal,
-       false, {}, 0, 86400, "0"}},
+      {"--max-seconds",
+       "stop after this long; 0 records until stopped",
+       OptionKind::Decimal,
+       false,
+       {},
+       0,
+       86400,
+       "0"}},
      InRecording::No,
      [](const Arguments& arguments) {
          const std::string& file = arguments.text("FILE");

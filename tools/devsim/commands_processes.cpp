@@ -100,8 +100,7 @@ int kill_process(const fs::path& root, const std::string& process, int exit_code
     }
     auto connection = connect_or_report(root);
     auto named = connection ? process_named(*connection, process) : std::nullopt;
-    if (!named ||
-        !ask_on(*connection, protocol::ToolTerminateRequest{named->first, exit_code})) {
+    if (!named || !ask_on(*connection, protocol::ToolTerminateRequest{named->first, exit_code})) {
         return 1;
     }
     protocol::WaitForRequest wait;

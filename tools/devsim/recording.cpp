@@ -145,7 +145,7 @@ using InputCommand = std::optional<std::string> (*)(const Json&);
 // Each request that person_input.h names, and the command that does it again.
 const std::pair<std::string_view, InputCommand> input_commands[] = {
     {"Stylus", stylus_command}, {"ToolKey", key_command},   {"Answer", answer_command},
-    {"ToolStart", run_command}, {"Rotate", rotate_command},  {"ToolRecord", recorded_command},
+    {"ToolStart", run_command}, {"Rotate", rotate_command}, {"ToolRecord", recorded_command},
 };
 
 bool is_window_event(const std::string& event) {

@@ -72,7 +72,10 @@ Json window(const char* event, std::uint64_t hwnd, const char* class_name, const
 }
 
 Json refusal(std::uint64_t input) {
-    return {{"seq", 1}, {"time_ms", 0}, {"event", "input-refused"}, {"input_seq", input},
+    return {{"seq", 1},
+            {"time_ms", 0},
+            {"event", "input-refused"},
+            {"input_seq", input},
             {"reason", "refused"}};
 }
 
@@ -135,18 +138,18 @@ TEST(Recorder, TurnsTheLogIntoCommandsWithPausesAndWaits) {
         {"the commands that change the device's files and programs, as the tool gave them",
          {input(0, {{"request", "ToolRecord"}, {"command", "install /build/Tapdock.cab"}}),
           input(0, {{"request", "ToolRecord"}, {"command", "uninstall Tapdock"}}),
-          input(0, {{"request", "ToolRecord"}, {"command", "push /tmp/a.txt \"\\Temp\\\""}}),
-          input(0, {{"request", "ToolRecord"}, {"command", "kill \"\\Windows\\a.exe\""}})},
-         {"install /build/Tapdock.cab", "uninstall Tapdock", "push /tmp/a.txt \"\\Temp\\\"",
-          "kill \"\\Windows\\a.exe\""}},
+          input(0, {{"request", "ToolRecord"}, {"command", "push /tmp/a.txt \"\\\\Temp\\\\\""}}),
+          input(0, {{"request", "ToolRecord"}, {"command", "kill \"\\\\Windows\\\\a.exe\""}})},
+         {"install /build/Tapdock.cab", "uninstall Tapdock", "push /tmp/a.txt \"\\\\Temp\\\\\"",
+          "kill \"\\\\Windows\\\\a.exe\""}},
         {"a recorded command that is none of those is kept as a comment",
          {input(0, {{"request", "ToolRecord"}, {"command", "erase"}})},
          {"# not replayed: {\"seq\":1,\"time_ms\":0,\"event\":\"input\",\"request\":"
           "\"ToolRecord\",\"command\":\"erase\"}"}},
         {"refused input is left out, its pause kept for the next command",
          {stylus(0, down, 5, 6), stylus(10, up, 5, 6),
-          input(500, {{"request", "Answer"}, {"answer", 6}}), refusal(3),
-          stylus(700, down, 7, 7), stylus(720, up, 7, 7)},
+          input(500, {{"request", "Answer"}, {"answer", 6}}), refusal(3), stylus(700, down, 7, 7),
+          stylus(720, up, 7, 7)},
          {"tap 5 6", "pause 500", "pause 200", "tap 7 7"}},
         {"a refused stylus, down and up, leaves nothing; a refusal of another input changes "
          "nothing",

@@ -113,8 +113,8 @@ device::Result<Step> parse_step(const Words& words) {
         }
         action.keeps_time = true;
         action.run = [window = arguments->text("SUBJECT"),
-                      text = "wait window " + quote_word(arguments->text("SUBJECT"))](
-                         const fs::path& root) {
+                      text = "wait window " +
+                             quote_word(arguments->text("SUBJECT"))](const fs::path& root) {
             protocol::WaitForRequest wait;
             wait.target = protocol::WaitTarget::Window;
             wait.pattern = window;

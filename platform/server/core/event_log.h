@@ -41,10 +41,10 @@ constexpr std::string_view entry_fields[] = {"seq", "time_ms", "event", "pid", "
 // the device's word: a program may not log under their names. (`fault` is not among them: the
 // client library logs a file fault from the program it happens in.)
 constexpr std::string_view device_events[] = {
-    "dialog-ended",  "display-rotated", "gesture",     "input",  "input-refused",
-    "menu-closed",   "menu-opened",     "message-box", "message-box-closed",
-    "process-end",   "process-start",   "stylus",      "window-closed",
-    "window-hidden", "window-shown",    "wndproc-set"};
+    "dialog-ended",       "display-rotated", "gesture",       "input",
+    "input-refused",      "menu-closed",     "menu-opened",   "message-box",
+    "message-box-closed", "process-end",     "process-start", "stylus",
+    "window-closed",      "window-hidden",   "window-shown",  "wndproc-set"};
 
 // The fields of an event a program logs: `details` must be a JSON object, the name and the
 // fields UTF-8, both within the limits above; the name is none of device_events and no field has

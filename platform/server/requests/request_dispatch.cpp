@@ -73,8 +73,10 @@ template <typename Request> void run(Device& device, Client& client, const Frame
         }
     }
     auto outcome = handle(device, client, *request);
-    if (input_sequence) {
-        log_if_refused<Request>(device, *input_sequence, outcome);
+    if constexpr (protocol::is_person_input<Request>) {
+        if (input_sequence) {
+            log_if_refused<Request>(device, *input_sequence, outcome);
+        }
     }
     if (auto* refusal = std::get_if<Refusal>(&outcome)) {
         refuse(device, client, Traits::label, refusal->reason);

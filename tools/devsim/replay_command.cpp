@@ -63,8 +63,12 @@ StepFailure wait_for(const fs::path& root, protocol::WaitForRequest wait,
                      const std::string& awaited) {
     wait.timeout_ms = wait_limit_ms;
     CollectedReports reports;
-    auto reply = ask_device(root, wait);
+    auto connection = connect_or_report(root);
+    auto reply = connection ? connection->transact(wait) : std::nullopt;
     if (!reply) {
+        if (connection) {
+            report_lost();
+        }
         return reports.text();
     }
     if (!reply->satisfied) {

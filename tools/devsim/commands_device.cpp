@@ -2,6 +2,8 @@
 #include "commands.h"
 #include "device_copy.h"
 #include "device_liveness.h"
+#include "device_registry.h"
+#include "server_lock.h"
 
 #include "../../platform/common/text.h"
 #include "../../platform/server/core/server.h"
@@ -119,8 +121,12 @@ int launch_server(device::server::DeviceSettings settings, const device::UniqueF
         if (server != 0) {
             _exit(server < 0 ? 1 : 0);
         }
-        record_lock_holder(3, getpid());
-        _exit(device::server::run_server(std::move(settings), ready[1]));
+        pid_t self = getpid();
+        record_lock_holder(3, self);
+        register_device(self, settings.layout.root);
+        int code = device::server::run_server(std::move(settings), ready[1]);
+        unregister_device(self);
+        _exit(code);
     }
     close(ready[1]);
     int status = 0;
@@ -214,12 +220,32 @@ std::optional<DeviceConnection> connect_or_report(const fs::path& root) {
     return std::move(*connection);
 }
 
+namespace {
+thread_local CollectedReports* collecting = nullptr;
+}
+
+CollectedReports::CollectedReports() : outer_(collecting) {
+    collecting = this;
+}
+
+CollectedReports::~CollectedReports() {
+    collecting = outer_;
+}
+
+void CollectedReports::add(const std::string& message) {
+    text_ += text_.empty() ? message : "\n" + message;
+}
+
 void report(const std::string& message) {
+    if (collecting != nullptr) {
+        collecting->add(message);
+        return;
+    }
     std::cerr << "devsim: " << message << "\n";
 }
 
 int report_lost() {
-    std::cerr << "devsim: the device server closed the connection\n";
+    report("the device server closed the connection");
     return 1;
 }
 

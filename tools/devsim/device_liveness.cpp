@@ -24,23 +24,6 @@ pid_t written_holder(int lock) {
 
 } // namespace
 
-device::Result<device::UniqueFd> take_server_lock(const device::DeviceLayout& layout) {
-    device::UniqueFd lock(
-        open(layout.server_lock().c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!lock.valid()) {
-        return device::Failure{1, "cannot open the device's lock " + layout.server_lock().string() +
-                                      ": " + std::strerror(errno)};
-    }
-    if (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) {
-            return device::UniqueFd{};
-        }
-        return device::Failure{1, "cannot lock " + layout.server_lock().string() + ": " +
-                                      std::strerror(errno)};
-    }
-    return lock;
-}
-
 void record_lock_holder(int lock, pid_t server_pid) {
     // Should the write fail, the lock still holds; a command that finds it held names no pid.
     std::string text = std::to_string(server_pid) + "\n";

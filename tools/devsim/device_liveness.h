@@ -34,10 +34,6 @@ DeviceState device_state(const std::filesystem::path& root);
 // connections yet): its pid, where its log is, and the way out.
 std::string unanswering_message(const std::filesystem::path& root, const DeviceState& state);
 
-// The device's server lock, taken: the descriptor that holds it, which the server inherits and
-// keeps until it ends. An invalid descriptor when another process holds the lock already.
-device::Result<device::UniqueFd> take_server_lock(const device::DeviceLayout& layout);
-
 // Writes the server's pid into the lock it holds, for commands that find the lock held.
 void record_lock_holder(int lock, pid_t server_pid);
 

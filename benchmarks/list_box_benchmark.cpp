@@ -2,11 +2,11 @@
 //   - 10,000 LB_ADDSTRING with a message to another control after each, against the same
 //     additions in a row followed by the same 10,000 messages (the batched time);
 //   - 100,000 texts in random order added to a sorted list, against sorting the same texts
-//     once on the host in the list's order.
+//     once on the host: each folded once, then sorted by the folded texts.
 // A device program: benchmarks/run-list-box-benchmark runs it on a fresh device. Its command line
 // holds Google Benchmark's options and --report=PATH, the host file the console report and the
 // ratios are written to.
-#include "../platform/common/list_order.h"
+#include "../platform/common/text.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <utility>
 #include <random>
 #include <string>
 #include <vector>
@@ -114,9 +115,14 @@ void SortedRandomAdds(benchmark::State& state) {
 
 void HostSortOnce(benchmark::State& state) {
     for (auto _ : state) {
-        std::vector<std::u16string> Texts = SortedTexts();
-        std::stable_sort(Texts.begin(), Texts.end(), device::list_sorts_before);
-        benchmark::DoNotOptimize(Texts.data());
+        std::vector<std::pair<std::u16string, const std::u16string*>> Keyed;
+        Keyed.reserve(SortedTexts().size());
+        for (const auto& Text : SortedTexts()) {
+            Keyed.emplace_back(device::fold_case(Text), &Text);
+        }
+        std::stable_sort(Keyed.begin(), Keyed.end(),
+                         [](const auto& Left, const auto& Right) { return Left.first < Right.first; });
+        benchmark::DoNotOptimize(Keyed.data());
     }
 }
 

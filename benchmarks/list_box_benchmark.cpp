@@ -27,10 +27,10 @@ constexpr int sorted_count = 100000;
 
 #define BENCHMARK_CLASS TEXT("ListBoxBenchmark")
 
-HWND Frame;       // the benchmark's window, parent of the controls
-HWND PlainList;   // an unsorted list
-HWND SortedList;  // an LBS_SORT list
-HWND Label;       // the other control that the calls between additions go to
+HWND Frame;      // the benchmark's window, parent of the controls
+HWND PlainList;  // an unsorted list
+HWND SortedList; // an LBS_SORT list
+HWND Label;      // the other control that the calls between additions go to
 
 // Texts of 6 to 14 letters and digits, both cases, the same in every run.
 std::vector<std::u16string> RandomTexts(int Count) {
@@ -120,8 +120,9 @@ void HostSortOnce(benchmark::State& state) {
         for (const auto& Text : SortedTexts()) {
             Keyed.emplace_back(device::fold_case(Text), &Text);
         }
-        std::stable_sort(Keyed.begin(), Keyed.end(),
-                         [](const auto& Left, const auto& Right) { return Left.first < Right.first; });
+        std::stable_sort(Keyed.begin(), Keyed.end(), [](const auto& Left, const auto& Right) {
+            return Left.first < Right.first;
+        });
         benchmark::DoNotOptimize(Keyed.data());
     }
 }
@@ -156,8 +157,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         auto Found = Times.find(Measured);
         auto Base = Times.find(Floor);
         if (Found != Times.end() && Base != Times.end() && Base->second > 0) {
-            GetOutputStream() << Name << ": " << Found->second / Base->second << " (goal <= "
-                              << Goal << ")\n";
+            GetOutputStream() << Name << ": " << Found->second / Base->second
+                              << " (goal <= " << Goal << ")\n";
         }
     }
 
@@ -173,8 +174,8 @@ bool CreateWindows() {
     }
     Frame = CreateWindowExW(0, BENCHMARK_CLASS, TEXT("List Box Benchmark"), WS_VISIBLE, 0, 26, 240,
                             268, NULL, NULL, NULL, NULL);
-    PlainList = CreateWindowExW(0, TEXT("ListBox"), TEXT(""), WS_CHILD | WS_VISIBLE | WS_VSCROLL,
-                                0, 0, 240, 100, Frame, (HMENU)1, NULL, NULL);
+    PlainList = CreateWindowExW(0, TEXT("ListBox"), TEXT(""), WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0,
+                                0, 240, 100, Frame, (HMENU)1, NULL, NULL);
     SortedList =
         CreateWindowExW(0, TEXT("ListBox"), TEXT(""), WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_SORT,
                         0, 100, 240, 100, Frame, (HMENU)2, NULL, NULL);

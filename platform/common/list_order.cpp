@@ -101,9 +101,8 @@ void ListItems::insert_at(std::size_t chunk, std::size_t offset, std::u16string 
 std::size_t ListItems::insert_sorted(std::u16string text) {
     std::u32string key = list_order_key(text);
     // The first chunk whose last item does not sort before the text holds its place.
-    auto chunk = std::partition_point(chunks_.begin(), chunks_.end(), [&](const Chunk& each) {
-        return keys_[each.back()] < key;
-    });
+    auto chunk = std::partition_point(chunks_.begin(), chunks_.end(),
+                                      [&](const Chunk& each) { return keys_[each.back()] < key; });
     if (chunk == chunks_.end()) {
         std::size_t index = size_;
         insert(index, std::move(text));

@@ -1,5 +1,6 @@
 // A window's own scroll bars: their range, page and position live in the server, which applies
-// the device's rules to every change; and ScrollWindowEx, which moves a window's contents.
+// the device's rules to every change; a scroll bar control's, asked with SB_CTL, are its own;
+// and ScrollWindowEx, which moves a window's contents.
 #include "connection.h"
 #include "procedure_calls.h"
 
@@ -11,10 +12,15 @@ using device::client::Connection;
 using device::client::handle_value;
 namespace protocol = device::protocol;
 
-int WINAPI SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL) {
+// SB_CTL acts on a scroll bar control, through its messages.
+int WINAPI SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw) {
     if (info == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
+    }
+    if (bar == SB_CTL) {
+        return static_cast<int>(SendMessageW(window, SBM_SETSCROLLINFO, static_cast<WPARAM>(redraw),
+                                             reinterpret_cast<LPARAM>(info)));
     }
     protocol::ScrollInfoRequest request;
     request.window = handle_value(window);
@@ -34,6 +40,11 @@ BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info) {
     if (info == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
+    }
+    if (bar == SB_CTL) {
+        return SendMessageW(window, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)) != 0
+                   ? TRUE
+                   : FALSE;
     }
     protocol::ScrollInfoRequest request;
     request.window = handle_value(window);

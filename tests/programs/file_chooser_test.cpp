@@ -263,6 +263,13 @@ TEST_F(LongFolder, KeysKeepTheSelectionInViewAndTheTopStopsAtTheLastFullPage) {
     EXPECT_EQ(top_index(), 24 - 19 + 1) << "the key brought the selection back into view";
 }
 
+TEST_F(LongFolder, SelectReachesAnItemOnTheLastPage) {
+    open_long_folder();
+    select("file190.txt"); // the list stops at the last full page, not at the item
+    EXPECT_EQ(selected(), 191);
+    EXPECT_EQ(top_index(), file_count + 1 - 19);
+}
+
 TEST_F(LongFolder, ScreenShowsTheBarWhereTheStylusFindsIt) {
     open_long_folder();
     auto thumb_shown_at = [this](const Bar& place) {

@@ -74,10 +74,14 @@ class Connection {
     void send_list_box_batch(bool keep_copy = false);
     // Whether the list box batch's copy stays true through the request: one that names the list
     // may change it, but for the messages that only read it or its selection; a destruction may
-    // take it with its parent.
+    // take it with its parent; while the program waits (for objects, messages, a person), other
+    // programs may change it.
     template <typename Request> bool keeps_list_box_copy(const Request& request) const {
         constexpr auto id = protocol::RequestTraits<Request>::id;
-        if constexpr (id == protocol::RequestId::DestroyWindow) {
+        if constexpr (id == protocol::RequestId::DestroyWindow || id == protocol::RequestId::Wait ||
+                      id == protocol::RequestId::GetMessage ||
+                      id == protocol::RequestId::MessageBox ||
+                      id == protocol::RequestId::DialogBox) {
             return false;
         } else if constexpr (id == protocol::RequestId::SendMessage) {
             return request.window != list_box_batch_.window ||

@@ -1,7 +1,8 @@
 // A device program for tests of the list box and scroll bar control messages: it makes an
 // unsorted and a sorted list box and a scroll bar control in a window of its own, sends each a
 // fixed run of messages, and logs each answer as "probe-answer" (step, answer, and what a step
-// read through its pointers), and ends.
+// read through its pointers); then adds to a sorted list before and after a second instance of
+// itself (command line "add-to-shared") adds to it, and ends.
 #include "programs/device_log.h"
 
 #include <windows.h>
@@ -9,6 +10,8 @@
 namespace {
 
 #define PROBE_CLASS TEXT("ControlProbe")
+// Set by the second instance once it has added to the shared list.
+#define ADDED_EVENT TEXT("ControlProbeAdded")
 
 void Record(const char* Step, LRESULT Answer) {
     device::programs::log_event("probe-answer", {{"step", Step}, {"answer", Answer}});
@@ -84,9 +87,47 @@ void ScrollBarSteps(HWND Bar, HWND Plain) {
            GetScrollInfo(Plain, SB_CTL, &Plainly));
 }
 
+// A sorted list that another program adds to while this one waits for it: the additions after
+// the wait answer from what the list then holds.
+void OtherProgramSteps(HWND Window, HINSTANCE Instance) {
+    HWND Shared = CreateWindowExW(0, TEXT("ListBox"), TEXT(""), WS_CHILD | WS_VISIBLE | LBS_SORT, 0,
+                                  200, 200, 60, Window, (HMENU)4, Instance, NULL);
+    Record("add before another program's", Send(Shared, LB_ADDSTRING, 0, TEXT("m")));
+    WCHAR Self[MAX_PATH];
+    GetModuleFileNameW(NULL, Self, MAX_PATH);
+    HANDLE Added = CreateEventW(NULL, TRUE, FALSE, ADDED_EVENT);
+    SHELLEXECUTEINFO Launch = {};
+    Launch.cbSize = sizeof(Launch);
+    Launch.lpFile = Self;
+    Launch.lpParameters = TEXT("add-to-shared");
+    if (ShellExecuteEx(&Launch)) {
+        WaitForSingleObject(Added, 10000);
+    }
+    CloseHandle(Added);
+    Record("add after another program's", Send(Shared, LB_ADDSTRING, 0, TEXT("z")));
+    Record("count after both", SendMessageW(Shared, LB_GETCOUNT, 0, 0));
+}
+
+// The other program: adds "a" to the first probe's shared list.
+int AddToShared() {
+    HWND Window = FindWindowW(PROBE_CLASS, NULL);
+    HWND Shared = Window != NULL ? GetDlgItem(Window, 4) : NULL;
+    if (Shared == NULL) {
+        return 3;
+    }
+    Send(Shared, LB_ADDSTRING, 0, TEXT("a"));
+    HANDLE Added = CreateEventW(NULL, TRUE, FALSE, ADDED_EVENT);
+    SetEvent(Added);
+    CloseHandle(Added);
+    return 0;
+}
+
 } // namespace
 
-int WINAPI WinMain(HINSTANCE Instance, HINSTANCE, LPWSTR, int) {
+int WINAPI WinMain(HINSTANCE Instance, HINSTANCE, LPWSTR CommandLine, int) {
+    if (CommandLine != NULL && wcscmp(CommandLine, TEXT("add-to-shared")) == 0) {
+        return AddToShared();
+    }
     WNDCLASSW Probe = {};
     Probe.lpfnWndProc = DefWindowProcW;
     Probe.hInstance = Instance;
@@ -107,6 +148,7 @@ int WINAPI WinMain(HINSTANCE Instance, HINSTANCE, LPWSTR, int) {
     }
     ListSteps(List, Sorted);
     ScrollBarSteps(Bar, Window);
+    OtherProgramSteps(Window, Instance);
     DestroyWindow(Window);
     return 0;
 }

@@ -84,6 +84,10 @@ TEST_F(ControlMessages, ListBoxAndScrollBarAnswerAsDesktopWin32Does) {
         {{"step", "get the page alone"}, {"answer", 1}, {"page", 10}, {"pos", -7}},
         {{"step", "get nothing"}, {"answer", 0}},
         {{"step", "GetScrollInfo SB_CTL of a window that is no scroll bar"}, {"answer", 0}},
+        // another program's addition, made while this one waited, counts for the next one's index
+        {{"step", "add before another program's"}, {"answer", 0}},
+        {{"step", "add after another program's"}, {"answer", 2}},
+        {{"step", "count after both"}, {"answer", 3}},
     };
     std::vector<Json> got = answers();
     ASSERT_EQ(got.size(), expected.size());

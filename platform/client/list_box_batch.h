@@ -4,12 +4,12 @@
 // other kind (or before a procedure's result goes back), so that the server always sees them in
 // the program's order. That request goes without waiting: its answer is read before the next
 // request's. The copy outlives the requests that cannot change the list (those that do not name
-// it, and the messages that only read it), so additions with other calls between them fetch
-// the list once; the server counts the list's changes, and a batch that finds the list changed
-// by anyone else (another program) makes the client fetch it again. A list box that a procedure
-// of the program's runs in front of, or one of another program's, gets its messages one at a
-// time. While the copy is kept, the program's SendDlgItemMessageW finds the list by the dialog
-// and id it was found by before.
+// it, and the messages that only read it; not the waits, during which other programs run), so
+// additions with other calls between them fetch the list once; the server counts the list's
+// changes, and a batch that finds the list changed by anyone else (another program) makes the
+// client fetch it again. A list box that a procedure of the program's runs in front of, or one of
+// another program's, gets its messages one at a time. While the copy is kept, the program's
+// SendDlgItemMessageW finds the list by the dialog and id it was found by before.
 #pragma once
 
 #include "../common/list_order.h"

@@ -405,14 +405,12 @@ void run_list_box_procedure(Device& device, WindowHandle handle, std::uint32_t m
             done(answer_with(state.top_index));
             return;
         case LB_SETTOPINDEX:
-            // An index within the items, held to the last full page.
-            if (!holds_index(state, wparam) && !(wparam == 0 && state.items.empty())) {
-                done(answer_with(LB_ERR));
-                return;
-            }
-            state.top_index = static_cast<std::int32_t>(wparam);
+            // Any index, held to the first item and the last full page, as desktop Win32 holds
+            // it: LB_OKAY even beyond the items.
+            state.top_index = static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(static_cast<std::int32_t>(wparam), 0, INT32_MAX));
             update_bar(device, *list, state);
-            done(answer_with(0));
+            done(answer_with(LB_OKAY));
             return;
         case LB_FINDSTRING: {
             std::u16string prefix = data.text.value_or(u"");

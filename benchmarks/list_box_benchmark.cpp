@@ -8,6 +8,8 @@
 // ratios are written to.
 #include "../platform/common/text.h"
 
+#include "command_words.h"
+
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
@@ -189,21 +191,7 @@ bool CreateWindows() {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
-    std::vector<std::string> Words = {"list_box_benchmark"};
-    std::string Word;
-    for (const WCHAR* Cursor = CommandLine;; ++Cursor) {
-        if (*Cursor == 0 || *Cursor == u' ') {
-            if (!Word.empty()) {
-                Words.push_back(Word);
-                Word.clear();
-            }
-            if (*Cursor == 0) {
-                break;
-            }
-        } else {
-            Word.push_back(static_cast<char>(*Cursor));
-        }
-    }
+    std::vector<std::string> Words = CommandWords("list_box_benchmark", CommandLine);
     std::string ReportPath;
     std::vector<char*> Arguments;
     for (auto& Entry : Words) {

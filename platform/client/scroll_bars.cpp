@@ -4,6 +4,8 @@
 #include "connection.h"
 #include "procedure_calls.h"
 
+#include "../protocol/scroll_info.h"
+
 #include <windows.h>
 
 #include <optional>
@@ -55,20 +57,7 @@ BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info) {
         SetLastError(reply.error);
         return FALSE;
     }
-    // Only the values the mask asks for are filled in.
-    if (info->fMask & SIF_RANGE) {
-        info->nMin = reply.info.minimum;
-        info->nMax = reply.info.maximum;
-    }
-    if (info->fMask & SIF_PAGE) {
-        info->nPage = reply.info.page;
-    }
-    if (info->fMask & SIF_POS) {
-        info->nPos = reply.info.position;
-    }
-    if (info->fMask & SIF_TRACKPOS) {
-        info->nTrackPos = reply.info.track_position;
-    }
+    protocol::fill_scroll_info(*info, reply.info);
     return TRUE;
 }
 

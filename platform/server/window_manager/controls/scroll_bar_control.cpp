@@ -7,6 +7,7 @@
 
 #include "../../../include/device_constants.h"
 #include "../../../include/device_types.h"
+#include "../../../protocol/scroll_info.h"
 #include "../scroll_bars.h"
 
 #include <cstring>
@@ -52,19 +53,7 @@ protocol::ProcedureResult read_info(const ScrollBarState& bar, const protocol::M
     if (!info || (info->fMask & all_values) == 0) {
         return answer_with(FALSE);
     }
-    if (info->fMask & SIF_RANGE) {
-        info->nMin = bar.info.minimum;
-        info->nMax = bar.info.maximum;
-    }
-    if (info->fMask & SIF_PAGE) {
-        info->nPage = bar.info.page;
-    }
-    if (info->fMask & SIF_POS) {
-        info->nPos = bar.info.position;
-    }
-    if (info->fMask & SIF_TRACKPOS) {
-        info->nTrackPos = bar.info.track_position;
-    }
+    protocol::fill_scroll_info(*info, bar.info);
     protocol::MessageData filled;
     filled.bytes.resize(sizeof(SCROLLINFO));
     std::memcpy(filled.bytes.data(), &*info, sizeof(SCROLLINFO));

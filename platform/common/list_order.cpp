@@ -105,7 +105,8 @@ std::size_t ListItems::insert_sorted(std::u16string text) {
                                       [&](const Chunk& each) { return keys_[each.back()] < key; });
     if (chunk == chunks_.end()) {
         std::size_t index = size_;
-        insert(index, std::move(text));
+        auto [last, end] = locate(index);
+        insert_at(last, end, std::move(text), std::move(key));
         return index;
     }
     auto within = std::partition_point(chunk->begin(), chunk->end(),

@@ -1,5 +1,7 @@
 #include "device.h"
 
+#include "activation.h"
+
 #include "platform_windows.h"
 #include "standard_scroll_bar.h"
 #include "requests/request_trace.h"
@@ -319,8 +321,16 @@ void Device::destroy_window(WindowHandle handle, std::function<void()> done) {
         done();
         return;
     }
-    announce_destruction(handle,
-                         [this, handle, done] { finish_destruction(handle, std::move(done)); });
+    // The active window is deactivated before it hears of its end, as when it is hidden.
+    activate_next(*this, handle, [this, handle, done] {
+        const Window* window = windows.find(handle);
+        if (window == nullptr || window->destroying) {
+            done();
+            return;
+        }
+        announce_destruction(handle,
+                             [this, handle, done] { finish_destruction(handle, std::move(done)); });
+    });
 }
 
 void Device::announce_destruction(WindowHandle handle, std::function<void()> done) {

@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include "activation.h"
 #include "dialog_units.h"
 #include "message_sequences.h"
 #include "platform_windows.h"
@@ -156,7 +157,6 @@ Result<WindowHandle> create_dialog(Device& device, pid_t caller,
     state.procedure = device.procedures.of_process(caller, request.procedure);
     state.pid = caller;
     state.owner = owner;
-    state.previous_foreground = device.windows.foreground;
     const Window* owner_window = device.windows.find(owner);
     state.disabled_owner = owner_window != nullptr && owner_window->enabled();
     if (dialog.style & DS_SETFONT) {
@@ -233,7 +233,6 @@ DialogEnding ending_of(const Device& device, WindowHandle dialog) {
     if (const auto* state = state_of<DialogState>(device, dialog)) {
         ending.owner = state->owner;
         ending.disabled_owner = state->disabled_owner;
-        ending.previous_foreground = state->previous_foreground;
     }
     return ending;
 }
@@ -245,7 +244,6 @@ void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t resu
     fields["result"] = result;
     device.log.record("dialog-ended", std::move(fields));
     WindowHandle dialog = ending.dialog;
-    WindowHandle next_foreground = ending.owner != 0 ? ending.owner : ending.previous_foreground;
     auto destroy = [&device, dialog, done] {
         // The windows the dialog owns (its menu bar, its taskbar button, an open popup) go first.
         for (WindowHandle owned : device.windows.top_level()) {
@@ -256,16 +254,9 @@ void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t resu
         }
         device.destroy_window(dialog, done);
     };
-    // The dialog is deactivated before it goes: the foreground goes back to its owner, or to the
-    // window that had it before, or to none.
-    auto deactivate = [&device, next_foreground, dialog, destroy] {
-        if (device.windows.foreground != dialog) {
-            destroy();
-            return;
-        }
-        set_foreground(
-            device, device.windows.find(next_foreground) != nullptr ? next_foreground : 0, destroy);
-    };
+    // The dialog is deactivated before it goes: its owner becomes active again, or the next
+    // window in the z-order.
+    auto deactivate = [&device, dialog, destroy] { activate_next(device, dialog, destroy); };
     // A control of the dialog that has the focus loses it first.
     auto release_focus = [&device, dialog, deactivate] {
         if (device.windows.focus != 0 && is_within(device, device.windows.focus, dialog)) {

@@ -23,7 +23,6 @@ struct DialogState {
     std::int64_t message_result = 0;    // DWL_MSGRESULT
     std::int64_t user_data = 0;         // DWL_USER
     bool done_button = false;           // SHIDIF_DONEBUTTON
-    std::uint64_t previous_foreground = 0;
     FontHandle font = 0; // the template's font, for a template with DS_SETFONT
     // SHInitDialog's sizing flags (SHIDIF_SIZEDLG...), which a turn of the screen applies again;
     // 0 for a dialog that was not sized to the screen.
@@ -47,7 +46,6 @@ struct DialogEnding {
     WindowHandle dialog = 0;
     WindowHandle owner = 0;
     bool disabled_owner = false;
-    WindowHandle previous_foreground = 0;
 };
 DialogEnding ending_of(const Device& device, WindowHandle dialog);
 void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t result,

@@ -2,6 +2,8 @@
 
 #include "controls.h"
 
+#include "../activation.h"
+
 #include "../../common/text.h"
 #include "../../include/device_constants.h"
 
@@ -104,7 +106,7 @@ WindowHandle open_message_box(Device& device, pid_t caller, WindowHandle owner,
         button.rect = {left, height - button_height, left + button_width, height};
         device.windows.create(std::move(button));
     }
-    device.windows.foreground = box;
+    set_foreground(device, box, [] {});
     Json fields;
     fields["hwnd"] = box;
     fields["pid"] = caller;
@@ -157,6 +159,14 @@ void press_message_box_button(Device& device, WindowHandle button) {
     if (state != nullptr && !state->answer) {
         state->answer = static_cast<std::int32_t>(window->control_id);
     }
+}
+
+std::optional<std::u16string> message_box_caption(const Device& device, WindowHandle box) {
+    const auto* state = state_of<MessageBoxState>(device, box);
+    if (state == nullptr) {
+        return std::nullopt;
+    }
+    return state->caption;
 }
 
 } // namespace device::server

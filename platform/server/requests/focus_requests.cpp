@@ -1,6 +1,7 @@
 // Requests on the focus, the foreground window and the stylus capture.
 #include "handlers.h"
 
+#include "../activation.h"
 #include "../window_state_changes.h"
 
 namespace device::server {

@@ -1,6 +1,5 @@
 #include "activation.h"
 
-#include "dialogs.h"
 #include "message_sequences.h"
 #include "window_state_changes.h"
 
@@ -19,8 +18,7 @@ bool can_take_focus(const Device& device, WindowHandle window, WindowHandle top)
 }
 
 // Where the focus goes when `top` has just become active: nowhere new when it is already inside
-// it; otherwise where it was when `top` was last deactivated, or a dialog's first tab stop, or
-// the window itself.
+// it; otherwise where it was when `top` was last deactivated, or the window itself.
 WindowHandle focus_on_activation(const Device& device, WindowHandle top) {
     const Window* window = device.windows.find(top);
     if (window == nullptr || is_within(device, device.windows.focus, top)) {
@@ -28,11 +26,6 @@ WindowHandle focus_on_activation(const Device& device, WindowHandle top) {
     }
     if (can_take_focus(device, window->remembered_focus, top)) {
         return window->remembered_focus;
-    }
-    if (runs_control(device, top, dialog_frame)) {
-        if (WindowHandle first = first_tab_stop(device, top); first != 0) {
-            return first;
-        }
     }
     return top;
 }
@@ -54,7 +47,8 @@ bool can_be_active(const Device& device, const Window& window) {
     return true;
 }
 
-void set_foreground(Device& device, WindowHandle window, std::function<void()> done) {
+void set_foreground(Device& device, WindowHandle window, std::function<void()> done,
+                    FocusOnActivation focus_rule) {
     WindowHandle target = top_level_of(device, window);
     WindowHandle previous = device.windows.foreground;
     if ((window != 0 && target == 0) || target == previous) {
@@ -77,6 +71,10 @@ void set_foreground(Device& device, WindowHandle window, std::function<void()> d
     if (target != 0) {
         sends.push_back({target, WM_NCACTIVATE, 1, 0});
         sends.push_back({target, WM_ACTIVATE, WA_ACTIVE, static_cast<std::int64_t>(previous)});
+    }
+    if (focus_rule == FocusOnActivation::Leave) {
+        send_in_order(device, std::move(sends), std::move(done));
+        return;
     }
     send_in_order(device, std::move(sends), [&device, target, done] {
         // Another activation may have come first while these messages were on their way.

@@ -16,11 +16,18 @@ namespace device::server {
 // the bars and buttons that only go with their owner, nor the shell's own windows.
 bool can_be_active(const Device& device, const Window& window);
 
+// What becomes of the focus when a window is activated.
+enum class FocusOnActivation : std::uint8_t {
+    Restore, // back where it was when the window was last deactivated, or on the window itself
+    Leave,   // where it is: the caller moves it next (SetFocus activating the window first)
+};
+
 // `target` is made the foreground window: its top-level window, brought to the top with its
-// group. The window that was active remembers where its focus was; the new one gets the focus
-// back where it was when it was last deactivated, or (a dialog) on its first tab stop, or
-// itself. With 0 no window is the foreground any more: the one that was is only deactivated.
-void set_foreground(Device& device, WindowHandle target, std::function<void()> done);
+// group. The window that was active remembers where its focus was. With 0 no window is the
+// foreground any more: the one that was is only deactivated. A dialog given the focus itself
+// passes it on to its first tab stop (its default procedure does).
+void set_foreground(Device& device, WindowHandle target, std::function<void()> done,
+                    FocusOnActivation focus = FocusOnActivation::Restore);
 
 // `leaving` is about to end or be hidden. When it is the active window, its owner becomes active
 // when it can, otherwise the frontmost top-level window that can; with none, no window is.

@@ -163,15 +163,12 @@ Result<WindowHandle> create_dialog(Device& device, pid_t caller,
         state.font = device.fonts.font(dialog.font_name, dialog.point_size);
     }
     created.control = state;
-    if (state.disabled_owner) {
-        set_enabled(device, owner, false, [] {});
-    }
     return handle;
 }
 
-// The dialog hears of its font (WM_SETFONT), then of its controls' creation, then WM_INITDIALOG.
-// When that returns TRUE the focus goes to the first tab stop, which first activates the dialog;
-// then the dialog is shown.
+// The owner is disabled; the dialog hears of its font (WM_SETFONT), then of its controls'
+// creation, then WM_INITDIALOG. When that returns TRUE the focus goes to the first tab stop, which
+// first activates the dialog; then the dialog is shown.
 void start_dialog(Device& device, WindowHandle dialog, std::int64_t init_param,
                   std::function<void()> done) {
     const auto* state = state_of<DialogState>(device, dialog);
@@ -196,13 +193,17 @@ void start_dialog(Device& device, WindowHandle dialog, std::int64_t init_param,
                 auto show = [&device, dialog, done] { show_dialog(device, dialog, done); };
                 WindowHandle first = first_tab_stop(device, dialog);
                 if (result && result->result != 0 && first != 0) {
-                    set_foreground(device, dialog, [&device, dialog, first, show] {
-                        if (device.windows.find(first) != nullptr && !has_ended(device, dialog)) {
-                            set_focus(device, first, show);
-                        } else {
-                            show();
-                        }
-                    });
+                    set_foreground(
+                        device, dialog,
+                        [&device, dialog, first, show] {
+                            if (device.windows.find(first) != nullptr &&
+                                !has_ended(device, dialog)) {
+                                set_focus(device, first, show);
+                            } else {
+                                show();
+                            }
+                        },
+                        FocusOnActivation::Leave);
                 } else {
                     show();
                 }
@@ -210,7 +211,16 @@ void start_dialog(Device& device, WindowHandle dialog, std::int64_t init_param,
     };
     auto controls = control_creation_messages(device, dialog, font);
     sends.insert(sends.end(), controls.begin(), controls.end());
-    send_in_order(device, std::move(sends), initialise);
+    // The owner is disabled first (losing the focus if it had it), before the dialog hears
+    // anything.
+    auto begin = [&device, sends = std::move(sends), initialise] {
+        send_in_order(device, sends, initialise);
+    };
+    if (state->disabled_owner) {
+        set_enabled(device, state->owner, false, begin);
+    } else {
+        begin();
+    }
 }
 
 bool end_dialog(Device& device, WindowHandle dialog, std::int64_t result) {
@@ -257,10 +267,10 @@ void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t resu
     // The dialog is deactivated before it goes: its owner becomes active again, or the next
     // window in the z-order.
     auto deactivate = [&device, dialog, destroy] { activate_next(device, dialog, destroy); };
-    // A control of the dialog that has the focus loses it first.
+    // A control of the dialog that has the focus gives it to the dialog itself first.
     auto release_focus = [&device, dialog, deactivate] {
         if (device.windows.focus != 0 && is_within(device, device.windows.focus, dialog)) {
-            set_focus(device, 0, deactivate);
+            set_focus(device, dialog, deactivate);
         } else {
             deactivate();
         }

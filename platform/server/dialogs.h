@@ -33,7 +33,8 @@ struct DialogState {
 // between the taskbar and the menu bar, or down to the bottom with SHIDIF_FULLSCREENNOMENUBAR.
 Rect full_screen_dialog_place(const Display& display, std::uint32_t sizing);
 
-// Creates the windows, hidden, and disables the owner; fails when a control's class is unknown.
+// Creates the windows, hidden; fails when a control's class is unknown. The owner is disabled
+// when the dialog starts (start_dialog).
 Result<WindowHandle> create_dialog(Device& device, pid_t caller,
                                    const protocol::DialogBoxRequest& request);
 void start_dialog(Device& device, WindowHandle dialog, std::int64_t init_param,

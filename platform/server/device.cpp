@@ -89,8 +89,17 @@ Client* Device::client(ClientId id) {
 }
 
 Client* Device::client_of(pid_t pid) {
+    return const_cast<Client*>(std::as_const(*this).client_of(pid));
+}
+
+const Client* Device::client_of(pid_t pid) const {
     auto found = client_by_pid_.find(pid);
-    return found == client_by_pid_.end() ? nullptr : client(found->second);
+    if (found == client_by_pid_.end()) {
+        return nullptr;
+    }
+    auto connection = clients_.find(found->second);
+    return connection == clients_.end() || connection->second->closed ? nullptr
+                                                                      : connection->second.get();
 }
 
 void Device::cut_off(Client& client, std::string_view reason) {
@@ -230,7 +239,23 @@ std::optional<std::uint64_t> Device::run_procedure(pid_t caller, ProcedureId pro
     }
     protocol::ProcedureCall call{procedure->address, window, message, wparam, lparam,
                                  std::move(data)};
-    deliver_call(procedure->pid, std::move(call), std::move(done));
+    Client* calling = caller != 0 ? client_of(caller) : nullptr;
+    if (calling == nullptr) {
+        deliver_call(procedure->pid, std::move(call), std::move(done));
+        return std::nullopt;
+    }
+    // The caller waits on the other process until the procedure has run there: input the caller
+    // took is not dealt with before then.
+    calling->calls_into.push_back(procedure->pid);
+    deliver_call(procedure->pid, std::move(call),
+                 [this, caller, done = std::move(done)](
+                     std::optional<protocol::ProcedureResult> result) {
+                     if (Client* waiting = client_of(caller); waiting != nullptr &&
+                                                              !waiting->calls_into.empty()) {
+                         waiting->calls_into.pop_back();
+                     }
+                     done(std::move(result));
+                 });
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 // Windows as a person sees them across programs: a message box that closes gives the settings
 // program back its soft keys, another program brought to the front takes the soft keys, the bar
-// and the taskbar button with it, and the program below becomes active when the front one ends.
+// and the taskbar button with it, the program below becomes active when the front one ends, and
+// what is open moves with a turn of the screen.
 #include "device_fixture.h"
 
 #include <algorithm>
@@ -135,6 +136,48 @@ TEST_F(Activation, ClosingTheFrontProgramMakesTheOneBelowActiveWithItsTitle) {
     EXPECT_TRUE(holds_focus(below));
     EXPECT_EQ(taskbar_title(), below["text"]);
     EXPECT_EQ(process(messaging)["state"], "running");
+}
+
+// A turn of the screen takes what is open along: the settings program's popup stays on its bar,
+// the message box in the middle, the Start menu below the taskbar.
+TEST_F(Activation, RotationPlacesOpenPopupsMessageBoxesAndTheStartMenuAgain) {
+    int pid = open_settings();
+    auto rect_of = [this](const std::string& class_name) {
+        return window_of_class(class_name)["rect"].get<std::vector<int>>();
+    };
+    devsim_ok({"key", "right-soft"});
+    wait_window("MenuPopup");
+    devsim_ok({"rotate", "landscape"});
+    auto popup = rect_of("MenuPopup");
+    auto bar = rect_of("menu_worker");
+    EXPECT_EQ(bar, (std::vector<int>{0, 214, 320, 240}));
+    EXPECT_EQ(popup[3], bar[1]) << "the popup stands on the bar";
+    EXPECT_EQ(popup[2] - popup[0], 160);
+    EXPECT_LE(popup[2], 320);
+    devsim_ok({"key", "back"});
+    devsim_ok({"rotate", "portrait"});
+
+    ask_to_exit();
+    devsim_ok({"rotate", "landscape"});
+    auto box = rect_of("MessageBox");
+    EXPECT_EQ(box[0] + box[2], 320) << "centred across";
+    EXPECT_EQ(box[1] + box[3], 240) << "centred down";
+    auto button = window_of_class("MessageBox")["children"].back()["rect"].get<std::vector<int>>();
+    EXPECT_EQ(button[2], box[2]) << "the last button ends at the box's right edge";
+    EXPECT_EQ(button[3], box[3]) << "and at its bottom";
+    devsim_ok({"answer", "no"});
+    devsim_ok({"rotate", "portrait"});
+
+    devsim_ok({"tap", "10", "10"}); // Start
+    wait_window("StartMenu");
+    EXPECT_EQ(rect_of("StartMenu"), (std::vector<int>{0, 26, 160, 222}));
+    devsim_ok({"rotate", "landscape"});
+    EXPECT_EQ(rect_of("StartMenu"), (std::vector<int>{0, 26, 213, 168}));
+    devsim_ok({"tap", "300", "200"}); // outside: the menu closes
+    devsim_ok({"rotate", "portrait"});
+    ask_to_exit();
+    devsim_ok({"answer", "yes"});
+    EXPECT_EQ(wait_exit(pid), 0);
 }
 
 } // namespace

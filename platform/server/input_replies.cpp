@@ -11,6 +11,11 @@ bool is_modal(protocol::RequestId request) {
     return request == protocol::RequestId::MessageBox || request == protocol::RequestId::DialogBox;
 }
 
+// A wait that only a person ends: a modal loop, or a gesture still being held.
+bool waits_for_person(protocol::RequestId request) {
+    return is_modal(request) || request == protocol::RequestId::RecognizeGesture;
+}
+
 bool is_call(protocol::RequestId request) {
     return request == protocol::RequestId::SendMessage ||
            request == protocol::RequestId::CallProcedure;
@@ -24,8 +29,9 @@ const PendingWait* idle_wait(const Client* client) {
     return &std::get<PendingWait>(client->stack.back());
 }
 
-// The process serves a call (a frame of one lies in its stack) and, inside it, waits in a modal
-// loop, directly or through calls of its own.
+// The process serves a call (a frame of one lies in its stack) and, inside it, waits for a person
+// (a modal loop, or a tap-and-hold gesture until the stylus lifts), directly or through calls of
+// its own.
 bool modal_inside_call(const Device& device, pid_t pid, int depth) {
     const Client* client = device.client_of(pid);
     const PendingWait* wait = idle_wait(client);
@@ -39,7 +45,7 @@ bool modal_inside_call(const Device& device, pid_t pid, int depth) {
     for (const auto& frame : client->stack) {
         serving = serving || std::holds_alternative<ActiveCall>(frame);
     }
-    return serving && is_modal(wait->request);
+    return serving && waits_for_person(wait->request);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // When the device tool's stylus, key and typing requests are answered: once every procedure the
 // input caused has run, in whichever process runs it (a procedure that replaced a window's own,
 // in another process, included), or once the program that took it waits in a modal loop it
-// opened for it (a message box or a dialog), which stays until a person answers it.
+// opened for it (a message box or a dialog), which stays until a person answers it, or in a
+// tap-and-hold gesture that the stylus's next move decides.
 #pragma once
 
 #include "device.h"
@@ -12,7 +13,7 @@ namespace device::server {
 std::size_t modal_depth(const Device& device, pid_t pid);
 
 // The process waits for a procedure it called in another process, which has not finished and
-// does not wait in a modal loop it opened for the call.
+// does not wait for a person inside the call (a modal loop, a tap-and-hold gesture).
 bool waits_on_procedure_elsewhere(const Device& device, pid_t pid);
 
 // The process waits in a message box, or in a dialog's loop that it opened since it was in

@@ -1,6 +1,7 @@
 // The order of the messages a window's procedures receive, as desktop windows get them: a
-// modal dialog's start and end with its activation and focus, a window's creation, moves and destruction. The test programs
-// record every message their procedures receive; the tables list what is expected.
+// modal dialog's start and end with its activation and focus, a window's creation, moves and
+// destruction. The test programs record every message their procedures receive; the tables list
+// what is expected.
 #include "device_fixture.h"
 #include "message_sequence.h"
 
@@ -171,17 +172,17 @@ TEST_P(DialogMessageOrder, EndFocusesTheDialogDeactivatesItAndDestroysItInDeskto
     EXPECT_EQ(wait_log("probe-ending")["visible"], false); // EndDialog hides it at once
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InitDialogAnswers, DialogMessageOrder,
-    ::testing::Values(DialogStart{"focus-default", start_with_default_focus, true},
-                      DialogStart{"focus-none", start_without_focus, true},
-                      DialogStart{"focus-set", start_with_focus_set, false}),
-    [](const auto& info) {
-        std::string focus = info.param.focus;
-        return focus == "focus-default" ? "FocusByDefault"
-               : focus == "focus-none"  ? "NoFocusSet"
-                                        : "FocusSetInInitDialog";
-    });
+INSTANTIATE_TEST_SUITE_P(InitDialogAnswers, DialogMessageOrder,
+                         ::testing::Values(DialogStart{"focus-default", start_with_default_focus,
+                                                       true},
+                                           DialogStart{"focus-none", start_without_focus, true},
+                                           DialogStart{"focus-set", start_with_focus_set, false}),
+                         [](const auto& info) {
+                             std::string focus = info.param.focus;
+                             return focus == "focus-default" ? "FocusByDefault"
+                                    : focus == "focus-none"  ? "NoFocusSet"
+                                                             : "FocusSetInInitDialog";
+                         });
 
 // ---- a window with children ------------------------------------------------------------------
 

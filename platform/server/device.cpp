@@ -247,15 +247,15 @@ std::optional<std::uint64_t> Device::run_procedure(pid_t caller, ProcedureId pro
     // The caller waits on the other process until the procedure has run there: input the caller
     // took is not dealt with before then.
     calling->calls_into.push_back(procedure->pid);
-    deliver_call(procedure->pid, std::move(call),
-                 [this, caller, done = std::move(done)](
-                     std::optional<protocol::ProcedureResult> result) {
-                     if (Client* waiting = client_of(caller); waiting != nullptr &&
-                                                              !waiting->calls_into.empty()) {
-                         waiting->calls_into.pop_back();
-                     }
-                     done(std::move(result));
-                 });
+    deliver_call(
+        procedure->pid, std::move(call),
+        [this, caller, done = std::move(done)](std::optional<protocol::ProcedureResult> result) {
+            if (Client* waiting = client_of(caller);
+                waiting != nullptr && !waiting->calls_into.empty()) {
+                waiting->calls_into.pop_back();
+            }
+            done(std::move(result));
+        });
     return std::nullopt;
 }
 

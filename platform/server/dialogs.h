@@ -23,7 +23,7 @@ struct DialogState {
     std::int64_t message_result = 0;    // DWL_MSGRESULT
     std::int64_t user_data = 0;         // DWL_USER
     bool done_button = false;           // SHIDIF_DONEBUTTON
-    FontHandle font = 0; // the template's font, for a template with DS_SETFONT
+    FontHandle font = 0;                // the template's font, for a template with DS_SETFONT
     // SHInitDialog's sizing flags (SHIDIF_SIZEDLG...), which a turn of the screen applies again;
     // 0 for a dialog that was not sized to the screen.
     std::uint32_t screen_sizing = 0;

@@ -1,5 +1,6 @@
 // Changes of a window's state that the device announces to the window with messages: the focus
-// (WM_KILLFOCUS, WM_SETFOCUS), enabling (WM_ENABLE) and its place (WM_MOVE, WM_SIZE). Each calls `done` once every message has been answered.
+// (WM_KILLFOCUS, WM_SETFOCUS), enabling (WM_ENABLE) and its place (WM_MOVE, WM_SIZE). Each calls
+// `done` once every message has been answered.
 #pragma once
 
 #include "device.h"

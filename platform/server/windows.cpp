@@ -273,10 +273,7 @@ void WindowTree::bring_to_top(WindowHandle handle) {
         Window& other = windows_.at(member);
         bool in_group = root_owner_of(member) == group;
         bool topmost = (other.ex_style & WS_EX_TOPMOST) != 0;
-        std::size_t band = !topmost ? (in_group ? 1 : 0)
-                           : in_group ? 3
-                           : other.owner == 0 ? 2
-                                              : 0;
+        std::size_t band = !topmost ? (in_group ? 1 : 0) : in_group ? 3 : other.owner == 0 ? 2 : 0;
         other.lowered = topmost && band == 0;
         bands[band].push_back(member);
     }

@@ -57,10 +57,10 @@ void OpenStartMenu(HWND taskbar) {
         return;
     }
     RECT place = StartMenuPlace(taskbar);
-    StartMenuWindow = CreateWindowExW(WS_EX_TOPMOST, TEXT("StartMenu"), TEXT("Start"),
-                                      WS_POPUP | WS_VISIBLE, place.left, place.top,
-                                      place.right - place.left, place.bottom - place.top, nullptr,
-                                      nullptr, MenuInstance, nullptr);
+    StartMenuWindow =
+        CreateWindowExW(WS_EX_TOPMOST, TEXT("StartMenu"), TEXT("Start"), WS_POPUP | WS_VISIBLE,
+                        place.left, place.top, place.right - place.left, place.bottom - place.top,
+                        nullptr, nullptr, MenuInstance, nullptr);
     if (StartMenuWindow != nullptr) {
         SetCapture(StartMenuWindow);
     }

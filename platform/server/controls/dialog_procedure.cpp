@@ -36,8 +36,7 @@ void default_dialog_handling(Device& device, WindowHandle handle, std::uint32_t 
             // has ended (EndDialog gives it the focus on its way out).
             const auto* state = state_of<DialogState>(device, handle);
             WindowHandle first = first_tab_stop(device, handle);
-            if (state == nullptr || state->result || first == 0 ||
-                device.windows.focus != handle) {
+            if (state == nullptr || state->result || first == 0 || device.windows.focus != handle) {
                 done(answer_with(0));
                 return;
             }

@@ -83,7 +83,8 @@ void place_message_box(Device& device, WindowHandle box) {
     auto count = static_cast<std::int32_t>(frame->children.size());
     std::int32_t button_height = display.taskbar_height;
     for (std::int32_t index = 0; index < count; ++index) {
-        if (Window* button = device.windows.find(frame->children[static_cast<std::size_t>(index)])) {
+        if (Window* button =
+                device.windows.find(frame->children[static_cast<std::size_t>(index)])) {
             std::int32_t left = index * width / count;
             std::int32_t right = (index + 1) * width / count;
             button->rect = {left, height - button_height, right, height};

@@ -30,7 +30,8 @@ Outcome<protocol::SetFocusRequest> handle(Device& device, Client& client,
         return Reply{0, ERROR_INVALID_WINDOW_HANDLE};
     }
     auto reply = std::make_shared<std::optional<Reply>>();
-    auto focus = [&device, reply, window = request.window, answer = Reply{device.windows.focus, 0}] {
+    auto focus = [&device, reply, window = request.window,
+                  answer = Reply{device.windows.focus, 0}] {
         set_focus(device, window, [reply, answer] { *reply = answer; });
     };
     if (activates_first(device, client, request.window)) {

@@ -68,17 +68,15 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
     bool activates = window.parent == 0 && (window.style & WS_VISIBLE) != 0;
     auto reply = std::make_shared<std::optional<Reply>>();
     // A visible top-level window is activated before its creation is answered.
-    device.create_window(std::move(window),
-                         [&device, reply, activates](WindowHandle handle, std::uint32_t error) {
-                             const Window* created = device.windows.find(handle);
-                             if (created == nullptr || !activates ||
-                                 !can_be_active(device, *created)) {
-                                 *reply = Reply{handle, error};
-                                 return;
-                             }
-                             set_foreground(device, handle,
-                                            [reply, handle, error] { *reply = Reply{handle, error}; });
-                         });
+    device.create_window(std::move(window), [&device, reply, activates](WindowHandle handle,
+                                                                        std::uint32_t error) {
+        const Window* created = device.windows.find(handle);
+        if (created == nullptr || !activates || !can_be_active(device, *created)) {
+            *reply = Reply{handle, error};
+            return;
+        }
+        set_foreground(device, handle, [reply, handle, error] { *reply = Reply{handle, error}; });
+    });
     return answer_when<Reply>([reply] { return *reply; });
 }
 

@@ -129,7 +129,8 @@ std::u16string Painter::fitted(std::u16string_view text, double width,
     std::size_t too_long = text.size();
     while (too_long - fits > 1) {
         std::size_t middle = fits + (too_long - fits) / 2;
-        std::u16string candidate = std::u16string(text.substr(0, middle)) + std::u16string(ellipsis);
+        std::u16string candidate =
+            std::u16string(text.substr(0, middle)) + std::u16string(ellipsis);
         (text_width(candidate, style) <= width ? fits : too_long) = middle;
     }
     std::u16string_view kept = text.substr(0, fits);

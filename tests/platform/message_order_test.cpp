@@ -68,9 +68,9 @@ const std::vector<ExpectedMessage> owner_disabled = {
 std::vector<ExpectedMessage> activation(const std::string& from, std::int64_t from_handle,
                                         const std::string& to, std::int64_t to_handle) {
     return {
-        {from, WM_NCACTIVATE, 0, 0},
+        {from, WM_NCACTIVATE, 0, to_handle},
         {from, WM_ACTIVATE, WA_INACTIVE, to_handle},
-        {to, WM_NCACTIVATE, 1, 0},
+        {to, WM_NCACTIVATE, 1, from_handle},
         {to, WM_ACTIVATE, WA_ACTIVE, from_handle},
     };
 }

@@ -65,11 +65,11 @@ void set_foreground(Device& device, WindowHandle window, std::function<void()> d
     }
     std::vector<SentMessage> sends;
     if (left != nullptr) {
-        sends.push_back({previous, WM_NCACTIVATE, 0, 0});
+        sends.push_back({previous, WM_NCACTIVATE, 0, static_cast<std::int64_t>(target)});
         sends.push_back({previous, WM_ACTIVATE, WA_INACTIVE, static_cast<std::int64_t>(target)});
     }
     if (target != 0) {
-        sends.push_back({target, WM_NCACTIVATE, 1, 0});
+        sends.push_back({target, WM_NCACTIVATE, 1, static_cast<std::int64_t>(previous)});
         sends.push_back({target, WM_ACTIVATE, WA_ACTIVE, static_cast<std::int64_t>(previous)});
     }
     if (focus_rule == FocusOnActivation::Leave) {

@@ -3,7 +3,8 @@
 // window belongs to a group, its root owner and every window owned by it at any depth (its menu
 // bar, its taskbar button, its dialogs and message boxes); a group moves in the z-order as one
 // (WindowTree::bring_to_top). Activation tells the window that loses it and the one that gains
-// it, as desktop windows hear of it: WM_NCACTIVATE and WM_ACTIVATE to each, then the focus moves.
+// it, as desktop windows hear of it: WM_NCACTIVATE and WM_ACTIVATE to each (lParam: the other
+// window), then the focus moves.
 #pragma once
 
 #include "../core/device.h"

@@ -240,18 +240,23 @@ std::vector<WindowHandle> WindowTree::windows_of(pid_t pid) const {
     return handles;
 }
 
-WindowHandle WindowTree::root_owner_of(WindowHandle handle) const {
+std::vector<WindowHandle> WindowTree::owners_of(WindowHandle handle) const {
+    std::vector<WindowHandle> owners;
     const Window* window = find(handle);
-    // The chain is bounded: a cycle of owners cannot be made, but a bound costs nothing.
-    for (std::size_t step = 0; window != nullptr && window->owner != 0 && step < windows_.size();
-         ++step) {
-        const Window* owner = find(window->owner);
-        if (owner == nullptr) {
-            break;
+    // Bounded by the number of windows: a cycle of owners cannot be made, but a bound costs
+    // nothing.
+    while (window != nullptr && window->owner != 0 && owners.size() < windows_.size()) {
+        window = find(window->owner);
+        if (window != nullptr) {
+            owners.push_back(window->handle);
         }
-        window = owner;
     }
-    return window != nullptr ? window->handle : 0;
+    return owners;
+}
+
+WindowHandle WindowTree::root_owner_of(WindowHandle handle) const {
+    auto owners = owners_of(handle);
+    return !owners.empty() ? owners.back() : find(handle) != nullptr ? handle : 0;
 }
 
 void WindowTree::bring_to_top(WindowHandle handle) {
@@ -283,25 +288,14 @@ void WindowTree::bring_to_top(WindowHandle handle) {
     // owns stay above it.
     auto& band = bands[own_band];
     auto above = std::find_if(band.begin(), band.end(), [this, handle](WindowHandle member) {
-        return owned_by(member, handle);
+        auto owners = owners_of(member);
+        return std::find(owners.begin(), owners.end(), handle) != owners.end();
     });
     band.insert(above, handle);
     z_order_.clear();
     for (const auto& part : bands) {
         z_order_.insert(z_order_.end(), part.begin(), part.end());
     }
-}
-
-bool WindowTree::owned_by(WindowHandle member, WindowHandle owner) const {
-    const Window* window = find(member);
-    for (std::size_t step = 0; window != nullptr && window->owner != 0 && step < windows_.size();
-         ++step) {
-        if (window->owner == owner) {
-            return true;
-        }
-        window = find(window->owner);
-    }
-    return false;
 }
 
 } // namespace device::server

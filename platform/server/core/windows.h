@@ -134,8 +134,8 @@ class WindowTree {
     WindowHandle foreground = 0;
 
   private:
-    // Whether `owner` is somewhere on `member`'s chain of owners.
-    bool owned_by(WindowHandle member, WindowHandle owner) const;
+    // The windows above a window in its chain of owners, nearest first.
+    std::vector<WindowHandle> owners_of(WindowHandle handle) const;
     WindowHandle hit_test_children(const Window& window, std::int32_t x, std::int32_t y,
                                    const TapFilter& lets_taps_through) const;
 

@@ -18,6 +18,7 @@
 // "hostile-destroyed"; with "leave" they end instead, and their windows go with them.
 // dialog-controls logs "hostile-dialog" with the dialog's result.
 #include "client/connection.h"
+#include "common/command_line.h"
 #include "common/text.h"
 #include "programs/device_log.h"
 
@@ -151,10 +152,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
         return 0;
     }
     if (Command == u"log-as") {
-        std::string Rest = device::to_utf8(Argument);
-        std::size_t Space = std::min(Rest.find(' '), Rest.size());
-        Connection.transact(device::protocol::ProgramLogRequest{
-            Rest.substr(0, Space), Rest.substr(std::min(Space + 1, Rest.size()))});
+        // Its words as the device reads a command line: the fields may hold quotes.
+        auto Words = device::command_line_words(std::string_view(device::to_utf8(CommandLine)));
+        Connection.transact(device::protocol::ProgramLogRequest{Words.size() > 1 ? Words[1] : "",
+                                                                Words.size() > 2 ? Words[2] : ""});
         return 0;
     }
     if (Command == u"log-many") {

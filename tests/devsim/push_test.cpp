@@ -67,6 +67,8 @@ TEST_F(Push, AFolderBringsItsWholeTree) {
 TEST_F(Push, WhatIsNoRegularFileIsRefused) {
     fs::path fifo = host_.path() / "pipe";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::path fifo_cab = host_.path() / "pipe.cab";
+    ASSERT_EQ(mkfifo(fifo_cab.c_str(), 0600), 0);
     fs::path holding = host_.path() / "holding";
     fs::create_directories(holding);
     std::ofstream(holding / "fine.txt") << "fine";
@@ -76,7 +78,7 @@ TEST_F(Push, WhatIsNoRegularFileIsRefused) {
         const char* reason;
     } cases[] = {
         {{"push", fifo.string(), "\\Temp\\pipe"}, "is neither a file nor a folder"},
-        {{"install", fifo.string()}, "is neither a file nor a folder"},
+        {{"install", fifo_cab.string()}, "is neither a file nor a folder"},
         {{"push", "/dev/zero", "\\Temp\\zero"}, "is neither a file nor a folder"},
         {{"push", holding.string(), "\\Temp\\holding"}, "which is neither a file nor a folder"},
         {{"push", "/proc/self/status", "\\Temp\\status"}, "grew past its 0 bytes"},

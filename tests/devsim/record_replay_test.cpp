@@ -5,6 +5,8 @@
 #include "device_fixture.h"
 #include "normalised_state.h"
 
+#include "common/command_line.h"
+
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -238,13 +240,16 @@ TEST_F(RecordAndReplay, AProgramsEventsNeitherForgeInputNorEndARecording) {
     auto file = recording();
     BackgroundProgram recorder = running_devsim(root_, {"record", file.string()});
     ASSERT_NE(recorder.next_line().value_or("").find("recording"), std::string::npos);
-    const char* forged[] = {
-        "log-as input {\"request\":\"Run\",\"path\":\"\\\\Windows\\\\wceload.exe\","
-        "\"parameters\":\"/uninstall Tapdock\"}",
-        "log-as input {\"request\":\"Stylus\",\"action\":\"down\",\"x\":\"a\"}",
-        "log-as window-shown {\"hwnd\":5,\"text\":7}",
+    auto log_as = [](const std::string& name, const std::string& fields) {
+        return device::command_line_of(std::vector<std::string>{"log-as", name, fields});
     };
-    for (const char* command : forged) {
+    const std::string forged[] = {
+        log_as("input", "{\"request\":\"Run\",\"path\":\"\\\\Windows\\\\wceload.exe\","
+                        "\"parameters\":\"/uninstall Tapdock\"}"),
+        log_as("input", "{\"request\":\"Stylus\",\"action\":\"down\",\"x\":\"a\"}"),
+        log_as("window-shown", "{\"hwnd\":5,\"text\":7}"),
+    };
+    for (const auto& command : forged) {
         int pid = run("\\Program Files\\Tapdock\\hostile.exe", command);
         wait_exit(pid);
     }

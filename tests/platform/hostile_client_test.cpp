@@ -4,6 +4,8 @@
 #include "device_fixture.h"
 #include "raw_connection.h"
 
+#include "common/command_line.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -16,6 +18,12 @@ namespace tapdock::testing {
 namespace {
 
 constexpr const char* hostile_path = "\\Program Files\\Tapdock\\hostile.exe";
+
+// The hostile program's command line that logs the event NAME with FIELDS (JSON text, quotes and
+// all) as they are.
+std::string log_as(const std::string& name, const std::string& fields) {
+    return device::command_line_of(std::vector<std::string>{"log-as", name, fields});
+}
 
 std::string server_log(const std::filesystem::path& root) {
     std::ifstream file(root / "run" / "server.log");
@@ -81,20 +89,20 @@ TEST_F(HostileClient, LogEventsThatAreNotJsonTextCutTheProgramOff) {
 // waited for as ever.
 TEST_F(HostileClient, AProgramsEventCannotSetTheLogsOwnFields) {
     struct Case {
-        const char* command;
+        std::string command;
         const char* reason;
     } cases[] = {
-        {"log-as forged {\"seq\":18446744073709551615}",
+        {log_as("forged", "{\"seq\":18446744073709551615}"),
          "the event's field \"seq\" is the log's own"},
-        {"log-as forged {\"seq\":\"boom\"}", "the event's field \"seq\" is the log's own"},
-        {"log-as forged {\"time_ms\":-1}", "the event's field \"time_ms\" is the log's own"},
-        {"log-as forged {\"event\":\"process-end\"}",
+        {log_as("forged", "{\"seq\":\"boom\"}"), "the event's field \"seq\" is the log's own"},
+        {log_as("forged", "{\"time_ms\":-1}"), "the event's field \"time_ms\" is the log's own"},
+        {log_as("forged", "{\"event\":\"process-end\"}"),
          "the event's field \"event\" is the log's own"},
-        {"log-as forged {\"pid\":1}", "the event's field \"pid\" is the log's own"},
-        {"log-as forged {\"input\":true}", "the event's field \"input\" is the log's own"},
-        {"log-as input {\"request\":\"Run\",\"path\":\"\\\\Windows\\\\wceload.exe\"}",
+        {log_as("forged", "{\"pid\":1}"), "the event's field \"pid\" is the log's own"},
+        {log_as("forged", "{\"input\":true}"), "the event's field \"input\" is the log's own"},
+        {log_as("input", "{\"request\":\"Run\",\"path\":\"\\\\Windows\\\\wceload.exe\"}"),
          "\"input\" events are the device's own to log"},
-        {"log-as window-shown {\"hwnd\":5,\"text\":\"Fake\"}",
+        {log_as("window-shown", "{\"hwnd\":5,\"text\":\"Fake\"}"),
          "\"window-shown\" events are the device's own to log"},
     };
     for (const auto& entry : cases) {
@@ -112,7 +120,7 @@ TEST_F(HostileClient, AProgramsEventCannotSetTheLogsOwnFields) {
         EXPECT_EQ(listed.out.find("\"event\":\"forged\""), std::string::npos) << entry.command;
     }
     // A program's own fields stand beside the entry's.
-    int pid = run(hostile_path, "log-as mine {\"index\":3,\"text\":\"x\"}");
+    int pid = run(hostile_path, log_as("mine", "{\"index\":3,\"text\":\"x\"}"));
     EXPECT_EQ(wait_exit(pid), 0);
     Json mine = wait_log("mine", "pid=" + std::to_string(pid));
     EXPECT_EQ(mine["index"], 3);

@@ -1,8 +1,10 @@
-// The renderer in-process, on window trees made for the case: the scroll bar's thumb follows its
-// position, the tap-and-hold ring lights up with the hold, a popup shows its highlighted item,
-// hidden windows stay undrawn.
+// The renderer in-process, on window trees made for the case: the scroll bar's thumb stands where
+// its snapshot says, the tap-and-hold ring lights up with the hold, a popup shows its highlighted
+// item, hidden windows stay undrawn, a line too long for its place is cut with an ellipsis.
 #include "picture.h"
 
+#include "../../tools/devsim/screen/font_files.h"
+#include "../../tools/devsim/screen/painter.h"
 #include "../../tools/devsim/screen/screen_renderer.h"
 
 #include <gtest/gtest.h>
@@ -48,28 +50,28 @@ bool is_red(Pixel pixel) {
     return pixel.red > 200 && pixel.green < 100 && pixel.blue < 100;
 }
 
-TEST(ScreenRenderer, ScrollBarThumbFollowsItsPosition) {
+TEST(ScreenRenderer, ScrollBarThumbStandsWhereTheSnapshotSays) {
     struct Case {
         const char* what;
-        std::int32_t position;
+        std::int32_t thumb_top, thumb_bottom; // from the window's top
         bool visible;
         bool thumb_at_top, thumb_at_bottom;
     };
     const Case cases[] = {
-        {"at the start", 0, true, true, false},
-        {"at the end", 50, true, false, true},
-        {"past the end, held at it", 500, true, false, true},
-        {"hidden", 0, false, false, false},
+        {"at the start", 13, 134, true, true, false},
+        {"at the end", 134, 255, true, false, true},
+        {"shown disabled: no thumb", 0, 0, true, false, false},
+        {"hidden", 13, 134, false, false, false},
     };
     for (const auto& expected : cases) {
         SCOPED_TRACE(expected.what);
         Screen screen = qvga_screen();
         WindowSnapshot dialog = window_at(u"Dialog", {0, 26, 240, 294});
-        dialog.vertical_scroll =
-            device::protocol::ScrollBarSnapshot{0, 99, 50, expected.position, expected.visible};
+        dialog.vertical_scroll = device::protocol::ScrollBarSnapshot{
+            0, 99, 50, 0, expected.visible, 13, expected.thumb_top, expected.thumb_bottom};
         screen.windows.push_back(dialog);
         Picture picture = drawn(screen);
-        // The thumb covers half the track, the half its position says.
+        // The thumb covers half the track, the half the snapshot says.
         Pixel near_top = picture.at(233, 60), near_bottom = picture.at(233, 280);
         EXPECT_EQ(near_top.blue > near_top.red + 20, expected.thumb_at_top);
         EXPECT_EQ(near_bottom.blue > near_bottom.red + 20, expected.thumb_at_bottom);
@@ -130,6 +132,25 @@ TEST(ScreenRenderer, HiddenWindowsAndTheirChildrenAreNotDrawn) {
     // button would be.
     EXPECT_FALSE(is_white(picture.at(150, 150)));
     EXPECT_TRUE(is_white(picture.at(45, 272)));
+}
+
+TEST(ScreenRenderer, LineTooLongIsCutAfterAWordWithAnEllipsis) {
+    auto fonts = find_font_files();
+    ASSERT_TRUE(fonts) << fonts.failure().message;
+    auto painter = Painter::create(240, 26, 1, 96, *fonts);
+    ASSERT_TRUE(painter) << painter.failure().message;
+    TextStyle style{11, true};
+    const std::u16string caption = u"You must specify path for the program";
+    double width = painter->text_width(u"You must specify path fo", style);
+    std::u16string cut = painter->fitted(caption, width, style);
+    ASSERT_GE(cut.size(), 2u);
+    EXPECT_EQ(cut.back(), u'\u2026');
+    EXPECT_NE(cut[cut.size() - 2], u' ');
+    EXPECT_LE(painter->text_width(cut, style), width);
+    EXPECT_EQ(caption.substr(0, cut.size() - 1), cut.substr(0, cut.size() - 1));
+    // The whole caption would not fit.
+    EXPECT_GT(painter->text_width(caption, style), width);
+    EXPECT_EQ(painter->fitted(u"Confirm", width, style), u"Confirm");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "device_copy.h"
 #include "device_liveness.h"
 #include "device_registry.h"
+#include "server_lock.h"
 
 #include "../../platform/common/text.h"
 #include "../../platform/server/core/server.h"

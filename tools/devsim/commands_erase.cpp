@@ -3,6 +3,7 @@
 // anything else in it stay.
 #include "commands.h"
 #include "device_liveness.h"
+#include "server_lock.h"
 
 #include <iostream>
 

@@ -77,8 +77,9 @@ bool copy_file_out(int source, const struct stat& info, const fs::path& target) 
 
 // `pull FILE -`: the device file's bytes on standard output, and nothing else there.
 int pull_to_output(const device::DeviceEntry& entry, const std::string& device_path) {
-    device::UniqueFd file(
-        openat(entry.parent.get(), entry.host_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // Without waiting: a FIFO would otherwise keep the open waiting for a writer.
+    device::UniqueFd file(openat(entry.parent.get(), entry.host_name.c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (!file.valid() || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         report(device_path + " is not a file: pull DEVICE-PATH - writes only a file to standard "

@@ -112,7 +112,7 @@ std::optional<std::string> answer_command(const Json& entry) {
 
 std::optional<std::string> run_command(const Json& entry) {
     std::string command = "run " + quote_word(entry.at("path").get<std::string>());
-    if (entry.contains("parameters") && !entry.at("parameters").is_null()) {
+    if (entry.contains("parameters") && entry.at("parameters").is_string()) {
         // As words, which `run` joins into the same command line again.
         for (const auto& word : device::command_line_words(
                  std::string_view(entry.at("parameters").get_ref<const std::string&>()))) {

@@ -1,7 +1,11 @@
 #include "window_snapshot.h"
 
+#include "scroll_bars.h"
+
 #include "../../common/text.h"
+#include "../core/geometry.h"
 #include "controls/control_descriptor.h"
+#include "controls/message_boxes.h"
 
 namespace device::server {
 
@@ -47,7 +51,7 @@ protocol::WindowSnapshot snapshot_window(const Device& device, const Window& win
     snapshot.style = window.style;
     snapshot.rect = device.windows.screen_rect(window);
     snapshot.enabled = window.enabled();
-    snapshot.visible = window.visible();
+    snapshot.visible = window.shown();
     snapshot.focused = device.windows.focus == window.handle;
     snapshot.pid = window.owner_pid;
     const Procedure* procedure = device.procedures.find(window.procedure());
@@ -60,14 +64,21 @@ protocol::WindowSnapshot snapshot_window(const Device& device, const Window& win
     }
     if (window.vertical_scroll) {
         const auto& info = window.vertical_scroll->info;
+        std::int32_t width = scroll_bar_width(device.settings().display.dpi);
+        ThumbExtent thumb = is_scrollable(info)
+                                ? thumb_extent(info, height_of(snapshot.rect), width)
+                                : ThumbExtent{};
         snapshot.vertical_scroll = protocol::ScrollBarSnapshot{
-            info.minimum, info.maximum, info.page, info.position, window.vertical_scroll->visible};
+            info.minimum, info.maximum, info.page,   info.position, window.vertical_scroll->visible,
+            width,        thumb.top,    thumb.bottom};
     }
-    // The taskbar (the shell's window, at the top of the screen) shows the foreground window's
-    // caption.
+    // The taskbar (the shell's window, at the top of the screen) shows the active window's
+    // caption: a message box's caption, any other window's text.
     if (window.handle == device.taskbar_window()) {
-        const Window* foreground = device.windows.find(device.windows.foreground);
-        snapshot.title = foreground != nullptr ? foreground->text : u"";
+        WindowHandle active = device.windows.foreground;
+        const Window* foreground = device.windows.find(active);
+        snapshot.title = message_box_caption(device, active)
+                             .value_or(foreground != nullptr ? foreground->text : u"");
     }
     for (WindowHandle child : window.children) {
         if (const Window* found = device.windows.find(child)) {
@@ -121,7 +132,9 @@ Json window_json(const protocol::WindowSnapshot& snapshot) {
                        {"max", bar->maximum},
                        {"page", bar->page},
                        {"pos", bar->position},
-                       {"visible", bar->visible}};
+                       {"visible", bar->visible},
+                       {"width", bar->width},
+                       {"thumb", {bar->thumb_top, bar->thumb_bottom}}};
         json["scroll"] = fields; // its first name, kept for the readers of the first form
         json["vscroll"] = std::move(fields);
     }

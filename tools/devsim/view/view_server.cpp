@@ -165,8 +165,9 @@ std::shared_ptr<DeviceConnection> stream_connection(const std::filesystem::path&
                                                     httplib::Response& response) {
     auto opened = DeviceConnection::open(root);
     if (!opened) {
-        response.status = 503;
-        response.set_content("the device is not running\n", "text/plain");
+        response.set_chunked_content_provider(
+            "text/event-stream",
+            [](std::size_t, httplib::DataSink& sink) { return send_closed(sink); });
         return nullptr;
     }
     auto connection = std::make_shared<DeviceConnection>(std::move(*opened));
@@ -200,8 +201,9 @@ void ViewServer::State::stream_screen(httplib::Response& response) {
 void ViewServer::State::stream_log(httplib::Response& response) {
     auto log = EventLogReader::open(device::DeviceLayout{root}.event_log(), 0);
     if (!log) {
-        response.status = 503;
-        response.set_content(log.failure().message + "\n", "text/plain");
+        response.set_chunked_content_provider(
+            "text/event-stream",
+            [](std::size_t, httplib::DataSink& sink) { return send_closed(sink); });
         return;
     }
     auto connection = stream_connection(root, http, response);

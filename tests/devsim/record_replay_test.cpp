@@ -322,6 +322,24 @@ TEST_F(RecordAndReplay, RefusedInputIsLeftOutAndATimedOutStepNamesItsLineAndItsW
         inputs += entry["event"] == "input" ? 1 : 0;
     }
     EXPECT_EQ(inputs, 2) << "the tap's down and up, and not the key after the wait";
+
+    // Fast, each command waits for the device to be idle, which a program busy outside the
+    // platform never lets it be.
+    before = last_sequence();
+    run(probe_path, std::string("stuck"));
+    wait_log("probe-stuck", "", before);
+    std::ofstream(recording()) << "# busy\nkey back\n";
+    before = last_sequence();
+    replayed = devsim({"replay", recording().string(), "--fast"});
+    EXPECT_EQ(replayed.exit_code, 1);
+    EXPECT_NE(replayed.err.find(recording().string() +
+                                ":2: timed out after 10 s waiting for the device to be idle "
+                                "before key back"),
+              std::string::npos)
+        << replayed.err;
+    for (const auto& entry : outcome_after(before).log) {
+        EXPECT_NE(entry["event"], "input") << "the key was not given";
+    }
 }
 
 // A device that starts with nothing of Tapdock on it.

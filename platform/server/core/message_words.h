@@ -1,4 +1,5 @@
-// The two 16-bit halves that many messages pack into one parameter, as MAKELONG packs them.
+// The two 16-bit halves that many messages pack into one parameter, as MAKELONG packs them and
+// LOWORD and HIWORD take them apart.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,20 @@ namespace device::server {
 
 constexpr std::int64_t pack_words(std::uint32_t low, std::uint32_t high) {
     return static_cast<std::int64_t>((low & 0xFFFFu) | ((high & 0xFFFFu) << 16));
+}
+
+struct Words {
+    std::uint16_t low = 0;
+    std::uint16_t high = 0;
+};
+
+// The halves of a parameter's low 32 bits.
+constexpr Words unpack_words(std::uint64_t parameter) {
+    return {static_cast<std::uint16_t>(parameter & 0xFFFFu),
+            static_cast<std::uint16_t>((parameter >> 16) & 0xFFFFu)};
+}
+constexpr Words unpack_words(std::int64_t parameter) {
+    return unpack_words(static_cast<std::uint64_t>(parameter));
 }
 
 } // namespace device::server

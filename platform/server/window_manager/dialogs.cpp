@@ -1,9 +1,9 @@
 #include "dialogs.h"
 
 #include "dialog_units.h"
-#include "../core/message_sequences.h"
+#include "../core/sent_messages.h"
 #include "../core/platform_windows.h"
-#include "standard_scroll_bar.h"
+#include "window_scroll_bar.h"
 #include "window_state_changes.h"
 
 #include "../../include/device_constants.h"
@@ -57,7 +57,7 @@ void show_dialog(Device& device, WindowHandle dialog, std::function<void()> done
     auto focus_first = [&device, dialog, done] {
         WindowHandle first = first_tab_stop(device, dialog);
         if (has_ended(device, dialog) || first == 0 ||
-            is_within(device, device.windows.focus, dialog)) {
+            device.windows.is_within(device.windows.focus, dialog)) {
             done();
             return;
         }
@@ -268,7 +268,7 @@ void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t resu
     };
     // A control of the dialog that has the focus loses it first.
     auto release_focus = [&device, dialog, deactivate] {
-        if (device.windows.focus != 0 && is_within(device, device.windows.focus, dialog)) {
+        if (device.windows.focus != 0 && device.windows.is_within(device.windows.focus, dialog)) {
             set_focus(device, 0, deactivate);
         } else {
             deactivate();

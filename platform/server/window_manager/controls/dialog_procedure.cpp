@@ -76,6 +76,7 @@ void run_dialog_procedure(Device& device, WindowHandle handle, std::uint32_t mes
 }
 
 // The frame is no class programs create by name: DialogBoxW makes it from a template.
-const ControlDescriptor dialog_frame{u"Dialog", false, 0, run_dialog_procedure, snapshot_dialog};
+const ControlDescriptor dialog_frame{protocol::WindowKind::Dialog, u"Dialog",      false, 0,
+                                     run_dialog_procedure,         snapshot_dialog};
 
 } // namespace device::server

@@ -7,13 +7,14 @@
 //
 // An LBS_SORT list keeps its items in the device's sorted order (common/list_order.h): a new
 // item goes in with a binary search, before the first item equal to it.
-#include "list_boxes.h"
+#include "list_box.h"
 
 #include "controls.h"
 
 #include "../../../common/list_order.h"
 #include "../../../include/device_constants.h"
-#include "../../core/message_sequences.h"
+#include "../../core/sent_messages.h"
+#include "../../core/message_words.h"
 #include "../window_state_changes.h"
 
 #include <algorithm>
@@ -111,9 +112,9 @@ protocol::MessageData text_data(std::u16string text) {
 // A tap: focus, the item under the stylus selected, and a double tap told when this tap came
 // soon enough after the last one and near enough to it.
 void tap(Device& device, Window& list, std::int64_t lparam, CallCompletion done) {
-    auto point = static_cast<std::uint64_t>(lparam);
-    auto x = static_cast<std::int16_t>(point & 0xFFFF);
-    auto y = static_cast<std::int16_t>((point >> 16) & 0xFFFF);
+    Words point = unpack_words(lparam);
+    auto x = static_cast<std::int16_t>(point.low);
+    auto y = static_cast<std::int16_t>(point.high);
     ListBoxState& state = ensure_state<ListBoxState>(list);
     TimePoint now = device.input.stylus().down_time;
     bool double_tap = state.last_tap_time &&
@@ -301,8 +302,9 @@ void add_list_box_items(Device& device, WindowHandle handle, std::vector<std::u1
     }
 }
 
-const ControlDescriptor list_box_control{u"ListBox",           true, 0x0083, run_list_box_procedure,
-                                         snapshot_list_box,
-                                         /*wants_arrows=*/true};
+const ControlDescriptor list_box_control{
+    protocol::WindowKind::ListBox, u"ListBox",        true, 0x0083,
+    run_list_box_procedure,        snapshot_list_box,
+    /*wants_arrows=*/true};
 
 } // namespace device::server

@@ -4,8 +4,9 @@
 
 namespace device::server {
 
-const ControlDescriptor static_control{u"Static", true, 0x0082, run_default_procedure, nullptr};
-const ControlDescriptor scroll_bar_control{u"ScrollBar", true, 0x0084, run_default_procedure,
-                                           nullptr};
+const ControlDescriptor static_control{protocol::WindowKind::Static, u"Static", true, 0x0082,
+                                       run_default_procedure,        nullptr};
+const ControlDescriptor scroll_bar_control{
+    protocol::WindowKind::ScrollBar, u"ScrollBar", true, 0x0084, run_default_procedure, nullptr};
 
 } // namespace device::server

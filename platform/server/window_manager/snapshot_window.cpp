@@ -1,4 +1,4 @@
-#include "window_snapshot.h"
+#include "snapshot_window.h"
 
 #include "../../common/text.h"
 #include "controls/control_descriptor.h"
@@ -55,8 +55,11 @@ protocol::WindowSnapshot snapshot_window(const Device& device, const Window& win
         snapshot.procedure_pid = procedure->pid;
     }
     const ControlDescriptor* control = builtin_control_of(device, window);
-    if (control != nullptr && control->snapshot != nullptr) {
-        control->snapshot(device, window, snapshot);
+    if (control != nullptr) {
+        snapshot.kind = control->kind;
+        if (control->snapshot != nullptr) {
+            control->snapshot(device, window, snapshot);
+        }
     }
     if (window.vertical_scroll) {
         const auto& info = window.vertical_scroll->info;
@@ -66,6 +69,7 @@ protocol::WindowSnapshot snapshot_window(const Device& device, const Window& win
     // The taskbar (the shell's window, at the top of the screen) shows the foreground window's
     // caption.
     if (window.handle == device.taskbar_window()) {
+        snapshot.kind = protocol::WindowKind::Taskbar;
         const Window* foreground = device.windows.find(device.windows.foreground);
         snapshot.title = foreground != nullptr ? foreground->text : u"";
     }

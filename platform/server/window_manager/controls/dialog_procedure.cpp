@@ -2,10 +2,10 @@
 // When that returns TRUE the message is handled and its result is DWL_MSGRESULT (WM_INITDIALOG's
 // is the returned value itself); when it returns FALSE the frame does the default: WM_CLOSE
 // becomes WM_COMMAND with IDCANCEL, posted to the dialog, and the rest is DefWindowProcW's.
+#include "dialog_procedure.h"
 #include "controls.h"
 
 #include "../../../include/device_constants.h"
-#include "../dialogs.h"
 
 namespace device::server {
 

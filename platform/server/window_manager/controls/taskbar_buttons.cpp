@@ -1,10 +1,11 @@
 #include "taskbar_buttons.h"
+
+#include "dialog_procedure.h"
 #include "press.h"
 
 #include "controls.h"
 
 #include "../../../include/device_constants.h"
-#include "../dialogs.h"
 #include "../../core/sent_messages.h"
 #include "../../core/platform_windows.h"
 

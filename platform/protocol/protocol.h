@@ -554,6 +554,18 @@ struct ToolStartRequest {
     };
 };
 
+// The device tool ends a process as TerminateProcess does: no message reaches it, its windows
+// are destroyed as for any process that ends, and it ends with `exit_code`.
+struct ToolTerminateRequest {
+    std::int32_t pid = 0;
+    std::int32_t exit_code = 1;
+    DEVICE_FIELDS(pid, exit_code)
+    struct Reply {
+        std::string error;
+        DEVICE_FIELDS(error)
+    };
+};
+
 enum class Fault : std::uint8_t { MenuBar = 1, ReadOnly = 2, DiskFull = 3, StallWrite = 4 };
 DEVICE_ENUM_BOUNDS(Fault, MenuBar, StallWrite)
 
@@ -972,7 +984,8 @@ constexpr bool may_send(SenderRole role, PeerRole peer) {
     X(Rotate, Tool)                                                                                \
     X(LoadMenu, Program)                                                                           \
     X(Menu, Program)                                                                               \
-    X(OpenForWriting, Program)
+    X(OpenForWriting, Program)                                                                     \
+    X(ToolTerminate, Tool)
 
 // A build may add requests of its own at the end of the list: none does but the test's build of
 // the client library that speaks another protocol version (tests/device_programs/), which the

@@ -445,8 +445,15 @@ struct SignalEventRequest {
     };
 };
 
-enum class WaitTarget : std::uint8_t { ProcessExit = 1, Window = 2, LogEvent = 3, NamedObject = 4 };
-DEVICE_ENUM_BOUNDS(WaitTarget, ProcessExit, NamedObject)
+// Idle: every device program waits for input with nothing queued for it (see device_is_idle).
+enum class WaitTarget : std::uint8_t {
+    ProcessExit = 1,
+    Window = 2,
+    LogEvent = 3,
+    NamedObject = 4,
+    Idle = 5
+};
+DEVICE_ENUM_BOUNDS(WaitTarget, ProcessExit, Idle)
 
 struct WaitForRequest {
     WaitTarget target = WaitTarget::ProcessExit;
@@ -482,6 +489,12 @@ struct GestureSnapshot {
     DEVICE_FIELDS(x, y, down_time_ms, delay_ms)
 };
 
+// Where the stylus touches the screen while it is down, in screen pixels.
+struct StylusSnapshot {
+    std::int32_t x = 0, y = 0;
+    DEVICE_FIELDS(x, y)
+};
+
 struct ScreenRequest {
     std::uint64_t changed_from = 0; // 0: the screen now
     std::uint32_t timeout_ms = 0;
@@ -492,7 +505,8 @@ struct ScreenRequest {
         DisplaySnapshot display;
         std::vector<WindowSnapshot> windows;
         std::optional<GestureSnapshot> gesture;
-        DEVICE_FIELDS(fingerprint, time_ms, display, windows, gesture)
+        std::optional<StylusSnapshot> stylus;
+        DEVICE_FIELDS(fingerprint, time_ms, display, windows, gesture, stylus)
     };
 };
 

@@ -14,25 +14,25 @@ set(device_client_sources
   client/device_context.cpp
   client/dialogs.cpp
   client/file_handles.cpp
+  client/file_operations.cpp
   client/files.cpp
+  client/folder_search_calls.cpp
+  client/folder_searches.cpp
   client/folders.cpp
   client/found_entries.cpp
-  client/folder_search.cpp
-  client/folder_searches.cpp
   client/kernel_objects.cpp
-  client/list_box_batch.cpp
-  client/menus.cpp
-  client/file_operations.cpp
   client/last_error.cpp
-  client/libraries.cpp
+  client/library_calls.cpp
+  client/list_box_batch.cpp
   client/loaded_libraries.cpp
+  client/menus.cpp
   client/message_box.cpp
   client/messages.cpp
   client/open_files.cpp
   client/procedure_calls.cpp
+  client/processes.cpp
   client/program_files.cpp
   client/program_log.cpp
-  client/processes.cpp
   client/resources.cpp
   client/scroll_bars.cpp
   client/session.cpp

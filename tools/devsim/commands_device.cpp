@@ -5,7 +5,7 @@
 #include "server_lock.h"
 
 #include "../../platform/common/text.h"
-#include "../../platform/server/core/server.h"
+#include "../../platform/server/server.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,16 +1,12 @@
 #include "device.h"
 
-#include "../window_manager/activation.h"
-
+#include "sent_messages.h"
 #include "platform_windows.h"
-#include "../window_manager/standard_scroll_bar.h"
 #include "request_trace.h"
-#include "step_sequence.h"
-#include "../window_manager/window_state_changes.h"
+#include "run_in_sequence.h"
 
 #include "../../common/text.h"
 #include "../../include/device_constants.h"
-#include "../window_manager/controls/builtin_controls.h"
 
 #include <cerrno>
 #include <iostream>
@@ -46,7 +42,6 @@ void for_each_child(const WindowTree& windows, WindowHandle parent, ChildStep st
 Device::Device(DeviceSettings settings)
     : log(Clock::now(), settings.layout.event_log()), settings_(std::move(settings)),
       started_(Clock::now()) {
-    register_builtin_classes(*this);
     queues.on_post = [this](pid_t pid) {
         if (auto found = client_by_pid_.find(pid); found != client_by_pid_.end()) {
             recheck(found->second);
@@ -62,7 +57,7 @@ Client& Device::add_client(UniqueFd socket, pid_t pid) {
     client->id = next_client_++;
     client->socket = std::move(socket);
     client->pid = pid;
-    client->role = pid != 0 ? protocol::PeerRole::Program : protocol::PeerRole::Controller;
+    client->role = pid != 0 ? protocol::PeerRole::Program : protocol::PeerRole::Tool;
     client->outbox = &outbox_;
     Client& added = *client;
     if (pid != 0) {
@@ -123,6 +118,7 @@ void Device::disconnect(Client& client) {
     auto queued = std::move(client.incoming_calls);
     auto active = std::move(client.active_completions);
     client.stack.clear();
+    trace.calls_dropped(active.size());
     for (auto& call : queued) {
         call.completion(std::nullopt);
     }
@@ -230,8 +226,8 @@ std::optional<std::uint64_t> Device::run_procedure(pid_t caller, ProcedureId pro
         return std::nullopt;
     }
     if (procedure->builtin != nullptr) {
-        procedure->builtin->procedure(*this, window, message, wparam, lparam, std::move(data),
-                                      std::move(done));
+        run_control(*this, *procedure->builtin, window, message, wparam, lparam, std::move(data),
+                    std::move(done));
         return std::nullopt;
     }
     if (procedure->pid == caller) {
@@ -309,7 +305,9 @@ std::optional<ProcedureId> Device::procedure_from_value(pid_t caller, std::int64
 // ---- windows -----------------------------------------------------------------------------------
 
 void Device::create_window(Window window, std::function<void(WindowHandle, std::uint32_t)> done) {
-    give_initial_scroll_bar(*this, window);
+    if (prepare_window) {
+        prepare_window(*this, window);
+    }
     Window& created = windows.create(std::move(window));
     WindowHandle handle = created.handle;
     send_message(handle, WM_CREATE, 0, 0, {},
@@ -347,7 +345,7 @@ void Device::destroy_window(WindowHandle handle, std::function<void()> done) {
         return;
     }
     // The active window is deactivated before it hears of its end, as when it is hidden.
-    activate_next(*this, handle, [this, handle, done] {
+    auto announce = [this, handle, done] {
         const Window* window = windows.find(handle);
         if (window == nullptr || window->destroying) {
             done();
@@ -355,7 +353,12 @@ void Device::destroy_window(WindowHandle handle, std::function<void()> done) {
         }
         announce_destruction(handle,
                              [this, handle, done] { finish_destruction(handle, std::move(done)); });
-    });
+    };
+    if (window_leaving) {
+        window_leaving(*this, handle, std::move(announce));
+    } else {
+        announce();
+    }
 }
 
 void Device::announce_destruction(WindowHandle handle, std::function<void()> done) {
@@ -537,6 +540,7 @@ bool Device::settle_client(Client& waiting) {
         if (!waiting.incoming_calls.empty()) {
             QueuedCall call = std::move(waiting.incoming_calls.front());
             waiting.incoming_calls.pop_front();
+            trace.call(waiting, call.call);
             waiting.queue_frame(wire::FrameKind::Call, 0, wire::encode(call.call));
             waiting.stack.emplace_back(ActiveCall{call.call_id});
             waiting.active_completions.push_back(std::move(call.completion));

@@ -171,6 +171,15 @@ std::optional<ProcedureId> WindowTree::successor_of_ended(WindowHandle window,
     return found->second;
 }
 
+bool WindowTree::is_within(WindowHandle window, WindowHandle ancestor) const {
+    for (const Window* found = find(window); found != nullptr; found = find(found->parent)) {
+        if (found->handle == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::size_t WindowTree::nesting_of(const Window& window) const {
     std::size_t levels = 1;
     for (const Window* above = find(window.parent); above != nullptr; above = find(above->parent)) {

@@ -109,6 +109,8 @@ class WindowTree {
     std::size_t count_of(pid_t pid) const;
     // 1 for a top-level window, one more for each parent above.
     std::size_t nesting_of(const Window& window) const;
+    // Whether `window` is `ancestor` or one of its children, at any depth.
+    bool is_within(WindowHandle window, WindowHandle ancestor) const;
     Rect screen_rect(const Window& window) const;
     // The deepest visible window under a screen point, topmost first, passing over the children
     // that let taps through to what lies under them.

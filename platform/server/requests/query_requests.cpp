@@ -4,7 +4,7 @@
 #include "../core/device_idle.h"
 
 #include "../../common/text.h"
-#include "../window_manager/window_snapshot.h"
+#include "../window_manager/snapshot_window.h"
 
 #include <memory>
 #include <unistd.h>

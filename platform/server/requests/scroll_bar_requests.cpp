@@ -3,8 +3,8 @@
 #include "handlers.h"
 
 #include "../core/geometry.h"
-#include "../window_manager/scroll_bars.h"
-#include "../window_manager/standard_scroll_bar.h"
+#include "../window_manager/scroll_bar_rules.h"
+#include "../window_manager/window_scroll_bar.h"
 #include "../window_manager/window_scrolling.h"
 
 namespace device::server {

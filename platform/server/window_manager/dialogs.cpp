@@ -2,9 +2,9 @@
 
 #include "activation.h"
 #include "dialog_units.h"
-#include "../core/message_sequences.h"
+#include "../core/sent_messages.h"
 #include "../core/platform_windows.h"
-#include "standard_scroll_bar.h"
+#include "window_scroll_bar.h"
 #include "window_state_changes.h"
 
 #include "../../include/device_constants.h"
@@ -58,7 +58,7 @@ void show_dialog(Device& device, WindowHandle dialog, std::function<void()> done
     auto focus_first = [&device, dialog, done] {
         WindowHandle first = first_tab_stop(device, dialog);
         if (has_ended(device, dialog) || first == 0 ||
-            is_within(device, device.windows.focus, dialog)) {
+            device.windows.is_within(device.windows.focus, dialog)) {
             done();
             return;
         }
@@ -269,7 +269,7 @@ void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t resu
     auto deactivate = [&device, dialog, destroy] { activate_next(device, dialog, destroy); };
     // A control of the dialog that has the focus gives it to the dialog itself first.
     auto release_focus = [&device, dialog, deactivate] {
-        if (device.windows.focus != 0 && is_within(device, device.windows.focus, dialog)) {
+        if (device.windows.focus != 0 && device.windows.is_within(device.windows.focus, dialog)) {
             set_focus(device, dialog, deactivate);
         } else {
             deactivate();
@@ -280,21 +280,6 @@ void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t resu
     } else {
         release_focus();
     }
-}
-
-WindowHandle first_tab_stop(const Device& device, WindowHandle dialog) {
-    const Window* frame = device.windows.find(dialog);
-    if (frame == nullptr) {
-        return 0;
-    }
-    for (WindowHandle child : frame->children) {
-        const Window* window = device.windows.find(child);
-        if (window != nullptr && window->visible() && window->enabled() &&
-            (window->style & WS_TABSTOP) != 0) {
-            return child;
-        }
-    }
-    return 0;
 }
 
 std::int64_t* dialog_window_long(Device& device, WindowHandle window, std::int32_t index) {

@@ -1,8 +1,8 @@
 #include "hardware_keys.h"
 
 #include "dialogs.h"
-#include "../core/message_sequences.h"
-#include "standard_scroll_bar.h"
+#include "../core/sent_messages.h"
+#include "window_scroll_bar.h"
 #include "window_state_changes.h"
 
 #include "../../include/device_constants.h"

@@ -22,6 +22,7 @@ using ControlSnapshot = void (*)(const Device& device, const Window& window,
                                  protocol::WindowSnapshot& snapshot);
 
 struct ControlDescriptor {
+    protocol::WindowKind kind = protocol::WindowKind::Plain; // what the window snapshot says it is
     std::u16string_view class_name;
     // Programs may create it by its class name (CreateWindowExW, dialog templates).
     bool registered = false;

@@ -53,6 +53,7 @@ void run_default_procedure(Device& device, WindowHandle handle, std::uint32_t me
     }
 }
 
-const ControlDescriptor default_window{u"", false, 0, run_default_procedure, nullptr};
+const ControlDescriptor default_window{protocol::WindowKind::Plain, u"",    false, 0,
+                                       run_default_procedure,       nullptr};
 
 } // namespace device::server

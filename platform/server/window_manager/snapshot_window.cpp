@@ -1,6 +1,6 @@
-#include "window_snapshot.h"
+#include "snapshot_window.h"
 
-#include "scroll_bars.h"
+#include "scroll_bar_rules.h"
 
 #include "../../common/text.h"
 #include "../core/geometry.h"
@@ -59,8 +59,11 @@ protocol::WindowSnapshot snapshot_window(const Device& device, const Window& win
         snapshot.procedure_pid = procedure->pid;
     }
     const ControlDescriptor* control = builtin_control_of(device, window);
-    if (control != nullptr && control->snapshot != nullptr) {
-        control->snapshot(device, window, snapshot);
+    if (control != nullptr) {
+        snapshot.kind = control->kind;
+        if (control->snapshot != nullptr) {
+            control->snapshot(device, window, snapshot);
+        }
     }
     if (window.vertical_scroll) {
         const auto& info = window.vertical_scroll->info;
@@ -75,6 +78,7 @@ protocol::WindowSnapshot snapshot_window(const Device& device, const Window& win
     // The taskbar (the shell's window, at the top of the screen) shows the active window's
     // caption: a message box's caption, any other window's text.
     if (window.handle == device.taskbar_window()) {
+        snapshot.kind = protocol::WindowKind::Taskbar;
         WindowHandle active = device.windows.foreground;
         const Window* foreground = device.windows.find(active);
         snapshot.title = message_box_caption(device, active)

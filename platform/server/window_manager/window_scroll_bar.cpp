@@ -1,9 +1,9 @@
-#include "standard_scroll_bar.h"
+#include "window_scroll_bar.h"
 
 #include "../core/geometry.h"
-#include "../core/message_sequences.h"
+#include "../core/sent_messages.h"
 #include "../core/message_words.h"
-#include "scroll_bars.h"
+#include "scroll_bar_rules.h"
 
 #include "../../include/device_constants.h"
 #include "controls/controls.h"

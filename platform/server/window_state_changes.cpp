@@ -8,7 +8,7 @@
 namespace device::server {
 
 bool is_within(const Device& device, WindowHandle window, WindowHandle ancestor) {
-    for (const Window* found = device.windows.find(window); found != nullptr;
+    for (const Window* found = device.windows.inspect(window); found != nullptr;
          found = device.windows.find(found->parent)) {
         if (found->handle == ancestor) {
             return true;
@@ -18,7 +18,7 @@ bool is_within(const Device& device, WindowHandle window, WindowHandle ancestor)
 }
 
 WindowHandle top_level_of(const Device& device, WindowHandle window) {
-    const Window* found = device.windows.find(window);
+    const Window* found = device.windows.inspect(window);
     while (found != nullptr && found->parent != 0) {
         found = device.windows.find(found->parent);
     }
@@ -33,7 +33,7 @@ void set_focus(Device& device, WindowHandle target, std::function<void()> done) 
     }
     device.windows.focus = target;
     std::vector<SentMessage> sends;
-    if (previous != 0 && device.windows.find(previous) != nullptr) {
+    if (previous != 0 && device.windows.inspect(previous) != nullptr) {
         sends.push_back({previous, WM_KILLFOCUS, target, 0});
     }
     if (target != 0) {
@@ -54,7 +54,7 @@ void set_foreground(Device& device, WindowHandle window, std::function<void()> d
         device.windows.bring_to_top(target);
     }
     std::vector<SentMessage> sends;
-    if (previous != 0 && device.windows.find(previous) != nullptr) {
+    if (previous != 0 && device.windows.inspect(previous) != nullptr) {
         sends.push_back({previous, WM_ACTIVATE, WA_INACTIVE, static_cast<std::int64_t>(target)});
     }
     if (target != 0) {

@@ -59,7 +59,7 @@ void choose(Device& device, std::uint32_t command, std::function<void()> done) {
 }
 
 bool within(const Device& device, WindowHandle window, WindowHandle ancestor) {
-    for (const Window* found = device.windows.find(window); found != nullptr;
+    for (const Window* found = device.windows.inspect(window); found != nullptr;
          found = device.windows.find(found->parent)) {
         if (found->handle == ancestor) {
             return true;
@@ -113,8 +113,8 @@ void snapshot_menu_popup(const Device& device, const Window& popup,
 
 void open_menu_popup(Device& device, WindowHandle bar, WindowHandle key_window, WindowHandle owner,
                      MenuHandle menu_handle) {
-    const Window* key = device.windows.find(key_window);
-    const Window* bar_window = device.windows.find(bar);
+    const Window* key = device.windows.inspect(key_window);
+    const Window* bar_window = device.windows.inspect(bar);
     const Menu* menu = device.menus.find(menu_handle);
     if (key == nullptr || bar_window == nullptr || menu == nullptr) {
         return;
@@ -186,7 +186,7 @@ void close_menu_popup(Device& device, std::optional<std::uint32_t> command) {
 
 bool close_menu_popup_for_tap(Device& device, WindowHandle target) {
     const PopupState* state = open_state(device);
-    const Window* tapped = device.windows.find(target);
+    const Window* tapped = device.windows.inspect(target);
     if (state == nullptr || within(device, target, device.menus.open_popup) ||
         (tapped != nullptr && tapped->parent == state->bar)) {
         return false; // the popup's own items, and the keys of its bar, which act themselves

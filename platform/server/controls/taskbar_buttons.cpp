@@ -35,7 +35,7 @@ WindowHandle button_of(const Device& device, WindowHandle dialog) {
 } // namespace
 
 void show_taskbar_button(Device& device, WindowHandle dialog) {
-    const Window* frame = device.windows.find(dialog);
+    const Window* frame = device.windows.inspect(dialog);
     if (frame == nullptr || !frame->visible()) {
         return; // a dialog still being made gets its button when it is shown
     }
@@ -75,7 +75,7 @@ void run_taskbar_button_procedure(Device& device, WindowHandle handle, std::uint
         case WM_LBUTTONUP: {
             bool& pressed = state->pressed;
             WindowHandle dialog = state->dialog;
-            if (!pressed || device.windows.find(dialog) == nullptr) {
+            if (!pressed || device.windows.inspect(dialog) == nullptr) {
                 done(answer_with(0));
                 return;
             }

@@ -8,7 +8,7 @@ namespace device::server {
 Outcome<protocol::SetFocusRequest> handle(Device& device, Client&,
                                           const protocol::SetFocusRequest& request) {
     using Reply = protocol::SetFocusRequest::Reply;
-    if (request.window != 0 && device.windows.find(request.window) == nullptr) {
+    if (request.window != 0 && device.windows.inspect(request.window) == nullptr) {
         return Reply{0, ERROR_INVALID_WINDOW_HANDLE};
     }
     auto reply = std::make_shared<std::optional<Reply>>();
@@ -20,7 +20,7 @@ Outcome<protocol::SetFocusRequest> handle(Device& device, Client&,
 Outcome<protocol::SetForegroundRequest> handle(Device& device, Client&,
                                                const protocol::SetForegroundRequest& request) {
     using Reply = protocol::SetForegroundRequest::Reply;
-    if (device.windows.find(request.window) == nullptr) {
+    if (device.windows.inspect(request.window) == nullptr) {
         return Reply{ERROR_INVALID_WINDOW_HANDLE};
     }
     auto reply = std::make_shared<std::optional<Reply>>();
@@ -31,7 +31,7 @@ Outcome<protocol::SetForegroundRequest> handle(Device& device, Client&,
 Outcome<protocol::SetCaptureRequest> handle(Device& device, Client&,
                                             const protocol::SetCaptureRequest& request) {
     WindowHandle previous = device.windows.capture;
-    device.windows.capture = device.windows.find(request.window) != nullptr ? request.window : 0;
+    device.windows.capture = device.windows.inspect(request.window) != nullptr ? request.window : 0;
     return protocol::SetCaptureRequest::Reply{previous};
 }
 

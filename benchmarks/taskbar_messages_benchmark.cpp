@@ -14,10 +14,9 @@
 // Benchmark's options, and at most one of its own:
 //   --idle            waits for messages until the device stops (one of the 200 processes)
 //   --fill-log=N      sends N messages that the taskbar logs, then ends
-//   --windows=N       makes N top-level windows and the event BenchmarkWindowsMade, then waits
-//                     as --idle does
 //   --devsim=PATH     the device tool, for the start and stop benchmark
 //   --create=N        how many top-level windows the creation benchmark makes (10,000)
+//   --root=PATH       the device's root, for the creation benchmark's pending window wait
 #include "control_event.h"
 
 #include <benchmark/benchmark.h>
@@ -26,7 +25,9 @@
 
 #include <chrono>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
@@ -47,6 +48,7 @@ constexpr UINT logged_message = 0x8000;
 
 std::string DevsimPath;       // from --devsim=PATH
 long CreatedWindows = 10'000; // from --create=N
+std::string DeviceRoot;       // from --root=PATH
 
 // How long the spinning floors look for their answer before they sleep.
 constexpr auto floor_spin = std::chrono::microseconds(40);
@@ -366,25 +368,6 @@ bool SetLauncherRunning(HWND Taskbar, bool Running) {
     return false;
 }
 
-void SendToTaskbar(benchmark::State& state, bool hooked) {
-    HWND Taskbar = FindWindowW(TEXT("HHTaskBar"), NULL);
-    if (Taskbar == NULL) {
-        state.SkipWithError("no taskbar");
-        return;
-    }
-    // Outside the timed loop: the runs may come in any order.
-    if (!SetLauncherRunning(Taskbar, hooked)) {
-        state.SkipWithError(hooked ? "the launcher did not start" : "the launcher did not stop");
-        return;
-    }
-    ProcessorTime Used(DeviceProcesses());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(SendMessageW(Taskbar, WM_NULL, 0, 0));
-    }
-    Used.Report(state);
-    state.SetItemsProcessed(state.iterations());
-}
-
 LRESULT CALLBACK PlainWindowProcedure(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
     return DefWindowProcW(Window, Message, WParam, LParam);
 }
@@ -412,20 +395,92 @@ bool MakeWindows(long Count, std::vector<HWND>& Made) {
     return true;
 }
 
-// Creates CreatedWindows top-level windows an iteration; they are destroyed untimed.
+void DestroyWindows(const std::vector<HWND>& Made) {
+    for (HWND Window : Made) {
+        DestroyWindow(Window);
+    }
+}
+
+// Messages to the taskbar while this program holds state.range(0) top-level windows of its own,
+// made and destroyed outside the timed loop, so that a device holding them and one holding none
+// are measured side by side in one run.
+void SendToTaskbar(benchmark::State& state, bool hooked) {
+    HWND Taskbar = FindWindowW(TEXT("HHTaskBar"), NULL);
+    if (Taskbar == NULL) {
+        state.SkipWithError("no taskbar");
+        return;
+    }
+    // Outside the timed loop: the runs may come in any order.
+    if (!SetLauncherRunning(Taskbar, hooked)) {
+        state.SkipWithError(hooked ? "the launcher did not start" : "the launcher did not stop");
+        return;
+    }
+    std::vector<HWND> Held;
+    if (!RegisterPlainClass() || !MakeWindows(state.range(0), Held)) {
+        DestroyWindows(Held);
+        state.SkipWithError("the windows could not be made");
+        return;
+    }
+    ProcessorTime Used(DeviceProcesses());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SendMessageW(Taskbar, WM_NULL, 0, 0));
+    }
+    Used.Report(state);
+    state.SetItemsProcessed(state.iterations());
+    DestroyWindows(Held);
+}
+
+// A `devsim wait window` for a window that never comes, pending from its start to its end.
+class PendingWindowWait {
+  public:
+    PendingWindowWait() {
+        std::vector<std::string> Words = {DevsimPath, "--root",        DeviceRoot,  "wait",
+                                          "window",   "never-matches", "--timeout", "3600"};
+        std::vector<char*> Arguments;
+        for (auto& Word : Words) {
+            Arguments.push_back(Word.data());
+        }
+        Arguments.push_back(nullptr);
+        if (posix_spawn(&Waiter_, Arguments[0], nullptr, nullptr, Arguments.data(), environ) != 0) {
+            Waiter_ = 0;
+        }
+        // Time to connect and ask: a benchmark's setup, not a test's condition.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ~PendingWindowWait() {
+        if (Waiter_ > 0) {
+            kill(Waiter_, SIGTERM);
+            waitpid(Waiter_, nullptr, 0);
+        }
+    }
+    PendingWindowWait(const PendingWindowWait&) = delete;
+    PendingWindowWait& operator=(const PendingWindowWait&) = delete;
+    bool Started() const { return Waiter_ > 0; }
+
+  private:
+    pid_t Waiter_ = 0;
+};
+
+// Creates CreatedWindows top-level windows an iteration, with a pending window wait when
+// state.range(0) is 1; they are destroyed untimed.
 void CreateTopLevelWindows(benchmark::State& state) {
     if (!RegisterPlainClass()) {
         state.SkipWithError("the class could not be registered");
         return;
+    }
+    std::optional<PendingWindowWait> Waiting;
+    if (state.range(0) == 1) {
+        if (DevsimPath.empty() || DeviceRoot.empty() || !Waiting.emplace().Started()) {
+            state.SkipWithError("no pending window wait (--devsim, --root)");
+            return;
+        }
     }
     ProcessorTime Used(DeviceProcesses());
     for (auto _ : state) {
         std::vector<HWND> Made;
         bool Complete = MakeWindows(CreatedWindows, Made);
         state.PauseTiming();
-        for (HWND Window : Made) {
-            DestroyWindow(Window);
-        }
+        DestroyWindows(Made);
         state.ResumeTiming();
         if (!Complete) {
             state.SkipWithError("a window could not be made");
@@ -442,9 +497,9 @@ BENCHMARK(SpinningRoundTrip)->UseRealTime();
 BENCHMARK(SpinningRelay)->UseRealTime();
 BENCHMARK(BareProcessStart)->UseRealTime();
 BENCHMARK(DeviceStartAndStop)->UseRealTime();
-BENCHMARK_CAPTURE(SendToTaskbar, unhooked, false)->UseRealTime();
-BENCHMARK_CAPTURE(SendToTaskbar, hooked, true)->UseRealTime();
-BENCHMARK(CreateTopLevelWindows)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(SendToTaskbar, unhooked, false)->Arg(0)->Arg(10'000)->UseRealTime();
+BENCHMARK_CAPTURE(SendToTaskbar, hooked, true)->Arg(0)->Arg(10'000)->UseRealTime();
+BENCHMARK(CreateTopLevelWindows)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime();
 
 // One of the device's many processes: it waits for messages, as a program at rest does, until
 // the device stops.
@@ -490,19 +545,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
         if (Entry == "--idle") {
             return WaitForMessages();
         }
-        if (Entry.starts_with("--windows=")) {
-            std::vector<HWND> Made;
-            if (!RegisterPlainClass() || !MakeWindows(std::stol(Entry.substr(10)), Made)) {
-                return 1;
-            }
-            // Tells the benchmark's script that they are all there.
-            HANDLE Signal = CreateEventW(NULL, TRUE, TRUE, TEXT("BenchmarkWindowsMade"));
-            int Result = WaitForMessages();
-            CloseHandle(Signal);
-            return Result;
-        }
         if (Entry.starts_with("--fill-log=")) {
             return FillLog(std::stol(Entry.substr(11)));
+        }
+        if (Entry.starts_with("--root=")) {
+            DeviceRoot = Entry.substr(7);
+            continue;
         }
         if (Entry.starts_with("--create=")) {
             CreatedWindows = std::stol(Entry.substr(9));

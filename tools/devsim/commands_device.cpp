@@ -3,7 +3,7 @@
 #include "device_copy.h"
 
 #include "../../platform/common/text.h"
-#include "../../platform/server/server.h"
+#include "../../platform/server/core/server.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 // The window tree's change count and its index of windows by their last change, which the
 // server's waits look at instead of every window, and the place a new top-level window takes.
-#include "server/windows.h"
+#include "server/core/windows.h"
 
 #include <gtest/gtest.h>
 

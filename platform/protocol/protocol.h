@@ -441,8 +441,15 @@ struct SignalEventRequest {
     };
 };
 
-enum class WaitTarget : std::uint8_t { ProcessExit = 1, Window = 2, LogEvent = 3, NamedObject = 4 };
-DEVICE_ENUM_BOUNDS(WaitTarget, ProcessExit, NamedObject)
+// Idle: every device program waits for input with nothing queued for it (see device_is_idle).
+enum class WaitTarget : std::uint8_t {
+    ProcessExit = 1,
+    Window = 2,
+    LogEvent = 3,
+    NamedObject = 4,
+    Idle = 5
+};
+DEVICE_ENUM_BOUNDS(WaitTarget, ProcessExit, Idle)
 
 struct WaitForRequest {
     WaitTarget target = WaitTarget::ProcessExit;
@@ -478,6 +485,12 @@ struct GestureSnapshot {
     DEVICE_FIELDS(x, y, down_time_ms, delay_ms)
 };
 
+// Where the stylus touches the screen while it is down, in screen pixels.
+struct StylusSnapshot {
+    std::int32_t x = 0, y = 0;
+    DEVICE_FIELDS(x, y)
+};
+
 struct ScreenRequest {
     std::uint64_t changed_from = 0; // 0: the screen now
     std::uint32_t timeout_ms = 0;
@@ -488,7 +501,8 @@ struct ScreenRequest {
         DisplaySnapshot display;
         std::vector<WindowSnapshot> windows;
         std::optional<GestureSnapshot> gesture;
-        DEVICE_FIELDS(fingerprint, time_ms, display, windows, gesture)
+        std::optional<StylusSnapshot> stylus;
+        DEVICE_FIELDS(fingerprint, time_ms, display, windows, gesture, stylus)
     };
 };
 
@@ -547,6 +561,18 @@ struct ToolStartRequest {
         std::int32_t pid = 0;
         std::string error;
         DEVICE_FIELDS(pid, error)
+    };
+};
+
+// The device tool ends a process as TerminateProcess does: no message reaches it, its windows
+// are destroyed as for any process that ends, and it ends with `exit_code`.
+struct ToolTerminateRequest {
+    std::int32_t pid = 0;
+    std::int32_t exit_code = 1;
+    DEVICE_FIELDS(pid, exit_code)
+    struct Reply {
+        std::string error;
+        DEVICE_FIELDS(error)
     };
 };
 
@@ -968,7 +994,8 @@ constexpr bool may_send(SenderRole role, PeerRole peer) {
     X(Rotate, Tool)                                                                                \
     X(LoadMenu, Program)                                                                           \
     X(Menu, Program)                                                                               \
-    X(OpenForWriting, Program)
+    X(OpenForWriting, Program)                                                                     \
+    X(ToolTerminate, Tool)
 
 enum class RequestId : std::uint16_t {
 #define DEVICE_REQUEST_ID(name, role) name,

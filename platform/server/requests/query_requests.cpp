@@ -1,6 +1,8 @@
 // The device tool's reads of the device's state, now or once a condition holds.
 #include "handlers.h"
 
+#include "../core/device_idle.h"
+
 #include "../../common/text.h"
 #include "../window_manager/window_snapshot.h"
 
@@ -38,6 +40,9 @@ Json status_json(Device& device) {
                        {"taskbar_height", display.taskbar_height},
                        {"menu_bar_height", display.menu_bar_height}};
     json["shell_pid"] = device.shell_pid() != 0 ? Json(device.shell_pid()) : Json(nullptr);
+    json["uptime_ms"] =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - device.started())
+            .count();
     return json;
 }
 
@@ -212,6 +217,15 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
             };
             break;
         }
+        case protocol::WaitTarget::Idle:
+            // Looked at after every change: whatever a program does, its wait is a change.
+            check = [&device]() -> std::optional<Reply> {
+                if (!device_is_idle(device)) {
+                    return std::nullopt;
+                }
+                return Reply{true, "{\"idle\":true}", ""};
+            };
+            break;
         default:
             return Refusal{"unknown wait"};
     }

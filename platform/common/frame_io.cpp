@@ -1,6 +1,5 @@
 #include "frame_io.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

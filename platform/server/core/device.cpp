@@ -26,7 +26,7 @@ using ChildStep = std::function<void(WindowHandle, std::function<void()>)>;
 // the one before has called its continuation.
 void for_each_child(const WindowTree& windows, WindowHandle parent, ChildStep step,
                     std::function<void()> done) {
-    const Window* window = windows.find(parent);
+    const Window* window = windows.inspect(parent);
     auto children = std::make_shared<const std::vector<WindowHandle>>(
         window != nullptr ? window->children : std::vector<WindowHandle>{});
     run_in_sequence(
@@ -132,14 +132,14 @@ void Device::disconnect(Client& client) {
     objects.release_process(pid);
     procedures.end_process(pid);
     for (WindowHandle changed : windows.remove_procedures_of(pid, procedures)) {
-        if (const Window* window = windows.find(changed)) {
+        if (const Window* window = windows.inspect(changed)) {
             log_procedure_change(*window, pid, "process-ended");
         }
     }
     // The process's windows go with it. A procedure another process put on one of them still
     // hears of the end.
     for (WindowHandle handle : windows.windows_of(pid)) {
-        if (windows.find(handle) != nullptr) {
+        if (windows.inspect(handle) != nullptr) {
             destroy_window(handle, [] {});
         }
     }
@@ -267,7 +267,7 @@ void Device::deliver_call(pid_t target, protocol::ProcedureCall call, CallComple
 
 void Device::send_message(WindowHandle handle, std::uint32_t message, std::uint64_t wparam,
                           std::int64_t lparam, protocol::MessageData data, CallCompletion done) {
-    const Window* window = windows.find(handle);
+    const Window* window = windows.inspect(handle);
     if (window == nullptr) {
         done(std::nullopt);
         return;
@@ -312,7 +312,7 @@ void Device::create_window(Window window, std::function<void(WindowHandle, std::
     WindowHandle handle = created.handle;
     send_message(handle, WM_CREATE, 0, 0, {},
                  [this, handle, done](std::optional<protocol::ProcedureResult> result) {
-                     const Window* window = windows.find(handle);
+                     const Window* window = windows.inspect(handle);
                      if (window == nullptr) {
                          done(0, ERROR_INVALID_WINDOW_HANDLE);
                          return;
@@ -322,7 +322,7 @@ void Device::create_window(Window window, std::function<void(WindowHandle, std::
                          return;
                      }
                      send_in_order(*this, first_place_messages(*window), [this, handle, done] {
-                         const Window* window = windows.find(handle);
+                         const Window* window = windows.inspect(handle);
                          if (window == nullptr) {
                              done(0, ERROR_INVALID_WINDOW_HANDLE);
                              return;
@@ -339,14 +339,14 @@ void Device::create_window(Window window, std::function<void(WindowHandle, std::
 // all of them have had it, WM_NCDESTROY, the last message each gets, goes the other way round:
 // children before their parent.
 void Device::destroy_window(WindowHandle handle, std::function<void()> done) {
-    const Window* window = windows.find(handle);
+    const Window* window = windows.inspect(handle);
     if (window == nullptr || window->destroying) {
         done();
         return;
     }
     // The active window is deactivated before it hears of its end, as when it is hidden.
     auto announce = [this, handle, done] {
-        const Window* window = windows.find(handle);
+        const Window* window = windows.inspect(handle);
         if (window == nullptr || window->destroying) {
             done();
             return;
@@ -368,7 +368,7 @@ void Device::announce_destruction(WindowHandle handle, std::function<void()> don
                      for_each_child(
                          windows, handle,
                          [this](WindowHandle child, std::function<void()> next) {
-                             const Window* window = windows.find(child);
+                             const Window* window = windows.inspect(child);
                              if (window == nullptr || window->destroying) {
                                  next(); // gone already, or being destroyed on its own
                                  return;
@@ -396,7 +396,7 @@ void Device::finish_destruction(WindowHandle handle, std::function<void()> done)
     for_each_child(
         windows, handle,
         [this](WindowHandle child, std::function<void()> next) {
-            const Window* window = windows.find(child);
+            const Window* window = windows.inspect(child);
             if (window == nullptr || !window->destroying) {
                 next(); // a child made during WM_DESTROY goes with its parent, unannounced
                 return;
@@ -407,7 +407,7 @@ void Device::finish_destruction(WindowHandle handle, std::function<void()> done)
 }
 
 void Device::forget_window(WindowHandle handle) {
-    const Window* window = windows.find(handle);
+    const Window* window = windows.inspect(handle);
     if (window == nullptr) {
         return;
     }
@@ -420,7 +420,7 @@ void Device::forget_window(WindowHandle handle) {
     }
     std::vector<WindowHandle> subtree = {handle};
     for (std::size_t index = 0; index < subtree.size(); ++index) {
-        if (const Window* member = windows.find(subtree[index])) {
+        if (const Window* member = windows.inspect(subtree[index])) {
             subtree.insert(subtree.end(), member->children.begin(), member->children.end());
         }
     }
@@ -449,7 +449,7 @@ void Device::log_procedure_change(const Window& window, pid_t by, const char* re
 
 WindowHandle Device::taskbar_window() const {
     for (WindowHandle handle : windows.top_level()) {
-        const Window* window = windows.find(handle);
+        const Window* window = windows.inspect(handle);
         if (shell_pid_ != 0 && window->owner_pid == shell_pid_ &&
             window->class_name == taskbar_class_name) {
             return handle;

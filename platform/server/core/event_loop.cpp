@@ -204,21 +204,28 @@ class ReadinessSet {
         epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, fd, &event);
     }
     void remove(int fd) { epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, fd, nullptr); }
-    // With a time-out, after a short look for what is about to come (answer_spin.h).
+    // With a time-out, after a look for what is about to come, if looking has lately paid
+    // (answer_spin.h).
     int wait(std::span<epoll_event> ready, int timeout) {
         int got = 0;
         auto look = [&] {
             got = epoll_wait(epoll_.get(), ready.data(), static_cast<int>(ready.size()), 0);
             return got != 0;
         };
-        if (timeout != 0 && ready_within_spin(look)) {
+        if (timeout == 0) {
+            return epoll_wait(epoll_.get(), ready.data(), static_cast<int>(ready.size()), 0);
+        }
+        if (spin_.look(look)) {
             return got;
         }
-        return epoll_wait(epoll_.get(), ready.data(), static_cast<int>(ready.size()), timeout);
+        got = epoll_wait(epoll_.get(), ready.data(), static_cast<int>(ready.size()), timeout);
+        spin_.ended();
+        return got;
     }
 
   private:
     UniqueFd epoll_;
+    AnswerSpin spin_;
 };
 
 // Watches the connections and processes that are new since the last look.

@@ -24,7 +24,7 @@ void send_in_order(Device& device, std::vector<SentMessage> sends, std::function
 
 void notify_parent(Device& device, WindowHandle control, std::uint32_t code,
                    std::function<void()> done) {
-    const Window* window = device.windows.find(control);
+    const Window* window = device.windows.inspect(control);
     if (window == nullptr || window->parent == 0) {
         done();
         return;

@@ -47,7 +47,7 @@ Rect frame_place(const Display& display, const protocol::DialogTemplate& dialog,
 }
 
 bool has_ended(const Device& device, WindowHandle dialog) {
-    const Window* window = device.windows.find(dialog);
+    const Window* window = device.windows.inspect(dialog);
     const auto* state = window != nullptr ? state_of<DialogState>(*window) : nullptr;
     return state == nullptr || state->result.has_value() || window->destroying;
 }
@@ -83,8 +83,8 @@ void show_dialog(Device& device, WindowHandle dialog, std::function<void()> done
 std::vector<SentMessage> control_creation_messages(const Device& device, WindowHandle dialog,
                                                    FontHandle font) {
     std::vector<SentMessage> sends;
-    for (WindowHandle child : device.windows.find(dialog)->children) {
-        const Window* control = device.windows.find(child);
+    for (WindowHandle child : device.windows.inspect(dialog)->children) {
+        const Window* control = device.windows.inspect(child);
         if (control == nullptr) {
             continue;
         }
@@ -157,7 +157,7 @@ Result<WindowHandle> create_dialog(Device& device, pid_t caller,
     state.procedure = device.procedures.of_process(caller, request.procedure);
     state.pid = caller;
     state.owner = owner;
-    const Window* owner_window = device.windows.find(owner);
+    const Window* owner_window = device.windows.inspect(owner);
     state.disabled_owner = owner_window != nullptr && owner_window->enabled();
     if (dialog.style & DS_SETFONT) {
         state.font = device.fonts.font(dialog.font_name, dialog.point_size);
@@ -196,7 +196,7 @@ void start_dialog(Device& device, WindowHandle dialog, std::int64_t init_param,
                     set_foreground(
                         device, dialog,
                         [&device, dialog, first, show] {
-                            if (device.windows.find(first) != nullptr &&
+                            if (device.windows.inspect(first) != nullptr &&
                                 !has_ended(device, dialog)) {
                                 set_focus(device, first, show);
                             } else {
@@ -257,7 +257,7 @@ void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t resu
     auto destroy = [&device, dialog, done] {
         // The windows the dialog owns (its menu bar, its taskbar button, an open popup) go first.
         for (WindowHandle owned : device.windows.top_level()) {
-            const Window* window = device.windows.find(owned);
+            const Window* window = device.windows.inspect(owned);
             if (window != nullptr && window->owner == dialog) {
                 device.destroy_window(owned, [] {});
             }

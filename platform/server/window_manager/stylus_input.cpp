@@ -20,7 +20,7 @@ std::int64_t pack_point(std::int32_t x, std::int32_t y) {
 
 StylusDelivery deliver(Device& device, WindowHandle target, std::uint32_t message, std::int32_t x,
                        std::int32_t y) {
-    const Window* window = device.windows.find(target);
+    const Window* window = device.windows.inspect(target);
     if (window == nullptr) {
         return {};
     }

@@ -8,7 +8,7 @@
 namespace device::server {
 
 WindowHandle top_level_of(const Device& device, WindowHandle window) {
-    const Window* found = device.windows.find(window);
+    const Window* found = device.windows.inspect(window);
     while (found != nullptr && found->parent != 0) {
         found = device.windows.find(found->parent);
     }
@@ -23,7 +23,7 @@ void set_focus(Device& device, WindowHandle target, std::function<void()> done) 
     }
     device.windows.focus = target;
     std::vector<SentMessage> sends;
-    if (previous != 0 && device.windows.find(previous) != nullptr) {
+    if (previous != 0 && device.windows.inspect(previous) != nullptr) {
         sends.push_back({previous, WM_KILLFOCUS, target, 0});
     }
     if (target != 0) {

@@ -27,7 +27,7 @@ std::uint32_t kind_of(const Window& window) {
 // The siblings of a radio button in its group: from the nearest one at or before it with
 // WS_GROUP up to the next one with WS_GROUP.
 std::vector<WindowHandle> group_of(const Device& device, const Window& button) {
-    const Window* parent = device.windows.find(button.parent);
+    const Window* parent = device.windows.inspect(button.parent);
     if (parent == nullptr) {
         return {button.handle};
     }
@@ -35,7 +35,7 @@ std::vector<WindowHandle> group_of(const Device& device, const Window& button) {
     auto self = std::find(siblings.begin(), siblings.end(), button.handle);
     auto start = self;
     while (start != siblings.begin()) {
-        const Window* candidate = device.windows.find(*start);
+        const Window* candidate = device.windows.inspect(*start);
         if (candidate != nullptr && (candidate->style & WS_GROUP) != 0) {
             break;
         }
@@ -43,7 +43,7 @@ std::vector<WindowHandle> group_of(const Device& device, const Window& button) {
     }
     auto end = self + 1;
     while (end != siblings.end()) {
-        const Window* candidate = device.windows.find(*end);
+        const Window* candidate = device.windows.inspect(*end);
         if (candidate != nullptr && (candidate->style & WS_GROUP) != 0) {
             break;
         }

@@ -61,7 +61,7 @@ template <class State> State* state_of(Device& device, WindowHandle handle) {
     return window != nullptr ? state_of<State>(*window) : nullptr;
 }
 template <class State> const State* state_of(const Device& device, WindowHandle handle) {
-    const Window* window = device.windows.find(handle);
+    const Window* window = device.windows.inspect(handle);
     return window != nullptr ? state_of<State>(*window) : nullptr;
 }
 // The state, made fresh the first time a control needs it.

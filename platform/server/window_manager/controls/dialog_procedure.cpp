@@ -12,12 +12,12 @@
 namespace device::server {
 
 WindowHandle first_tab_stop(const Device& device, WindowHandle dialog) {
-    const Window* frame = device.windows.find(dialog);
+    const Window* frame = device.windows.inspect(dialog);
     if (frame == nullptr) {
         return 0;
     }
     for (WindowHandle child : frame->children) {
-        const Window* window = device.windows.find(child);
+        const Window* window = device.windows.inspect(child);
         if (window != nullptr && window->visible() && window->enabled() &&
             (window->style & WS_TABSTOP) != 0) {
             return child;

@@ -285,14 +285,14 @@ void tap(Device& device, Window& list, std::int64_t lparam, CallCompletion done)
     }
     WindowHandle handle = list.handle;
     set_focus(device, handle, [&device, handle, changed, double_tap, done] {
-        const Window* window = device.windows.find(handle);
+        const Window* window = device.windows.inspect(handle);
         if (window == nullptr) {
             done(answer_with(0));
             return;
         }
         answer_after_notice(device, *window, changed, LBN_SELCHANGE,
                             [&device, handle, double_tap, done](auto result) {
-                                const Window* still = device.windows.find(handle);
+                                const Window* still = device.windows.inspect(handle);
                                 if (still == nullptr) {
                                     done(std::move(result));
                                     return;
@@ -461,7 +461,7 @@ void run_list_box_procedure(Device& device, WindowHandle handle, std::uint32_t m
 protocol::ListBoxContentsRequest::Reply list_box_contents(const Device& device, WindowHandle handle,
                                                           pid_t caller) {
     protocol::ListBoxContentsRequest::Reply contents;
-    const Window* list = device.windows.find(handle);
+    const Window* list = device.windows.inspect(handle);
     if (list == nullptr || list->owner_pid != caller || list->procedures.size() != 1 ||
         builtin_control_of(device, *list) != &list_box_control) {
         return contents;

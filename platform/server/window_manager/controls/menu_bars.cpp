@@ -53,7 +53,7 @@ std::optional<std::size_t> key_index_of(const MenuBarState& state, WindowHandle 
 
 Result<WindowHandle> create_menu_bar(Device& device, pid_t caller,
                                      const protocol::CreateMenuBarRequest& request) {
-    const Window* owner = device.windows.find(request.owner);
+    const Window* owner = device.windows.inspect(request.owner);
     if (owner == nullptr) {
         return Failure{ERROR_INVALID_WINDOW_HANDLE, "the menu bar's owner is no window"};
     }
@@ -102,7 +102,7 @@ Result<WindowHandle> create_menu_bar(Device& device, pid_t caller,
 WindowHandle find_menu_bar(const Device& device, WindowHandle owner) {
     WindowHandle found = 0;
     for (WindowHandle bar : device.windows.all()) {
-        const Window* window = device.windows.find(bar);
+        const Window* window = device.windows.inspect(bar);
         const auto* state = state_of<MenuBarState>(*window);
         if (state != nullptr && state->owner == owner && !window->destroying) {
             found = bar; // handles grow: the last one is the newest
@@ -136,7 +136,7 @@ void press_soft_key(Device& device, WindowHandle bar, std::size_t index,
                           previous_popup->second == state->soft_keys[index].popup;
     close_open_popup(device, bar);
     const SoftKey& key = state->soft_keys[index];
-    const Window* key_window = device.windows.find(key.window);
+    const Window* key_window = device.windows.inspect(key.window);
     if (had_this_popup || key_window == nullptr || !key_window->enabled() ||
         !key_window->visible()) {
         done(); // a second press of a popup's key closes it

@@ -98,8 +98,8 @@ void snapshot_menu_popup(const Device& device, const Window& popup,
 
 void open_menu_popup(Device& device, WindowHandle bar, WindowHandle key_window, WindowHandle owner,
                      MenuHandle menu_handle) {
-    const Window* key = device.windows.find(key_window);
-    const Window* bar_window = device.windows.find(bar);
+    const Window* key = device.windows.inspect(key_window);
+    const Window* bar_window = device.windows.inspect(bar);
     const Menu* menu = device.menus.find(menu_handle);
     if (key == nullptr || bar_window == nullptr || menu == nullptr) {
         return;
@@ -188,7 +188,7 @@ void close_menu_popup(Device& device, std::optional<std::uint32_t> command) {
 
 bool close_menu_popup_for_tap(Device& device, WindowHandle target) {
     const PopupState* state = open_state(device);
-    const Window* tapped = device.windows.find(target);
+    const Window* tapped = device.windows.inspect(target);
     if (state == nullptr || device.windows.is_within(target, device.menus.open_popup) ||
         (tapped != nullptr && tapped->parent == state->bar)) {
         return false; // the popup's own items, and the keys of its bar, which act themselves

@@ -167,7 +167,7 @@ Result<WindowHandle> answer_message_box(Device& device, std::int32_t answer) {
 }
 
 void press_message_box_button(Device& device, WindowHandle button) {
-    const Window* window = device.windows.find(button);
+    const Window* window = device.windows.inspect(button);
     if (window == nullptr) {
         return;
     }

@@ -37,7 +37,7 @@ WindowHandle button_of(const Device& device, WindowHandle dialog) {
 } // namespace
 
 void show_taskbar_button(Device& device, WindowHandle dialog) {
-    const Window* frame = device.windows.find(dialog);
+    const Window* frame = device.windows.inspect(dialog);
     if (frame == nullptr || !frame->visible()) {
         return; // a dialog still being made gets its button when it is shown
     }
@@ -76,7 +76,7 @@ void run_taskbar_button_procedure(Device& device, WindowHandle handle, std::uint
             return;
         case WM_LBUTTONUP: {
             WindowHandle dialog = state->dialog;
-            if (!state->press.take(message) || device.windows.find(dialog) == nullptr) {
+            if (!state->press.take(message) || device.windows.inspect(dialog) == nullptr) {
                 done(answer_with(0));
                 return;
             }

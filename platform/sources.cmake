@@ -7,12 +7,14 @@ set(device_common_sources
   common/list_order.cpp
   common/menu_resources.cpp
   common/resource_file.cpp
+  common/shortcut_file.cpp
   common/text.cpp)
 set(device_client_sources
   client/connection.cpp
   client/device_context.cpp
   client/dialogs.cpp
   client/files.cpp
+  client/files_in_use.cpp
   client/folder_search.cpp
   client/folder_searches.cpp
   client/kernel_objects.cpp

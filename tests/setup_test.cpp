@@ -4,6 +4,7 @@
 // installer refuses.
 #include "device_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -422,8 +423,13 @@ TEST_F(Installation, AReinstallationIsKnownAndTheRemovalTakesItAll) {
         std::uint64_t before = last_sequence();
         EXPECT_EQ(wait_exit(install(package)), 0);
         auto calls = hook_calls(before);
-        ASSERT_FALSE(calls.empty());
-        EXPECT_EQ(calls[0]["arguments"]["previously_installed"], again);
+        auto install_init = std::find_if(calls.begin(), calls.end(), [](const Json& call) {
+            return call["event"] == "setup-call" && call["hook"] == "Install_Init";
+        });
+        ASSERT_NE(install_init, calls.end());
+        EXPECT_EQ((*install_init)["arguments"]["previously_installed"], again);
+        // The installed version goes first, through its removal hooks.
+        EXPECT_EQ(calls.front()["hook"], again ? "Uninstall_Init" : "Install_Init");
     }
     std::string out = devsim_ok({"uninstall", "Probe"});
     EXPECT_EQ(wait_exit(out.empty() ? 0 : std::stoi(out)), 0);

@@ -2,6 +2,7 @@
 // one form every device program reads and writes. Reading in text mode also takes a carriage
 // return before a line feed as part of the line end, as the device's runtime does.
 #include "connection.h"
+#include "files_in_use.h"
 
 #include "../common/device_files.h"
 #include "../programs/device_log.h"
@@ -160,6 +161,11 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
     auto entry = device::find_device_entry(file_system_root(), path);
     if (!entry || (reading && !entry->exists)) {
         errno = ENOENT;
+        return nullptr;
+    }
+    // A file that a running program or a loaded library comes from is not opened for writing.
+    if ((writing || update) && entry->exists && device::client::refused_in_use(path)) {
+        errno = EACCES;
         return nullptr;
     }
     // The server says whether a fault of the device tool's makes the storage fail; a detached

@@ -12,6 +12,7 @@ namespace {
 constexpr std::pair<std::string_view, std::string_view> command_groups[] = {
     {"start", "The device"},
     {"stop", "The device"},
+    {"reboot", "The device"},
     {"status", "The device"},
     {"erase", "The device"},
     {"install", "Files and programs"},

@@ -51,8 +51,9 @@ int main(int argc, char** argv) {
     auto root = [&] { return std::filesystem::absolute(root_text).lexically_normal(); };
 
     devsim::StartOptions start_options;
-    auto* start =
-        app.add_subcommand("start", "create the device if new, start its server and shell");
+    auto* start = app.add_subcommand(
+        "start", "create the device if new, start its server and shell; a device keeps its "
+                 "display profile until it is started with another one");
     start->add_option("--display", start_options.display, "qvga, vga, wqvga or wvga")
         ->check(CLI::IsMember({"qvga", "vga", "wqvga", "wvga"}));
     start->add_flag("--landscape", start_options.landscape, "turn the screen to landscape");
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     start->add_flag("--trace", start_options.trace,
                     "write every request and reply to run/trace.log (also DEVSIM_TRACE=1)");
     start->callback([&] {
+        start_options.landscape_given = start->count("--landscape") > 0;
         start_options.trace = start_options.trace || trace_from_environment();
         result = devsim::start_device(root(), start_options, platform_programs());
     });
@@ -70,6 +72,9 @@ int main(int argc, char** argv) {
     app.add_subcommand("stop", "end every device process and the server")->callback([&] {
         result = devsim::stop_device(root());
     });
+    app.add_subcommand("reboot", "soft reset: every program ends at once, the files stay, the "
+                                 "shell starts again and runs StartUp")
+        ->callback([&] { result = devsim::reboot_device(root()); });
 
     bool json = false;
     auto* status = app.add_subcommand("status", "the device's root, server and display");

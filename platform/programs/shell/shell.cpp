@@ -1,7 +1,11 @@
 // The shell: owns the taskbar window (class "HHTaskBar") and runs its message loop. A
-// stylus-down on the Start button at the taskbar's left end opens the Start menu. The device
-// server can ask it to re-create its taskbar or to stop.
+// stylus-down on the Start button at the taskbar's left end opens the Start menu. Once its
+// taskbar shows, it starts the programs of the StartUp folder's shortcuts, in name order: once
+// for each start of the device. The device server can ask it to re-create its taskbar or to
+// stop.
 #include "shell.h"
+
+#include "program_shortcuts.h"
 
 #include "../../protocol/protocol.h"
 #include "../device_log.h"
@@ -73,6 +77,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     taskbarClass.lpszClassName = TEXT("HHTaskBar");
     if (!RegisterClassW(&taskbarClass) || !RegisterStartMenuClass(instance) || !CreateTaskbar()) {
         return 1;
+    }
+    for (const auto& program : shortcuts_in({startup_folder})) {
+        start_shortcut(program);
     }
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0)) {

@@ -104,7 +104,9 @@ TEST_F(Shell, TheStartMenuListsBothFoldersShortcutsByNameAndATapStartsOne) {
     EXPECT_EQ(row_texts(menu),
               (std::vector<std::string>{"Calendar", "messaging", "Notes 2", "Wide"}));
     for (const char* name : {"Calendar", "Wide"}) {
-        menu = open_start_menu();
+        if (!top_level_window("StartMenu")) {
+            menu = open_start_menu();
+        }
         std::uint64_t before = last_sequence();
         tap_row(*row_with(menu, name));
         Json started = wait_log("process-start", "path=\\Windows\\tmail.exe", before);

@@ -2,7 +2,7 @@
 // reads, each request frame's body decoded as the dispatcher decodes it, each call result's as
 // the server reads it.
 #include "request_decoding.h"
-#include "server/client.h"
+#include "server/core/client.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The log events a device program sends: the bytes before the first zero byte are the event's
 // name, the rest its fields, read as the server reads them and written out as the log writes
 // every entry.
-#include "server/event_log.h"
+#include "server/core/event_log.h"
 
 #include <cstddef>
 #include <cstdint>

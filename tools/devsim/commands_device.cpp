@@ -4,7 +4,7 @@
 #include "display_profile.h"
 
 #include "../../platform/common/text.h"
-#include "../../platform/server/server.h"
+#include "../../platform/server/core/server.h"
 
 #include <nlohmann/json.hpp>
 

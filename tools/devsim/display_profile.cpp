@@ -2,7 +2,7 @@
 
 #include "device_connection.h"
 
-#include "../../platform/server/display.h"
+#include "../../platform/server/core/display.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 // move or write a file, and by the device tool before it pushes one.
 #include "handlers.h"
 
-#include "../files_in_use.h"
+#include "../core/files_in_use.h"
 
 namespace device::server {
 

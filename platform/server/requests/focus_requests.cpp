@@ -1,7 +1,7 @@
 // Requests on the focus, the foreground window and the stylus capture.
 #include "handlers.h"
 
-#include "../window_state_changes.h"
+#include "../window_manager/window_state_changes.h"
 
 namespace device::server {
 

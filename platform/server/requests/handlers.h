@@ -4,7 +4,7 @@
 // before its handler runs (protocol.h).
 #pragma once
 
-#include "../device.h"
+#include "../core/device.h"
 
 #include <functional>
 #include <memory>

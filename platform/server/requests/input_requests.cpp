@@ -3,8 +3,8 @@
 #include "handlers.h"
 
 #include "../../include/shell_constants.h"
-#include "../hardware_keys.h"
-#include "../stylus_input.h"
+#include "../window_manager/hardware_keys.h"
+#include "../window_manager/stylus_input.h"
 #include "tool_time_limit.h"
 
 namespace device::server {

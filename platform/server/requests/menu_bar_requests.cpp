@@ -1,7 +1,7 @@
 // The request that makes a soft-key menu bar.
 #include "handlers.h"
 
-#include "../controls/menu_bars.h"
+#include "../window_manager/controls/menu_bars.h"
 
 namespace device::server {
 

@@ -1,7 +1,7 @@
 // Requests on message boxes: a program opens one, the device tool answers it.
 #include "handlers.h"
 
-#include "../controls/message_boxes.h"
+#include "../window_manager/controls/message_boxes.h"
 
 namespace device::server {
 

@@ -1,7 +1,7 @@
 // Requests that send, post and take messages, and call window procedures wherever they live.
 #include "handlers.h"
 
-#include "../controls/controls.h"
+#include "../window_manager/controls/controls.h"
 #include "tool_time_limit.h"
 
 namespace device::server {

@@ -2,7 +2,7 @@
 #include "handlers.h"
 
 #include "../../common/text.h"
-#include "../window_snapshot.h"
+#include "../window_manager/window_snapshot.h"
 
 #include <memory>
 #include <unistd.h>

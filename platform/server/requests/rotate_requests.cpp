@@ -1,7 +1,7 @@
 // The device tool turns the screen.
 #include "handlers.h"
 
-#include "../display_rotation.h"
+#include "../window_manager/display_rotation.h"
 
 #include <memory>
 

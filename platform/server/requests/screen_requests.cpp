@@ -2,7 +2,7 @@
 // in progress, now or once it differs from what the tool saw last.
 #include "handlers.h"
 
-#include "../window_snapshot.h"
+#include "../window_manager/window_snapshot.h"
 
 namespace device::server {
 

@@ -2,10 +2,10 @@
 // GetScrollInfo and ScrollWindowEx.
 #include "handlers.h"
 
-#include "../geometry.h"
-#include "../scroll_bars.h"
-#include "../standard_scroll_bar.h"
-#include "../window_scrolling.h"
+#include "../core/geometry.h"
+#include "../window_manager/scroll_bars.h"
+#include "../window_manager/standard_scroll_bar.h"
+#include "../window_manager/window_scrolling.h"
 
 namespace device::server {
 

@@ -2,11 +2,11 @@
 // place, visibility, relations and enabled state.
 #include "handlers.h"
 
-#include "../controls/menu_bars.h"
-#include "../dialogs.h"
-#include "../geometry.h"
-#include "../platform_windows.h"
-#include "../window_state_changes.h"
+#include "../window_manager/controls/menu_bars.h"
+#include "../window_manager/dialogs.h"
+#include "../core/geometry.h"
+#include "../core/platform_windows.h"
+#include "../window_manager/window_state_changes.h"
 
 namespace device::server {
 

@@ -1,0 +1,53 @@
+// The request trace, for a person finding out what a peer asked and what it was told: with
+// tracing on (devsim start --trace) the server writes a line to run/trace.log for every request
+// it reads, every reply it gives and every request it refuses, each naming the peer and showing
+// the message's fields by name (message_description.h).
+#pragma once
+
+#include "client.h"
+#include "message_description.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace device::server {
+
+class RequestTrace {
+  public:
+    static constexpr const char* file_name = "trace.log";
+
+    // Off: nothing is written.
+    RequestTrace() = default;
+    // Appends to `file`.
+    explicit RequestTrace(const std::filesystem::path& file);
+
+    bool on() const { return file_.has_value(); }
+
+    template <typename Request>
+    void request(const Client& client, std::string_view name, const Request& message) {
+        if (on()) {
+            write(client, std::string(name) + describe(message));
+        }
+    }
+    template <typename Reply>
+    void reply(const Client& client, std::string_view name, const Reply& message) {
+        if (on()) {
+            write(client, std::string(name) + " -> " + describe(message));
+        }
+    }
+    void refusal(const Client& client, std::string_view name, std::string_view reason);
+
+  private:
+    void write(const Client& client, const std::string& line);
+
+    std::optional<std::ofstream> file_;
+};
+
+// The peer as a line of the trace or the server's log names it: "pid 1234 program" or "the
+// device tool".
+std::string peer_name(const Client& client);
+
+} // namespace device::server

@@ -1,0 +1,132 @@
+// The window tree: every window of every process, its class, text, styles, place, state and
+// the chain of procedures installed on it, bottom (the class's) to top (the one that runs).
+#pragma once
+
+#include "procedures.h"
+
+#include "../../protocol/protocol.h"
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace device::server {
+
+using WindowHandle = std::uint64_t;
+using protocol::Rect;
+
+struct WindowClass {
+    std::u16string name;
+    ProcedureId procedure = 0;
+    std::uint32_t style = 0;
+};
+
+// The parts of a scroll bar, top to bottom.
+enum class ScrollBarPart : std::uint8_t { None, LineUp, PageUp, Thumb, PageDown, LineDown };
+
+// A window's standard vertical scroll bar (WS_VSCROLL). While the stylus drags the thumb,
+// info.track_position is where the thumb stands; otherwise it is the position.
+struct ScrollBarState {
+    protocol::ScrollInfo info;
+    bool visible = false;
+    ScrollBarPart pressed = ScrollBarPart::None; // the part the stylus went down on
+    std::int32_t grab_offset = 0; // a dragged thumb: from its top to where it was taken
+};
+
+struct Window {
+    WindowHandle handle = 0;
+    std::u16string class_name;
+    std::u16string text;
+    std::uint32_t style = 0;
+    std::uint32_t ex_style = 0;
+    std::uint64_t control_id = 0;
+    WindowHandle parent = 0; // 0 for a top-level window
+    WindowHandle owner = 0;
+    Rect rect;           // in the parent's client pixels; screen pixels for a top-level window
+    pid_t owner_pid = 0; // the process whose thread the window belongs to
+    std::vector<ProcedureId> procedures;
+    std::int64_t user_data = 0;
+    std::vector<WindowHandle> children; // in creation order
+    bool destroying = false;            // WM_DESTROY has been sent
+    bool finishing = false;             // WM_NCDESTROY, its last message, is on its way
+    // What the built-in control this window runs keeps of it (see state_of); empty otherwise.
+    std::any control;
+    std::optional<ScrollBarState> vertical_scroll;
+
+    bool visible() const { return (style & WS_VISIBLE) != 0; }
+    bool enabled() const { return (style & WS_DISABLED) == 0; }
+    ProcedureId procedure() const { return procedures.empty() ? 0 : procedures.back(); }
+};
+
+// How deep windows may nest, a top-level window being the first level. Far more than any program
+// needs; it bounds what follows a window's ancestors or descendants (destruction, hit tests, the
+// windows the device tool is shown). CreateWindow past it fails with ERROR_NOT_ENOUGH_MEMORY.
+constexpr std::size_t maximum_window_nesting = 64;
+// How many windows one process may hold, as the desktop system's default quota of window-manager
+// handles: past it CreateWindowExW and DialogBoxIndirectParamW fail with
+// ERROR_NO_MORE_USER_HANDLES, so that one program cannot take all of the server's memory.
+constexpr std::size_t maximum_windows_per_process = 10'000;
+
+class WindowTree {
+  public:
+    // Classes are the registering process's own; the platform's are everyone's (pid 0).
+    bool register_class(pid_t pid, WindowClass window_class);
+    const WindowClass* find_class(pid_t pid, const std::u16string& name) const;
+    void forget_classes(pid_t pid);
+
+    Window& create(Window window);
+    void remove(WindowHandle handle);
+    Window* find(WindowHandle handle);
+    const Window* find(WindowHandle handle) const;
+
+    // FindWindowW: top-level windows of every process, topmost first; a missing criterion
+    // matches any window.
+    WindowHandle find_top_level(const std::optional<std::u16string>& class_name,
+                                const std::optional<std::u16string>& text) const;
+
+    // Puts `procedure` on top of the window's chain, or back to an earlier place in it when it is
+    // already there. Returns the procedure that was on top.
+    ProcedureId set_procedure(Window& window, ProcedureId procedure);
+    // Takes a process's procedures out of every chain, remembering which procedure each one
+    // passed messages on to.
+    std::vector<WindowHandle> remove_procedures_of(pid_t pid, const ProcedureRegistry& registry);
+    // Where a message for an ended procedure on this window goes instead.
+    std::optional<ProcedureId> successor_of_ended(WindowHandle window, ProcedureId ended) const;
+
+    // How many windows the process holds.
+    std::size_t count_of(pid_t pid) const;
+    // 1 for a top-level window, one more for each parent above.
+    std::size_t nesting_of(const Window& window) const;
+    Rect screen_rect(const Window& window) const;
+    // The deepest visible window under a screen point, topmost first, passing over the children
+    // that let taps through to what lies under them.
+    using TapFilter = std::function<bool(const Window&)>;
+    WindowHandle hit_test(std::int32_t x, std::int32_t y, const TapFilter& lets_taps_through) const;
+    std::vector<WindowHandle> top_level() const { return z_order_; }
+    // Every window, oldest (smallest handle) first.
+    std::vector<WindowHandle> all() const;
+    std::vector<WindowHandle> windows_of(pid_t pid) const;
+    void bring_to_top(WindowHandle handle);
+
+    WindowHandle focus = 0;
+    WindowHandle capture = 0;
+    WindowHandle foreground = 0;
+
+  private:
+    WindowHandle hit_test_children(const Window& window, std::int32_t x, std::int32_t y,
+                                   const TapFilter& lets_taps_through) const;
+
+    WindowHandle next_handle_ = 0x10000;
+    std::map<WindowHandle, Window> windows_;
+    std::vector<WindowHandle> z_order_; // top-level windows, bottom first
+    std::map<std::pair<pid_t, std::u16string>, WindowClass> classes_;
+    std::map<std::pair<WindowHandle, ProcedureId>, ProcedureId> ended_successors_;
+    std::map<pid_t, std::size_t> counts_; // windows held, by process
+};
+
+} // namespace device::server

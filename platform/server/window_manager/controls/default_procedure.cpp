@@ -1,0 +1,58 @@
+// DefWindowProcW's handling, which every window's chain ends in: the window's text, and
+// WM_CLOSE destroying the window.
+#include "controls.h"
+
+#include "../../../include/device_constants.h"
+
+#include <algorithm>
+
+namespace device::server {
+
+namespace {
+
+protocol::MessageData text_data(std::u16string text) {
+    protocol::MessageData data;
+    data.text = std::move(text);
+    return data;
+}
+
+} // namespace
+
+void run_default_procedure(Device& device, WindowHandle handle, std::uint32_t message,
+                           std::uint64_t wparam, std::int64_t, protocol::MessageData data,
+                           CallCompletion done) {
+    Window* window = device.windows.find(handle);
+    if (window == nullptr) {
+        done(std::nullopt);
+        return;
+    }
+    switch (message) {
+        case WM_SETTEXT:
+            window->text = data.text.value_or(u"");
+            done(answer_with(1));
+            return;
+        case WM_GETTEXT: {
+            if (wparam == 0) {
+                done(answer_with(0, text_data(u"")));
+                return;
+            }
+            std::u16string text =
+                window->text.substr(0, std::min<std::size_t>(window->text.size(), wparam - 1));
+            auto length = static_cast<std::int64_t>(text.size());
+            done(answer_with(length, text_data(std::move(text))));
+            return;
+        }
+        case WM_GETTEXTLENGTH:
+            done(answer_with(static_cast<std::int64_t>(window->text.size())));
+            return;
+        case WM_CLOSE:
+            device.destroy_window(handle, [done] { done(answer_with(0)); });
+            return;
+        default:
+            done(answer_with(0));
+    }
+}
+
+const ControlDescriptor default_window{u"", false, 0, run_default_procedure, nullptr};
+
+} // namespace device::server

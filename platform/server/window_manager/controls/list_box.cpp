@@ -1,0 +1,308 @@
+// The ListBox class: a column of text items, at most one of them selected. A tap selects the
+// item under it and, with LBS_NOTIFY, tells the parent with LBN_SELCHANGE when the selection
+// changed; a second tap within the double-tap time and distance of the first is a double tap,
+// told with LBN_DBLCLK. The up and down keys move the selection by one item. The LB_ messages
+// answer as desktop Win32's list box does: LB_ERR for an index beyond the items, and while
+// nothing is selected.
+//
+// An LBS_SORT list keeps its items in the device's sorted order (common/list_order.h): a new
+// item goes in with a binary search, before the first item equal to it.
+#include "list_boxes.h"
+
+#include "controls.h"
+
+#include "../../../common/list_order.h"
+#include "../../../include/device_constants.h"
+#include "../../core/message_sequences.h"
+#include "../window_state_changes.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace device::server {
+
+namespace {
+
+// The text a list may hold in all its items, in characters: a list beyond it answers
+// LB_ERRSPACE, so that no program makes the server hold unbounded text.
+constexpr std::size_t list_text_capacity = std::size_t{1} << 24;
+// The most text a list may hold for a program to batch additions to it: what it holds goes back
+// to the program whole.
+constexpr std::size_t batch_contents_limit = std::size_t{1} << 20;
+// The height of an item at 96 dpi: one line of the 8-point font.
+constexpr std::int32_t item_height_at_96_dpi = 13;
+
+struct ListBoxState {
+    device::ListItems items;
+    std::int32_t selected = LB_ERR;
+    std::int32_t top_index = 0;
+    // The last tap that may begin a double tap: when and where (client pixels) it went down.
+    std::optional<TimePoint> last_tap_time;
+    std::int32_t last_tap_x = 0;
+    std::int32_t last_tap_y = 0;
+};
+
+std::int32_t item_height(const Device& device) {
+    return std::max(1, item_height_at_96_dpi * device.settings().display.dpi / 96);
+}
+
+std::int32_t count_of(const ListBoxState& state) {
+    return static_cast<std::int32_t>(state.items.size());
+}
+
+bool holds_index(const ListBoxState& state, std::uint64_t index) {
+    return index < state.items.size();
+}
+
+// How many whole items the list shows at once; at least one.
+std::int32_t visible_rows(const Device& device, const Window& list) {
+    return std::max(1, (list.rect.bottom - list.rect.top) / item_height(device));
+}
+
+void scroll_into_view(const Device& device, const Window& list, ListBoxState& state) {
+    if (state.selected < 0) {
+        return;
+    }
+    std::int32_t rows = visible_rows(device, list);
+    if (state.selected < state.top_index) {
+        state.top_index = state.selected;
+    } else if (state.selected >= state.top_index + rows) {
+        state.top_index = state.selected - rows + 1;
+    }
+}
+
+bool notifies(const Window& list) {
+    return (list.style & LBS_NOTIFY) != 0;
+}
+
+void answer_after_notice(Device& device, const Window& list, bool notice, std::uint32_t code,
+                         CallCompletion done) {
+    if (!notice || !notifies(list)) {
+        done(answer_with(0));
+        return;
+    }
+    notify_parent(device, list.handle, code, [done] { done(answer_with(0)); });
+}
+
+std::int64_t add_item(const Window& list, ListBoxState& state, std::u16string text) {
+    if (state.items.text_size() + text.size() > list_text_capacity ||
+        state.items.size() >= static_cast<std::size_t>(INT32_MAX)) {
+        return LB_ERRSPACE;
+    }
+    std::size_t place =
+        (list.style & LBS_SORT) != 0 ? state.items.sorted_place(text) : state.items.size();
+    auto index = static_cast<std::int32_t>(place);
+    state.items.insert(place, std::move(text));
+    // The selection stays on the item it was on.
+    if (state.selected >= index) {
+        ++state.selected;
+    }
+    return index;
+}
+
+protocol::MessageData text_data(std::u16string text) {
+    protocol::MessageData data;
+    data.text = std::move(text);
+    return data;
+}
+
+// A tap: focus, the item under the stylus selected, and a double tap told when this tap came
+// soon enough after the last one and near enough to it.
+void tap(Device& device, Window& list, std::int64_t lparam, CallCompletion done) {
+    auto point = static_cast<std::uint64_t>(lparam);
+    auto x = static_cast<std::int16_t>(point & 0xFFFF);
+    auto y = static_cast<std::int16_t>((point >> 16) & 0xFFFF);
+    ListBoxState& state = ensure_state<ListBoxState>(list);
+    TimePoint now = device.input.stylus().down_time;
+    bool double_tap = state.last_tap_time &&
+                      now - *state.last_tap_time <= Milliseconds(DOUBLE_TAP_TIME) &&
+                      std::abs(x - state.last_tap_x) <= DOUBLE_TAP_DISTANCE &&
+                      std::abs(y - state.last_tap_y) <= DOUBLE_TAP_DISTANCE;
+    // A double tap ends the pair: a third tap begins a new one.
+    state.last_tap_time = double_tap ? std::nullopt : std::optional<TimePoint>(now);
+    state.last_tap_x = x;
+    state.last_tap_y = y;
+    bool changed = false;
+    if (y >= 0) {
+        std::int64_t index = state.top_index + y / item_height(device);
+        if (index < count_of(state) && index != state.selected) {
+            state.selected = static_cast<std::int32_t>(index);
+            changed = true;
+        }
+    }
+    WindowHandle handle = list.handle;
+    set_focus(device, handle, [&device, handle, changed, double_tap, done] {
+        const Window* window = device.windows.find(handle);
+        if (window == nullptr) {
+            done(answer_with(0));
+            return;
+        }
+        answer_after_notice(device, *window, changed, LBN_SELCHANGE,
+                            [&device, handle, double_tap, done](auto result) {
+                                const Window* still = device.windows.find(handle);
+                                if (still == nullptr) {
+                                    done(std::move(result));
+                                    return;
+                                }
+                                answer_after_notice(device, *still, double_tap, LBN_DBLCLK, done);
+                            });
+    });
+}
+
+void move_selection(Device& device, Window& list, std::int32_t step, CallCompletion done) {
+    ListBoxState& state = ensure_state<ListBoxState>(list);
+    if (state.items.empty()) {
+        done(answer_with(0));
+        return;
+    }
+    std::int32_t next =
+        state.selected < 0 ? 0 : std::clamp(state.selected + step, 0, count_of(state) - 1);
+    bool changed = next != state.selected;
+    state.selected = next;
+    scroll_into_view(device, list, state);
+    answer_after_notice(device, list, changed, LBN_SELCHANGE, std::move(done));
+}
+
+void snapshot_list_box(const Device& device, const Window& list,
+                       protocol::WindowSnapshot& snapshot) {
+    protocol::ListBoxSnapshot shown;
+    if (const auto* state = state_of<ListBoxState>(list)) {
+        shown.items = state->items.in_order();
+        shown.selected = state->selected;
+        shown.top_index = state->top_index;
+    }
+    shown.item_height = item_height(device);
+    snapshot.list_box = std::move(shown);
+}
+
+} // namespace
+
+void run_list_box_procedure(Device& device, WindowHandle handle, std::uint32_t message,
+                            std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
+                            CallCompletion done) {
+    Window* list = device.windows.find(handle);
+    if (list == nullptr) {
+        done(std::nullopt);
+        return;
+    }
+    ListBoxState& state = ensure_state<ListBoxState>(*list);
+    switch (message) {
+        case LB_ADDSTRING:
+            done(answer_with(add_item(*list, state, data.text.value_or(u""))));
+            return;
+        case LB_RESETCONTENT:
+            state.items.clear();
+            state.selected = LB_ERR;
+            state.top_index = 0;
+            done(answer_with(0));
+            return;
+        case LB_SETCURSEL:
+            // -1 takes the selection away and still answers LB_ERR; an index beyond the items
+            // leaves the selection as it was.
+            if (static_cast<std::int32_t>(wparam) == -1) {
+                state.selected = LB_ERR;
+                done(answer_with(LB_ERR));
+                return;
+            }
+            if (!holds_index(state, wparam)) {
+                done(answer_with(LB_ERR));
+                return;
+            }
+            state.selected = static_cast<std::int32_t>(wparam);
+            scroll_into_view(device, *list, state);
+            done(answer_with(state.selected));
+            return;
+        case LB_GETCURSEL:
+            done(answer_with(state.selected));
+            return;
+        case LB_GETTEXT:
+            if (!holds_index(state, wparam)) {
+                done(answer_with(LB_ERR));
+                return;
+            }
+            done(answer_with(static_cast<std::int64_t>(state.items[wparam].size()),
+                             text_data(state.items[wparam])));
+            return;
+        case LB_GETTEXTLEN:
+            done(answer_with(holds_index(state, wparam)
+                                 ? static_cast<std::int64_t>(state.items[wparam].size())
+                                 : LB_ERR));
+            return;
+        case LB_GETCOUNT:
+            done(answer_with(count_of(state)));
+            return;
+        case LB_GETTOPINDEX:
+            done(answer_with(state.top_index));
+            return;
+        case LB_SETTOPINDEX:
+            if (!holds_index(state, wparam) && !(wparam == 0 && state.items.empty())) {
+                done(answer_with(LB_ERR));
+                return;
+            }
+            state.top_index = static_cast<std::int32_t>(wparam);
+            done(answer_with(0));
+            return;
+        case LB_GETITEMHEIGHT:
+            done(answer_with(item_height(device)));
+            return;
+        case WM_LBUTTONDOWN:
+            if (!list->enabled()) {
+                done(answer_with(0));
+                return;
+            }
+            tap(device, *list, lparam, std::move(done));
+            return;
+        case WM_KEYDOWN:
+            if (wparam == VK_UP || wparam == VK_DOWN) {
+                move_selection(device, *list, wparam == VK_UP ? -1 : 1, std::move(done));
+                return;
+            }
+            done(answer_with(0));
+            return;
+        default:
+            run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
+                                  std::move(done));
+    }
+}
+
+protocol::ListBoxContentsRequest::Reply list_box_contents(const Device& device, WindowHandle handle,
+                                                          pid_t caller) {
+    protocol::ListBoxContentsRequest::Reply contents;
+    const Window* list = device.windows.find(handle);
+    if (list == nullptr || list->owner_pid != caller || list->procedures.size() != 1 ||
+        builtin_control_of(device, *list) != &list_box_control) {
+        return contents;
+    }
+    const auto* state = state_of<ListBoxState>(*list);
+    std::size_t held = state != nullptr ? state->items.text_size() : 0;
+    // A list too large to send back whole is added to one message at a time.
+    if (held > batch_contents_limit) {
+        return contents;
+    }
+    contents.batchable = true;
+    contents.sorted = (list->style & LBS_SORT) != 0;
+    if (state != nullptr) {
+        contents.items = state->items.in_order();
+    }
+    contents.room = list_text_capacity - held;
+    return contents;
+}
+
+void add_list_box_items(Device& device, WindowHandle handle, std::vector<std::u16string> texts) {
+    Window* list = device.windows.find(handle);
+    if (list == nullptr || builtin_control_of(device, *list) != &list_box_control) {
+        return;
+    }
+    ListBoxState& state = ensure_state<ListBoxState>(*list);
+    for (auto& text : texts) {
+        add_item(*list, state, std::move(text));
+    }
+}
+
+const ControlDescriptor list_box_control{u"ListBox",           true, 0x0083, run_list_box_procedure,
+                                         snapshot_list_box,
+                                         /*wants_arrows=*/true};
+
+} // namespace device::server

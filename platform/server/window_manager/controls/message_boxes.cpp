@@ -1,0 +1,162 @@
+#include "message_boxes.h"
+
+#include "controls.h"
+
+#include "../../../common/text.h"
+#include "../../../include/device_constants.h"
+
+#include <vector>
+
+namespace device::server {
+
+namespace {
+
+// What the server keeps of an open message box besides its window.
+struct MessageBoxState {
+    std::u16string caption;
+    std::uint32_t style = 0;
+    std::uint64_t owner = 0;
+    std::optional<std::int32_t> answer;
+};
+
+struct ButtonSpec {
+    std::int32_t answer;
+    const char16_t* label;
+};
+
+std::vector<ButtonSpec> buttons_for(std::uint32_t style) {
+    switch (style & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+            return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+        case MB_YESNOCANCEL:
+            return {{IDYES, u"Yes"}, {IDNO, u"No"}, {IDCANCEL, u"Cancel"}};
+        case MB_YESNO:
+            return {{IDYES, u"Yes"}, {IDNO, u"No"}};
+        case MB_RETRYCANCEL:
+            return {{IDRETRY, u"Retry"}, {IDCANCEL, u"Cancel"}};
+        default:
+            return {{IDOK, u"OK"}};
+    }
+}
+
+void close_box(Device& device, WindowHandle box) {
+    Window* window = device.windows.find(box);
+    const auto* state = window != nullptr ? state_of<MessageBoxState>(*window) : nullptr;
+    if (state == nullptr) {
+        return;
+    }
+    Json fields;
+    fields["hwnd"] = box;
+    fields["answer"] = *state->answer;
+    device.log.record("message-box-closed", std::move(fields));
+    window->control.reset(); // answered: the box is no longer open while it goes
+    device.destroy_window(box, [] {});
+}
+
+void snapshot_message_box(const Device&, const Window& box, protocol::WindowSnapshot& snapshot) {
+    if (const auto* state = state_of<MessageBoxState>(box)) {
+        snapshot.message_box =
+            protocol::MessageBoxSnapshot{state->caption, state->style, state->owner};
+    }
+}
+
+} // namespace
+
+// The frame and its buttons run the default procedure: their taps are the device's input
+// handling's, which answers the box.
+const ControlDescriptor message_box_control{u"MessageBox", false, 0, run_default_procedure,
+                                            snapshot_message_box};
+
+WindowHandle open_message_box(Device& device, pid_t caller, WindowHandle owner,
+                              const std::u16string& text, const std::u16string& caption,
+                              std::uint32_t style) {
+    const auto& display = device.settings().display;
+    ProcedureId procedure = device.procedures.of_builtin(message_box_control);
+    Window frame;
+    frame.class_name = message_box_control.class_name;
+    frame.text = text;
+    frame.style = WS_POPUP | WS_VISIBLE;
+    frame.ex_style = WS_EX_TOPMOST;
+    frame.owner = owner;
+    frame.owner_pid = 0;
+    frame.procedures = {procedure};
+    frame.control = MessageBoxState{caption, style, owner, std::nullopt};
+    std::int32_t margin = display.width / 12;
+    std::int32_t height = display.height / 3;
+    std::int32_t top = (display.height - height) / 2;
+    frame.rect = {margin, top, display.width - margin, top + height};
+    Window& created = device.windows.create(std::move(frame));
+    WindowHandle box = created.handle;
+    std::int32_t width = created.rect.right - created.rect.left;
+    auto buttons = buttons_for(style);
+    std::int32_t button_width = width / static_cast<std::int32_t>(buttons.size());
+    std::int32_t button_height = display.taskbar_height;
+    for (std::size_t index = 0; index < buttons.size(); ++index) {
+        Window button;
+        button.class_name = u"Button";
+        button.text = buttons[index].label;
+        button.style = WS_CHILD | WS_VISIBLE;
+        button.parent = box;
+        button.control_id = static_cast<std::uint64_t>(buttons[index].answer);
+        button.owner_pid = 0;
+        button.procedures = {procedure};
+        auto left = static_cast<std::int32_t>(index) * button_width;
+        button.rect = {left, height - button_height, left + button_width, height};
+        device.windows.create(std::move(button));
+    }
+    device.windows.foreground = box;
+    Json fields;
+    fields["hwnd"] = box;
+    fields["pid"] = caller;
+    fields["text"] = to_utf8(text);
+    fields["caption"] = to_utf8(caption);
+    fields["style"] = style;
+    fields["owner"] = owner;
+    device.log.record("message-box", std::move(fields));
+    return box;
+}
+
+std::optional<std::int32_t> take_message_box_answer(Device& device, WindowHandle box) {
+    const auto* state = state_of<MessageBoxState>(device, box);
+    if (state == nullptr) {
+        return IDCANCEL; // closed without an answer, as when its owner went away
+    }
+    if (!state->answer) {
+        return std::nullopt;
+    }
+    std::int32_t answer = *state->answer;
+    close_box(device, box);
+    return answer;
+}
+
+Result<WindowHandle> answer_message_box(Device& device, std::int32_t answer) {
+    auto order = device.windows.top_level();
+    for (auto position = order.rbegin(); position != order.rend(); ++position) {
+        WindowHandle handle = *position;
+        auto* state = state_of<MessageBoxState>(device, handle);
+        if (state == nullptr || state->answer) {
+            continue;
+        }
+        for (const auto& button : buttons_for(state->style)) {
+            if (button.answer == answer) {
+                state->answer = answer;
+                return handle;
+            }
+        }
+        return Failure{ERROR_INVALID_PARAMETER, "the message box has no such button"};
+    }
+    return Failure{ERROR_INVALID_WINDOW_HANDLE, "no message box is open"};
+}
+
+void press_message_box_button(Device& device, WindowHandle button) {
+    const Window* window = device.windows.find(button);
+    if (window == nullptr) {
+        return;
+    }
+    auto* state = state_of<MessageBoxState>(device, window->parent);
+    if (state != nullptr && !state->answer) {
+        state->answer = static_cast<std::int32_t>(window->control_id);
+    }
+}
+
+} // namespace device::server

@@ -1,0 +1,124 @@
+#include "window_state_changes.h"
+
+#include "../core/geometry.h"
+#include "../core/message_words.h"
+
+#include "../../include/device_constants.h"
+
+namespace device::server {
+
+bool is_within(const Device& device, WindowHandle window, WindowHandle ancestor) {
+    for (const Window* found = device.windows.find(window); found != nullptr;
+         found = device.windows.find(found->parent)) {
+        if (found->handle == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+WindowHandle top_level_of(const Device& device, WindowHandle window) {
+    const Window* found = device.windows.find(window);
+    while (found != nullptr && found->parent != 0) {
+        found = device.windows.find(found->parent);
+    }
+    return found != nullptr ? found->handle : 0;
+}
+
+void set_focus(Device& device, WindowHandle target, std::function<void()> done) {
+    WindowHandle previous = device.windows.focus;
+    if (target == previous) {
+        done();
+        return;
+    }
+    device.windows.focus = target;
+    std::vector<SentMessage> sends;
+    if (previous != 0 && device.windows.find(previous) != nullptr) {
+        sends.push_back({previous, WM_KILLFOCUS, target, 0});
+    }
+    if (target != 0) {
+        sends.push_back({target, WM_SETFOCUS, previous, 0});
+    }
+    send_in_order(device, std::move(sends), std::move(done));
+}
+
+void set_foreground(Device& device, WindowHandle window, std::function<void()> done) {
+    WindowHandle target = top_level_of(device, window);
+    WindowHandle previous = device.windows.foreground;
+    if ((window != 0 && target == 0) || target == previous) {
+        done();
+        return;
+    }
+    device.windows.foreground = target;
+    if (target != 0) {
+        device.windows.bring_to_top(target);
+    }
+    std::vector<SentMessage> sends;
+    if (previous != 0 && device.windows.find(previous) != nullptr) {
+        sends.push_back({previous, WM_ACTIVATE, WA_INACTIVE, static_cast<std::int64_t>(target)});
+    }
+    if (target != 0) {
+        sends.push_back({target, WM_ACTIVATE, WA_ACTIVE, static_cast<std::int64_t>(previous)});
+    }
+    send_in_order(device, std::move(sends), std::move(done));
+}
+
+void set_enabled(Device& device, WindowHandle handle, bool enable, std::function<void()> done) {
+    Window* window = device.windows.find(handle);
+    if (window == nullptr || window->enabled() == enable) {
+        done();
+        return;
+    }
+    if (enable) {
+        window->style &= ~WS_DISABLED;
+    } else {
+        window->style |= WS_DISABLED;
+    }
+    auto announce = [&device, handle, enable, done] {
+        send_in_order(device, {{handle, WM_ENABLE, enable ? 1u : 0u, 0}}, done);
+    };
+    // A window that is disabled while it or one of its children has the focus loses it.
+    if (!enable && is_within(device, device.windows.focus, handle)) {
+        set_focus(device, 0, announce);
+    } else {
+        announce();
+    }
+}
+
+void move_window(Device& device, WindowHandle handle, Rect place, bool move, bool resize,
+                 std::function<void()> done) {
+    Window* window = device.windows.find(handle);
+    if (window == nullptr) {
+        done();
+        return;
+    }
+    Rect old = window->rect;
+    std::int32_t width = width_of(resize ? place : old);
+    std::int32_t height = height_of(resize ? place : old);
+    std::int32_t left = move ? place.left : old.left;
+    std::int32_t top = move ? place.top : old.top;
+    window->rect = rect_at(left, top, width, height);
+    std::vector<SentMessage> sends;
+    if (left != old.left || top != old.top) {
+        sends.push_back(
+            {handle, WM_MOVE, 0,
+             pack_words(static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top))});
+    }
+    if (width != width_of(old) || height != height_of(old)) {
+        sends.push_back(
+            {handle, WM_SIZE, 0,
+             pack_words(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height))});
+    }
+    send_in_order(device, std::move(sends), std::move(done));
+}
+
+std::vector<SentMessage> first_place_messages(const Window& window) {
+    const Rect& place = window.rect;
+    auto size = pack_words(static_cast<std::uint32_t>(width_of(place)),
+                           static_cast<std::uint32_t>(height_of(place)));
+    auto origin =
+        pack_words(static_cast<std::uint32_t>(place.left), static_cast<std::uint32_t>(place.top));
+    return {{window.handle, WM_SIZE, SIZE_RESTORED, size}, {window.handle, WM_MOVE, 0, origin}};
+}
+
+} // namespace device::server

@@ -1,0 +1,136 @@
+// The renderer in-process, on window trees made for the case: the scroll bar's thumb follows its
+// position, the tap-and-hold ring lights up with the hold, a popup shows its highlighted item,
+// hidden windows stay undrawn.
+#include "picture.h"
+
+#include "../../tools/devsim/screen/screen_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace devsim::screen {
+namespace {
+
+using tapdock::testing::Picture;
+using tapdock::testing::Pixel;
+
+Screen qvga_screen() {
+    Screen screen;
+    screen.display = {240, 320, 96, 26, 26, false};
+    return screen;
+}
+
+WindowSnapshot window_at(const char16_t* class_name, device::protocol::Rect rect) {
+    WindowSnapshot window;
+    window.class_name = class_name;
+    window.rect = rect;
+    window.visible = true;
+    return window;
+}
+
+Picture drawn(const Screen& screen) {
+    auto png = render_png(screen, 1);
+    EXPECT_TRUE(png) << (png ? "" : png.failure().message);
+    auto file = std::filesystem::temp_directory_path() /
+                ("screen-renderer-" + std::to_string(getpid()) + ".png");
+    std::ofstream(file, std::ios::binary) << (png ? *png : std::string());
+    auto picture = tapdock::testing::read_picture(file);
+    std::filesystem::remove(file);
+    EXPECT_TRUE(picture);
+    return picture.value_or(Picture{});
+}
+
+bool is_white(Pixel pixel) {
+    return pixel.red == 255 && pixel.green == 255 && pixel.blue == 255;
+}
+bool is_red(Pixel pixel) {
+    return pixel.red > 200 && pixel.green < 100 && pixel.blue < 100;
+}
+
+TEST(ScreenRenderer, ScrollBarThumbFollowsItsPosition) {
+    struct Case {
+        const char* what;
+        std::int32_t position;
+        bool visible;
+        bool thumb_at_top, thumb_at_bottom;
+    };
+    const Case cases[] = {
+        {"at the start", 0, true, true, false},
+        {"at the end", 50, true, false, true},
+        {"past the end, held at it", 500, true, false, true},
+        {"hidden", 0, false, false, false},
+    };
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(expected.what);
+        Screen screen = qvga_screen();
+        WindowSnapshot dialog = window_at(u"Dialog", {0, 26, 240, 294});
+        dialog.vertical_scroll =
+            device::protocol::ScrollBarSnapshot{0, 99, 50, expected.position, expected.visible};
+        screen.windows.push_back(dialog);
+        Picture picture = drawn(screen);
+        // The thumb covers half the track, the half its position says.
+        Pixel near_top = picture.at(233, 60), near_bottom = picture.at(233, 280);
+        EXPECT_EQ(near_top.blue > near_top.red + 20, expected.thumb_at_top);
+        EXPECT_EQ(near_bottom.blue > near_bottom.red + 20, expected.thumb_at_bottom);
+    }
+}
+
+TEST(ScreenRenderer, HoldRingLightsUpOverTheDelay) {
+    struct Case {
+        std::int64_t elapsed_ms;
+        int lit;
+    };
+    const Case cases[] = {{-5, 0},  {0, 0},   {49, 0},  {50, 1},
+                          {200, 4}, {399, 7}, {400, 8}, {900, 8}};
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(expected.elapsed_ms);
+        EXPECT_EQ(lit_hold_dots(expected.elapsed_ms, 400), expected.lit);
+        Screen screen = qvga_screen();
+        screen.gesture = device::protocol::GestureSnapshot{100, 150, 1000, 400};
+        screen.time_ms = 1000 + expected.elapsed_ms;
+        Picture picture = drawn(screen);
+        // The first dot stands straight above the stylus, the fifth straight below.
+        EXPECT_EQ(is_red(picture.at(100, 138)), expected.lit >= 1);
+        EXPECT_EQ(is_red(picture.at(100, 162)), expected.lit >= 5);
+    }
+}
+
+// The item the keys have reached stands on the selection's colour, the others on the popup's.
+TEST(ScreenRenderer, PopupShowsItsHighlightedItem) {
+    for (std::int32_t highlighted : {0, 1}) {
+        Screen screen = qvga_screen();
+        WindowSnapshot popup = window_at(u"MenuPopup", {100, 100, 200, 152});
+        popup.children.push_back(window_at(u"MenuItem", {100, 100, 200, 126}));
+        popup.children.push_back(window_at(u"MenuItem", {100, 126, 200, 152}));
+        popup.menu_popup = device::protocol::MenuPopupSnapshot{};
+        popup.menu_popup->highlighted = highlighted;
+        screen.windows.push_back(popup);
+        Picture picture = drawn(screen);
+        auto is_selection = [](Pixel pixel) {
+            return pixel.red == 0x31 && pixel.green == 0x6A && pixel.blue == 0xC5;
+        };
+        EXPECT_EQ(is_selection(picture.at(190, 113)), highlighted == 0);
+        EXPECT_EQ(is_selection(picture.at(190, 139)), highlighted == 1);
+    }
+}
+
+TEST(ScreenRenderer, HiddenWindowsAndTheirChildrenAreNotDrawn) {
+    Screen screen = qvga_screen();
+    WindowSnapshot popup = window_at(u"MenuPopup", {100, 100, 200, 200});
+    popup.children.push_back(window_at(u"MenuItem", {100, 100, 200, 126}));
+    popup.visible = false;
+    screen.windows.push_back(popup);
+    WindowSnapshot shown = window_at(u"Dialog", {0, 250, 240, 294});
+    shown.children.push_back(window_at(u"Button", {10, 260, 80, 284}));
+    shown.children.back().visible = false;
+    screen.windows.push_back(shown);
+    Picture picture = drawn(screen);
+    // The desktop shows where the hidden popup would be; the dialog is white where its hidden
+    // button would be.
+    EXPECT_FALSE(is_white(picture.at(150, 150)));
+    EXPECT_TRUE(is_white(picture.at(45, 272)));
+}
+
+} // namespace
+} // namespace devsim::screen

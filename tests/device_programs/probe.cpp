@@ -237,8 +237,8 @@ int TryFileOperations(const std::u16string& Path) {
         MoveFileW(Moved.c_str(), Path.c_str());
     }
     DWORD DeleteError = ErrorOf(DeleteFileW(Path.c_str()));
-    device::programs::log_event("probe-file-ops",
-                                {{"write", WriteError}, {"move", MoveError}, {"delete", DeleteError}});
+    device::programs::log_event(
+        "probe-file-ops", {{"write", WriteError}, {"move", MoveError}, {"delete", DeleteError}});
     return 0;
 }
 

@@ -124,7 +124,8 @@ TEST_F(Shell, TheStartMenuListsBothFoldersShortcutsByNameAndATapStartsOne) {
 
 // Forty programs on each screen: the menu stays on the screen, pages through them with its
 // arrows, and every one of them can be tapped.
-class StartMenuScreens : public Shell, public ::testing::WithParamInterface<std::vector<std::string>> {
+class StartMenuScreens : public Shell,
+                         public ::testing::WithParamInterface<std::vector<std::string>> {
   protected:
     std::vector<std::string> start_options() const override { return GetParam(); }
 };
@@ -132,10 +133,11 @@ class StartMenuScreens : public Shell, public ::testing::WithParamInterface<std:
 TEST_P(StartMenuScreens, EveryOneOfFortyProgramsIsReachable) {
     std::vector<std::string> names;
     for (int number = 1; number <= 40; ++number) {
-        std::string name = std::string("Program ") + (number < 10 ? "0" : "") +
-                           std::to_string(number);
+        std::string name =
+            std::string("Program ") + (number < 10 ? "0" : "") + std::to_string(number);
         names.push_back(name);
-        write_shortcut(number % 2 == 0 ? "\\Windows\\Start Menu\\Programs" : "\\Windows\\Start Menu",
+        write_shortcut(number % 2 == 0 ? "\\Windows\\Start Menu\\Programs"
+                                       : "\\Windows\\Start Menu",
                        name, "\\Windows\\tmail.exe", "-n " + std::to_string(number));
     }
     Json display = query("status")["display"];
@@ -213,8 +215,8 @@ TEST_F(Shell, TheRebootEndsEveryProgramAtOnceKeepsTheFilesAndRunsStartUpOnceInNa
             started.push_back(start["cmdline"]);
         }
     }
-    EXPECT_EQ(started, (std::vector<std::string>{"wait-event First 1 60000",
-                                                 "wait-event Second 1 60000"}));
+    EXPECT_EQ(started,
+              (std::vector<std::string>{"wait-event First 1 60000", "wait-event Second 1 60000"}));
     EXPECT_TRUE(fs::exists(host_path("\\My Documents\\kept.txt")));
     EXPECT_TRUE(fs::exists(host_path(probe_path)));
 }

@@ -195,8 +195,8 @@ TEST_F(TapdockOnTheDevice, ARemovalDuringTheSavesPauseLeavesNoLauncherWithoutIts
     EXPECT_EQ(wait_exit(settings, 20), 0) << "the settings program's restart is over";
 
     std::vector<int> launchers = running(launcher_path);
-    bool kept = std::find(not_removed.begin(), not_removed.end(), launcher_path) !=
-                not_removed.end();
+    bool kept =
+        std::find(not_removed.begin(), not_removed.end(), launcher_path) != not_removed.end();
     if (launchers.empty()) {
         std::cout << "[ outcome  ] the restart came after the removal: no launcher runs\n";
         EXPECT_FALSE(kept);

@@ -60,13 +60,13 @@ TEST(InstallManifest, TheFilesGoIntoTheInstallFolderAndItsSubfolders) {
 }
 
 TEST(InstallManifest, ShortcutsGoIntoTheStartMenusAndStartUpFoldersToFilesOfTheInstallFolder) {
-    auto read = read_install_manifest(manifest(
-        app + parm("NumFiles", "1") + parm("NumShortcuts", "3"),
-        folder("%InstallDir%", extract("a.exe", "a")) +
-            folder("%CE11%", shortcut("Tapdock.lnk", "%InstallDir%\\a.exe")) +
-            folder("%CE17%\\Games", "<characteristic type=\"MakeDir\"/>" +
-                                          shortcut("Game.lnk", "%InstallDir%\\a.exe")) +
-            folder("%CE4%", shortcut("Tapdock.lnk", "\\Program Files\\Tapdock\\a.exe"))));
+    auto read = read_install_manifest(
+        manifest(app + parm("NumFiles", "1") + parm("NumShortcuts", "3"),
+                 folder("%InstallDir%", extract("a.exe", "a")) +
+                     folder("%CE11%", shortcut("Tapdock.lnk", "%InstallDir%\\a.exe")) +
+                     folder("%CE17%\\Games", "<characteristic type=\"MakeDir\"/>" +
+                                                 shortcut("Game.lnk", "%InstallDir%\\a.exe")) +
+                     folder("%CE4%", shortcut("Tapdock.lnk", "\\Program Files\\Tapdock\\a.exe"))));
     ASSERT_TRUE(read) << read.failure().message;
     EXPECT_EQ(read->folders, std::vector<std::u16string>{u"\\Program Files\\Tapdock"})
         << "the device's folders are not the installation's";

@@ -112,10 +112,9 @@ int install_package(const DeviceFiles& files, const std::u16string& package) {
     auto previous = files.read(record_path(manifest.application), 1u << 20);
     bool previously_installed = previous.ok();
     if (previously_installed) {
-        int removed =
-            remove_application(files, manifest.application,
-                               u"Removing the installed " + manifest.application +
-                                   u" before installing it again");
+        int removed = remove_application(files, manifest.application,
+                                         u"Removing the installed " + manifest.application +
+                                             u" before installing it again");
         if (removed != 0) {
             return refuse(action, "the installed " + to_utf8(manifest.application) +
                                       " could not be removed");

@@ -22,8 +22,8 @@ HWND StartMenuWindow;
 // What the open menu shows: its programs, the first one in view, and its rows.
 struct MenuRows {
     std::vector<ProgramShortcut> programs;
-    int top = 0;        // the first program in view
-    int slots = 0;      // the program rows in view
+    int top = 0;         // the first program in view
+    int slots = 0;       // the program rows in view
     bool arrows = false; // the list is longer than the menu: rows of arrows above and below
     int row_height = 0;
 };
@@ -54,10 +54,10 @@ void ShowRows() {
         SetWindowTextW(RowWindow(first_slot + slot),
                        program < ProgramCount() ? Rows.programs[program].name.c_str() : u"");
     }
-    device::programs::log_event("start-menu-shown", {{"top", Rows.top},
-                                                     {"shown", std::min(Rows.slots,
-                                                                        ProgramCount() - Rows.top)},
-                                                     {"programs", ProgramCount()}});
+    device::programs::log_event("start-menu-shown",
+                                {{"top", Rows.top},
+                                 {"shown", std::min(Rows.slots, ProgramCount() - Rows.top)},
+                                 {"programs", ProgramCount()}});
 }
 
 void ScrollBy(int programs) {
@@ -142,10 +142,9 @@ void OpenStartMenu(HWND taskbar) {
     Rows.arrows = ProgramCount() > room && room >= 3;
     Rows.slots = Rows.arrows ? room - 2 : std::clamp(ProgramCount(), 1, room);
     int width = (bar.right - bar.left) * 2 / 3;
-    StartMenuWindow = CreateWindowExW(WS_EX_TOPMOST, TEXT("StartMenu"), TEXT("Start"),
-                                      WS_POPUP | WS_VISIBLE, 0, bar.bottom, width,
-                                      MenuRowCount() * Rows.row_height, nullptr, nullptr,
-                                      MenuInstance, nullptr);
+    StartMenuWindow = CreateWindowExW(
+        WS_EX_TOPMOST, TEXT("StartMenu"), TEXT("Start"), WS_POPUP | WS_VISIBLE, 0, bar.bottom,
+        width, MenuRowCount() * Rows.row_height, nullptr, nullptr, MenuInstance, nullptr);
     if (StartMenuWindow != nullptr) {
         CreateRows(width);
         ShowRows();

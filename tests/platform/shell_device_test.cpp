@@ -74,6 +74,16 @@ class Shell : public DeviceTest {
         return start_menu();
     }
 
+    // A program's writing, moving and deleting of the file each end with this last error.
+    void expect_file_operations_end_with(const std::string& file, int error) const {
+        std::uint64_t before = last_sequence();
+        EXPECT_EQ(wait_exit(run(probe_path, "file-ops " + file)), 0);
+        Json done = wait_log("probe-file-ops", "", before);
+        for (const char* operation : {"write", "move", "delete"}) {
+            EXPECT_EQ(done[operation], error) << file << " " << operation;
+        }
+    }
+
     std::vector<Json> events_after(std::uint64_t after, const std::string& event) const {
         std::vector<Json> found;
         for (const auto& entry : log()) {
@@ -221,6 +231,31 @@ TEST_F(Shell, TheRebootEndsEveryProgramAtOnceKeepsTheFilesAndRunsStartUpOnceInNa
     EXPECT_TRUE(fs::exists(host_path(probe_path)));
 }
 
+TEST_F(Shell, AShellStartedFromStartUpDoesNotRunStartUpAgain) {
+    install_package();
+    write_shortcut("\\Windows\\StartUp", "0 shell", "\\Windows\\shell32.exe");
+    write_shortcut("\\Windows\\StartUp", "1 probe", probe_path, "wait-event Never 1 60000");
+    std::uint64_t before = last_sequence();
+    devsim_ok({"reboot"});
+    int first_shell = shell_pid();
+    Json second = wait_log("process-start", "parent=" + std::to_string(first_shell), before);
+    ASSERT_TRUE(second.is_object());
+    ASSERT_EQ(second["path"], "\\Windows\\shell32.exe");
+    Json shown =
+        wait_log("window-shown", "pid=" + std::to_string(second["pid"].get<int>()), before);
+    // The second shell answers from its message loop, which it enters after any StartUp run.
+    devsim_ok({"send", std::to_string(shown["hwnd"].get<std::uint64_t>()), "0x8123", "0", "0"});
+    wait_log("process-start", "cmdline=wait-event Never 1 60000", before);
+    int probes = 0;
+    int shells = 0;
+    for (const auto& start : events_after(before, "process-start")) {
+        probes += start["path"] == probe_path ? 1 : 0;
+        shells += start["path"] == "\\Windows\\shell32.exe" ? 1 : 0;
+    }
+    EXPECT_EQ(probes, 1);
+    EXPECT_EQ(shells, 2) << "the device's shell and the one its StartUp started";
+}
+
 // A program's file and a loaded library's file are kept whole while they are in use, and free
 // again once they are not.
 TEST_F(Shell, AFileInUseCannotBeWrittenMovedDeletedOrPushedOnto) {
@@ -247,12 +282,7 @@ TEST_F(Shell, AFileInUseCannotBeWrittenMovedDeletedOrPushedOnto) {
         } else {
             wait_object(entry.event);
         }
-        before = last_sequence();
-        EXPECT_EQ(wait_exit(run(probe_path, std::string("file-ops ") + entry.file)), 0);
-        Json refused = wait_log("probe-file-ops", "", before);
-        EXPECT_EQ(refused["write"], 32) << entry.file;
-        EXPECT_EQ(refused["move"], 32) << entry.file;
-        EXPECT_EQ(refused["delete"], 32) << entry.file;
+        expect_file_operations_end_with(entry.file, 32);
         EXPECT_TRUE(fs::exists(host_path(entry.file))) << entry.file;
         auto pushed = devsim({"push", (test_programs_folder() / "probe.exe").string(), entry.file});
         EXPECT_EQ(pushed.exit_code, 1) << entry.file;
@@ -262,12 +292,7 @@ TEST_F(Shell, AFileInUseCannotBeWrittenMovedDeletedOrPushedOnto) {
 
         devsim_ok({"signal", entry.event});
         EXPECT_EQ(wait_exit(holder), 0);
-        before = last_sequence();
-        EXPECT_EQ(wait_exit(run(probe_path, std::string("file-ops ") + entry.file)), 0);
-        Json done = wait_log("probe-file-ops", "", before);
-        EXPECT_EQ(done["write"], 0) << entry.file;
-        EXPECT_EQ(done["move"], 0) << entry.file;
-        EXPECT_EQ(done["delete"], 0) << entry.file;
+        expect_file_operations_end_with(entry.file, 0);
         EXPECT_FALSE(fs::exists(host_path(entry.file))) << entry.file;
     }
 }

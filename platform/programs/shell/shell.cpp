@@ -75,11 +75,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     taskbarClass.lpfnWndProc = TaskbarProc;
     taskbarClass.hInstance = instance;
     taskbarClass.lpszClassName = TEXT("HHTaskBar");
+    // Only the device's first shell runs StartUp: a shell started from a shortcut there would
+    // otherwise start it again, and itself, without end.
+    bool device_start = FindWindowW(TEXT("HHTaskBar"), nullptr) == nullptr;
     if (!RegisterClassW(&taskbarClass) || !RegisterStartMenuClass(instance) || !CreateTaskbar()) {
         return 1;
     }
-    for (const auto& program : shortcuts_in({startup_folder})) {
-        start_shortcut(program);
+    if (device_start) {
+        for (const auto& program : shortcuts_in({startup_folder})) {
+            start_shortcut(program);
+        }
     }
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0)) {

@@ -82,6 +82,16 @@ class Installation : public DeviceTest {
         return calls;
     }
 
+    // The installation's own hook calls, without the removal of an installed version that
+    // comes before them.
+    std::vector<Json> install_hook_calls(std::uint64_t after) const {
+        auto calls = hook_calls(after);
+        std::erase_if(calls, [](const Json& call) {
+            return call["hook"].get<std::string>().starts_with("Uninstall_");
+        });
+        return calls;
+    }
+
     // The launcher's process, started by the installer, once it has hooked the taskbar.
     Json launcher_started_by(int installer) const {
         Json start = wait_log("process-start", "parent=" + std::to_string(installer));
@@ -304,7 +314,7 @@ TEST_F(Installation, AnInstallFolderWithOrWithoutATrailingBackslashGivesTheSameP
         wait_window("Dialog");
         devsim_ok({"key", "right-soft"});
         EXPECT_EQ(wait_exit(installer), 0) << spelled;
-        auto calls = hook_calls(before);
+        auto calls = install_hook_calls(before);
         ASSERT_EQ(calls.size(), 4u) << spelled;
         std::string given = std::string("\\Program Files\\Tapdock") +
                             (std::string(spelled).ends_with("\\") ? "\\" : "");
@@ -348,7 +358,7 @@ TEST_F(Installation, AnInstallFolderTooLongForTheSettingsPathIsLeftAlone) {
             for (const auto& process : query("ps")) {
                 EXPECT_NE(process["parent"], installer) << "no launcher is started";
             }
-            auto calls = hook_calls(before);
+            auto calls = install_hook_calls(before);
             ASSERT_EQ(calls.size(), 4u);
             EXPECT_EQ(calls[3]["hook"], "Install_Exit");
             EXPECT_EQ(calls[3]["result"], 0);

@@ -106,12 +106,14 @@ LRESULT CALLBACK StartMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
+// The rows, each as wide as the menu less a margin on either side.
 void CreateRows(int width) {
+    int margin = Rows.row_height / 4;
     for (int row = 0; row < MenuRowCount(); ++row) {
         bool arrow = Rows.arrows && (row == 0 || row == MenuRowCount() - 1);
         CreateWindowExW(0, TEXT("Static"), TEXT(""),
-                        WS_CHILD | WS_VISIBLE | (arrow ? SS_CENTER : SS_LEFT), 0,
-                        row * Rows.row_height, width, Rows.row_height, StartMenuWindow,
+                        WS_CHILD | WS_VISIBLE | (arrow ? SS_CENTER : SS_LEFT), margin,
+                        row * Rows.row_height, width - 2 * margin, Rows.row_height, StartMenuWindow,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(first_row_id + row)),
                         MenuInstance, nullptr);
     }
@@ -143,8 +145,8 @@ void OpenStartMenu(HWND taskbar) {
     Rows.slots = Rows.arrows ? room - 2 : std::clamp(ProgramCount(), 1, room);
     int width = (bar.right - bar.left) * 2 / 3;
     StartMenuWindow = CreateWindowExW(
-        WS_EX_TOPMOST, TEXT("StartMenu"), TEXT("Start"), WS_POPUP | WS_VISIBLE, 0, bar.bottom,
-        width, MenuRowCount() * Rows.row_height, nullptr, nullptr, MenuInstance, nullptr);
+        WS_EX_TOPMOST, TEXT("StartMenu"), TEXT(""), WS_POPUP | WS_VISIBLE, 0, bar.bottom, width,
+        MenuRowCount() * Rows.row_height, nullptr, nullptr, MenuInstance, nullptr);
     if (StartMenuWindow != nullptr) {
         CreateRows(width);
         ShowRows();

@@ -3,6 +3,7 @@
 set(device_common_sources
   common/device_files.cpp
   common/dialog_template.cpp
+  common/file_attributes.cpp
   common/frame_io.cpp
   common/list_order.cpp
   common/menu_resources.cpp
@@ -13,8 +14,11 @@ set(device_client_sources
   client/connection.cpp
   client/device_context.cpp
   client/dialogs.cpp
+  client/file_handles.cpp
   client/files.cpp
   client/files_in_use.cpp
+  client/folders.cpp
+  client/found_entries.cpp
   client/folder_search.cpp
   client/folder_searches.cpp
   client/kernel_objects.cpp
@@ -26,6 +30,7 @@ set(device_client_sources
   client/loaded_libraries.cpp
   client/message_box.cpp
   client/messages.cpp
+  client/open_files.cpp
   client/procedure_calls.cpp
   client/program_files.cpp
   client/program_log.cpp

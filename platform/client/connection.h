@@ -6,6 +6,7 @@
 #include "folder_searches.h"
 #include "list_box_batch.h"
 #include "loaded_libraries.h"
+#include "open_files.h"
 
 #include "../common/frame_io.h"
 #include "../common/unique_fd.h"
@@ -62,6 +63,8 @@ class Connection {
     void note_batched_dialog_item(std::uint64_t dialog, std::int32_t id, std::uint64_t window);
     // The program's open FindFirstFileW searches.
     FolderSearches& folder_searches() { return folder_searches_; }
+    // The program's files open with CreateFileW.
+    OpenFiles& open_files() { return open_files_; }
     // The device libraries the program has loaded.
     LoadedLibraries& libraries() { return libraries_; }
 
@@ -78,6 +81,7 @@ class Connection {
     FrameReader reader_;
     protocol::HelloRequest::Reply session_;
     FolderSearches folder_searches_;
+    OpenFiles open_files_;
     LoadedLibraries libraries_;
     ListBoxBatch list_box_batch_;
 };

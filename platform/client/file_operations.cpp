@@ -2,9 +2,9 @@
 // the device's object store makes it: the moved file's contents reach the disk before its new
 // name does, and the folder's change right after, so that a power cut leaves the old or the new
 // file and never a new name on missing contents.
-#include "connection.h"
+#include "found_entries.h"
 
-#include "../common/device_files.h"
+#include "../common/text.h"
 #include "files_in_use.h"
 
 #include <windows.h>
@@ -15,50 +15,12 @@
 #include <sys/stat.h>
 #include <variant>
 
+using device::client::error_of;
+using device::client::fail;
+using device::client::FoundEntry;
+using device::client::look_up;
+
 namespace {
-
-struct FoundEntry {
-    device::DeviceEntry entry;
-    struct stat info {};
-};
-
-// The entry of a device path, or the error to report for it.
-std::variant<FoundEntry, DWORD> look_up(LPCWSTR path) {
-    if (path == nullptr) {
-        return DWORD{ERROR_INVALID_PARAMETER};
-    }
-    auto root =
-        device::DeviceLayout{device::client::Connection::current().session().root}.file_system();
-    auto entry = device::find_device_entry(root, path);
-    if (!entry) {
-        return DWORD{ERROR_PATH_NOT_FOUND};
-    }
-    FoundEntry found{std::move(*entry), {}};
-    if (found.entry.exists && fstatat(found.entry.parent.get(), found.entry.host_name.c_str(),
-                                      &found.info, AT_SYMLINK_NOFOLLOW) != 0) {
-        return DWORD{ERROR_FILE_NOT_FOUND};
-    }
-    return found;
-}
-
-DWORD error_of(int error) {
-    switch (error) {
-        case ENOENT:
-            return ERROR_FILE_NOT_FOUND;
-        case EEXIST:
-        case ENOTEMPTY:
-            return ERROR_ALREADY_EXISTS;
-        case ENOSPC:
-            return ERROR_DISK_FULL;
-        default:
-            return ERROR_ACCESS_DENIED;
-    }
-}
-
-BOOL fail(DWORD error) {
-    SetLastError(error);
-    return FALSE;
-}
 
 bool sync_entry(const device::DeviceEntry& entry) {
     device::UniqueFd file(
@@ -82,6 +44,24 @@ BOOL rename_durably(const FoundEntry& source, const FoundEntry& target, bool rep
     return TRUE;
 }
 
+// A move onto the entry's own name, in another spelling or the same: the name takes the new
+// spelling, as the lookup that ignores case found the entry under the old one.
+BOOL rename_in_place(const FoundEntry& entry, LPCWSTR target) {
+    std::u16string_view path(target);
+    std::size_t last = path.find_last_of(u"\\/");
+    std::string spelling =
+        device::to_utf8(last == std::u16string_view::npos ? path : path.substr(last + 1));
+    if (spelling == entry.entry.host_name) {
+        return TRUE;
+    }
+    if (renameat(entry.entry.parent.get(), entry.entry.host_name.c_str(), entry.entry.parent.get(),
+                 spelling.c_str()) != 0) {
+        return fail(error_of(errno));
+    }
+    fsync(entry.entry.parent.get());
+    return TRUE;
+}
+
 } // namespace
 
 BOOL WINAPI DeleteFileW(LPCWSTR path) {
@@ -93,7 +73,8 @@ BOOL WINAPI DeleteFileW(LPCWSTR path) {
     if (!file.entry.exists) {
         return fail(ERROR_FILE_NOT_FOUND);
     }
-    if (S_ISDIR(file.info.st_mode)) {
+    auto records = device::client::attribute_records();
+    if (S_ISDIR(file.info.st_mode) || records.is_read_only(file.info)) {
         return fail(ERROR_ACCESS_DENIED);
     }
     if (device::client::refused_in_use(path)) {
@@ -102,6 +83,7 @@ BOOL WINAPI DeleteFileW(LPCWSTR path) {
     if (unlinkat(file.entry.parent.get(), file.entry.host_name.c_str(), 0) != 0) {
         return fail(error_of(errno));
     }
+    records.forget(file.info);
     return TRUE;
 }
 
@@ -117,6 +99,9 @@ BOOL WINAPI MoveFileW(LPCWSTR existing, LPCWSTR target) {
     const auto& to = std::get<FoundEntry>(destination);
     if (!from.entry.exists) {
         return fail(ERROR_FILE_NOT_FOUND);
+    }
+    if (to.entry.exists && device::identity_of(to.info) == device::identity_of(from.info)) {
+        return rename_in_place(from, target);
     }
     if (to.entry.exists) {
         return fail(ERROR_ALREADY_EXISTS);
@@ -140,7 +125,8 @@ BOOL WINAPI DeleteAndRenameFile(LPCWSTR destination, LPCWSTR source) {
     if (!old_file.entry.exists || !new_file.entry.exists) {
         return fail(ERROR_FILE_NOT_FOUND);
     }
-    if (!S_ISREG(old_file.info.st_mode) || !S_ISREG(new_file.info.st_mode)) {
+    if (!S_ISREG(old_file.info.st_mode) || !S_ISREG(new_file.info.st_mode) ||
+        device::client::attribute_records().is_read_only(old_file.info)) {
         return fail(ERROR_ACCESS_DENIED);
     }
     if (device::client::refused_in_use(destination) || device::client::refused_in_use(source)) {

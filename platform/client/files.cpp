@@ -5,6 +5,7 @@
 #include "files_in_use.h"
 
 #include "../common/device_files.h"
+#include "../common/file_attributes.h"
 #include "../programs/device_log.h"
 #include "../common/text.h"
 
@@ -142,6 +143,15 @@ FILE* writing_stream(int fd, const char* host_mode, device::protocol::FileWriteS
     return stream;
 }
 
+bool is_read_only(const device::DeviceEntry& entry) {
+    struct stat info {};
+    if (fstatat(entry.parent.get(), entry.host_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;
+    }
+    auto root = device::client::Connection::current().session().root;
+    return device::FileAttributeRecords(root).is_read_only(info);
+}
+
 } // namespace
 
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
@@ -161,6 +171,11 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
     auto entry = device::find_device_entry(file_system_root(), path);
     if (!entry || (reading && !entry->exists)) {
         errno = ENOENT;
+        return nullptr;
+    }
+    if ((writing || update) && entry->exists && is_read_only(*entry)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        errno = EACCES;
         return nullptr;
     }
     // A file that a running program or a loaded library comes from is not opened for writing.
@@ -197,6 +212,9 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
         close(fd);
         errno = EISDIR;
         return nullptr;
+    }
+    if (!entry->exists) {
+        device::FileAttributeRecords(connection.session().root).forget(info);
     }
     std::string host_mode = reading     ? (update ? "r+" : "r")
                             : appending ? (update ? "a+" : "a")

@@ -5,6 +5,7 @@
 #include "connection.h"
 
 #include "../common/device_files.h"
+#include "../common/file_attributes.h"
 #include "../common/text.h"
 
 #include <windows.h>
@@ -55,6 +56,7 @@ device::Result<std::vector<FolderEntry>> list_folder(std::u16string_view folder,
         close(folder_fd);
         return device::Failure{ERROR_ACCESS_DENIED, "the folder cannot be read"};
     }
+    auto records = device::FileAttributeRecords(Connection::current().session().root).read_all();
     std::vector<FolderEntry> entries;
     while (dirent* entry = readdir(listing)) {
         std::string_view host_name = entry->d_name;
@@ -69,13 +71,14 @@ device::Result<std::vector<FolderEntry>> list_folder(std::u16string_view folder,
         if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
         }
-        if (S_ISDIR(info.st_mode)) {
-            entries.push_back({std::move(name), FILE_ATTRIBUTE_DIRECTORY});
-        } else if (S_ISREG(info.st_mode)) {
-            bool writable = (info.st_mode & S_IWUSR) != 0;
-            entries.push_back({std::move(name), writable ? std::uint32_t{FILE_ATTRIBUTE_NORMAL}
-                                                         : std::uint32_t{FILE_ATTRIBUTE_READONLY}});
+        if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) {
+            continue;
         }
+        auto kept = records.find(device::identity_of(info));
+        auto attributes = device::FileAttributeRecords::reported(
+            info, kept == records.end() ? std::nullopt : std::optional(kept->second));
+        std::uint64_t size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+        entries.push_back({std::move(name), attributes, size});
     }
     closedir(listing);
     if (entries.empty()) {
@@ -87,6 +90,8 @@ device::Result<std::vector<FolderEntry>> list_folder(std::u16string_view folder,
 void report(const FolderEntry& entry, LPWIN32_FIND_DATAW found) {
     *found = WIN32_FIND_DATAW{};
     found->dwFileAttributes = entry.attributes;
+    found->nFileSizeHigh = static_cast<DWORD>(entry.size >> 32);
+    found->nFileSizeLow = static_cast<DWORD>(entry.size & 0xFFFFFFFFu);
     std::size_t length = std::min<std::size_t>(entry.name.size(), MAX_PATH - 1);
     std::char_traits<char16_t>::copy(found->cFileName, entry.name.data(), length);
     found->cFileName[length] = 0;

@@ -14,6 +14,7 @@ namespace device::client {
 struct FolderEntry {
     std::u16string name;
     std::uint32_t attributes = 0; // FILE_ATTRIBUTE_ flags
+    std::uint64_t size = 0;       // in bytes; 0 for a folder
 };
 
 class FolderSearches {

@@ -59,6 +59,9 @@ BOOL WINAPI PulseEvent(HANDLE event) {
 }
 
 BOOL WINAPI CloseHandle(HANDLE object) {
+    if (Connection::current().open_files().close(handle_value(object))) {
+        return TRUE;
+    }
     auto reply = Connection::current().transact(protocol::CloseHandleRequest{handle_value(object)});
     if (reply.error != 0) {
         SetLastError(reply.error);

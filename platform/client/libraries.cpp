@@ -64,8 +64,12 @@ EntryPoint entry_point_of(const device::client::ModuleDescriptor* module) {
 } // namespace
 
 HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
-    if (fileName == nullptr || *fileName == 0) {
+    if (fileName == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (*fileName == 0) {
+        SetLastError(ERROR_MOD_NOT_FOUND); // an empty name names no file
         return nullptr;
     }
     std::uint32_t error = ERROR_MOD_NOT_FOUND;
@@ -102,6 +106,12 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
 FARPROC WINAPI GetProcAddressW(HMODULE module, LPCWSTR procName) {
     auto* descriptor = reinterpret_cast<device::client::ModuleDescriptor*>(module);
     auto& libraries = Connection::current().libraries();
+    if (procName != nullptr &&
+        (module == nullptr || descriptor == device::client::program_module())) {
+        // The program itself exports nothing.
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
     if (procName == nullptr || !libraries.holds(descriptor)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;

@@ -31,7 +31,11 @@ ModuleDescriptor* module_of(HMODULE module) {
 
 DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
     auto* descriptor = device::client::module_of(module);
-    if (fileName == nullptr || size == 0) {
+    if (size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER); // no room even for the terminator
+        return 0;
+    }
+    if (fileName == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -53,7 +57,7 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
     if (moduleName == nullptr) {
         return device::client::module_handle(device::client::program_module());
     }
-    SetLastError(ERROR_FILE_NOT_FOUND);
+    SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
 }
 

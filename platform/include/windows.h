@@ -135,6 +135,27 @@ BOOL WINAPI DeleteFileW(LPCWSTR path);
 BOOL WINAPI MoveFileW(LPCWSTR existing, LPCWSTR target);
 BOOL WINAPI DeleteAndRenameFile(LPCWSTR destination, LPCWSTR source);
 
+// Reading and writing files through handles, closed with CloseHandle. The attributes are the
+// device's own: a read-only file refuses writing and deletion whoever runs the device.
+HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode,
+                          LPSECURITY_ATTRIBUTES attributes, DWORD disposition, DWORD flags,
+                          HANDLE templateFile);
+BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read,
+                     LPOVERLAPPED overlapped);
+BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written,
+                      LPOVERLAPPED overlapped);
+DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh);
+DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);
+BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
+BOOL WINAPI RemoveDirectoryW(LPCWSTR path);
+DWORD WINAPI GetFileAttributesW(LPCWSTR path);
+BOOL WINAPI SetFileAttributesW(LPCWSTR path, DWORD attributes);
+#define CreateFile CreateFileW
+#define CreateDirectory CreateDirectoryW
+#define RemoveDirectory RemoveDirectoryW
+#define GetFileAttributes GetFileAttributesW
+#define SetFileAttributes SetFileAttributesW
+
 // The shell's program start.
 BOOL WINAPI ShellExecuteEx(LPSHELLEXECUTEINFO info);
 

@@ -27,9 +27,9 @@
 //   far-windows NAME     makes visible windows at the far ends of the coordinate range, moves
 //                        one further, logs "far-windows-ready" with its client size, and keeps
 //                        them until the named event is set
-//   file-ops PATH        tries to open the file for writing, to move it away (and back) and to
-//                        delete it, and logs "probe-file-ops" with each one's last error (0 for
-//                        done)
+//   file-ops PATH        tries to open the file for writing (_wfopen, then CreateFileW), to move
+//                        it away (and back) and to delete it, and logs "probe-file-ops" with each
+//                        one's last error (0 for done)
 //   hold-library NAME PATH  loads the library at PATH, logs "probe-library-loaded", frees it
 //                        once the named event is set, and logs "probe-library-freed"
 #include "control_event.h"
@@ -231,6 +231,11 @@ int TryFileOperations(const std::u16string& Path) {
     if (Written != NULL) {
         fclose(Written);
     }
+    HANDLE Opened = CreateFileW(Path.c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+    DWORD OpenError = Opened != INVALID_HANDLE_VALUE ? 0 : GetLastError();
+    if (Opened != INVALID_HANDLE_VALUE) {
+        CloseHandle(Opened);
+    }
     std::u16string Moved = Path + u".moved";
     DWORD MoveError = ErrorOf(MoveFileW(Path.c_str(), Moved.c_str()));
     if (MoveError == 0) {
@@ -238,7 +243,8 @@ int TryFileOperations(const std::u16string& Path) {
     }
     DWORD DeleteError = ErrorOf(DeleteFileW(Path.c_str()));
     device::programs::log_event(
-        "probe-file-ops", {{"write", WriteError}, {"move", MoveError}, {"delete", DeleteError}});
+        "probe-file-ops",
+        {{"write", WriteError}, {"open", OpenError}, {"move", MoveError}, {"delete", DeleteError}});
     return 0;
 }
 

@@ -79,7 +79,7 @@ class Shell : public DeviceTest {
         std::uint64_t before = last_sequence();
         EXPECT_EQ(wait_exit(run(probe_path, "file-ops " + file)), 0);
         Json done = wait_log("probe-file-ops", "", before);
-        for (const char* operation : {"write", "move", "delete"}) {
+        for (const char* operation : {"write", "open", "move", "delete"}) {
             EXPECT_EQ(done[operation], error) << file << " " << operation;
         }
     }

@@ -129,7 +129,7 @@ TEST_F(DeviceFiles, FolderSearchListsTheFoldersOwnEntriesOnly) {
     fs::create_directories(file_system_ / "Windows" / "Fonts");
     fs::create_directories(file_system_ / "Empty");
     std::ofstream(file_system_ / "Windows" / "notes.TXT") << "notes";
-    constexpr DWORD folder = FILE_ATTRIBUTE_DIRECTORY, file = FILE_ATTRIBUTE_NORMAL;
+    constexpr DWORD folder = FILE_ATTRIBUTE_DIRECTORY, file = FILE_ATTRIBUTE_ARCHIVE;
     const struct {
         std::u16string pattern;
         Listing expected;

@@ -1,0 +1,56 @@
+#include "found_entries.h"
+
+#include "connection.h"
+
+#include <cerrno>
+#include <fcntl.h>
+
+namespace device::client {
+
+std::variant<FoundEntry, DWORD> look_up(LPCWSTR path) {
+    if (path == nullptr) {
+        return DWORD{ERROR_INVALID_PARAMETER};
+    }
+    auto root = DeviceLayout{Connection::current().session().root}.file_system();
+    auto entry = find_device_entry(root, path);
+    if (!entry) {
+        return DWORD{entry.failure().code == ERROR_INVALID_NAME ? ERROR_INVALID_NAME
+                                                                : ERROR_PATH_NOT_FOUND};
+    }
+    FoundEntry found{std::move(*entry), {}};
+    if (found.entry.exists && !restat(found)) {
+        return DWORD{ERROR_FILE_NOT_FOUND};
+    }
+    return found;
+}
+
+bool restat(FoundEntry& found) {
+    return fstatat(found.entry.parent.get(), found.entry.host_name.c_str(), &found.info,
+                   AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+FileAttributeRecords attribute_records() {
+    return FileAttributeRecords(Connection::current().session().root);
+}
+
+BOOL fail(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
+DWORD error_of(int error) {
+    switch (error) {
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case EEXIST:
+            return ERROR_ALREADY_EXISTS;
+        case ENOTEMPTY:
+            return ERROR_DIR_NOT_EMPTY;
+        case ENOSPC:
+            return ERROR_DISK_FULL;
+        default:
+            return ERROR_ACCESS_DENIED;
+    }
+}
+
+} // namespace device::client

@@ -1,0 +1,120 @@
+// Dialogs and menus: a dialog from a template of the program's resources, the order of the
+// messages its procedure gets from creation to its end, and a menu's strings, checks and states.
+#include "report.h"
+
+#include "dialogs_resource.h"
+
+#define ORDER_MAX 160
+
+static WCHAR DialogOrder[ORDER_MAX]; // the messages the dialog procedure got, in order
+
+static void NoteMessage(LPCWSTR name) {
+    if (wcslen(DialogOrder) + wcslen(name) + 2 < ORDER_MAX) {
+        if (DialogOrder[0] != 0) {
+            wcscat(DialogOrder, TEXT(","));
+        }
+        wcscat(DialogOrder, name);
+    }
+}
+
+static INT_PTR CALLBACK ProbeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            NoteMessage(TEXT("initdialog"));
+            ReportNumber(TEXT("dialogs.init_parameter"), (LONG)lParam);
+            ReportNumber(TEXT("dialogs.edit_found"), GetDlgItem(dialog, IDC_PROBE_EDIT) != NULL);
+            ReportNumber(TEXT("dialogs.edit_id"), GetDlgCtrlID(GetDlgItem(dialog, IDC_PROBE_EDIT)));
+            ReportNumber(TEXT("dialogs.missing_item"), GetDlgItem(dialog, 999) != NULL);
+            SendDlgItemMessageW(dialog, IDC_PROBE_CHECK, BM_SETCHECK, BST_CHECKED, 0);
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK) {
+                NoteMessage(TEXT("command-ok"));
+                ReportNumber(TEXT("dialogs.focus_on_first_tab_stop"),
+                             GetFocus() == GetDlgItem(dialog, IDC_PROBE_EDIT));
+                ReportNumber(TEXT("dialogs.check_state"),
+                             (LONG)SendDlgItemMessageW(dialog, IDC_PROBE_CHECK, BM_GETCHECK, 0, 0));
+                EndDialog(dialog, 42);
+                NoteMessage(TEXT("ended"));
+            }
+            return TRUE;
+        case WM_DESTROY:
+            NoteMessage(TEXT("destroy"));
+            return FALSE;
+        case WM_NCDESTROY:
+            NoteMessage(TEXT("ncdestroy"));
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+static void ReportDialog(HINSTANCE instance) {
+    HRSRC found = FindResourceW(instance, MAKEINTRESOURCE(IDD_PROBE), RT_DIALOG);
+    LPCDLGTEMPLATE dialogTemplate = NULL;
+    if (found != NULL) {
+        dialogTemplate = (LPCDLGTEMPLATE)LockResource(LoadResource(instance, found));
+    }
+    ReportNumber(TEXT("dialogs.template_found"), dialogTemplate != NULL);
+    if (dialogTemplate == NULL) {
+        return;
+    }
+    ReportNumber(TEXT("dialogs.result"),
+                 (LONG)DialogBoxIndirectParamW(instance, dialogTemplate, NULL, ProbeDialogProc, 7));
+    ReportText(TEXT("dialogs.order"), DialogOrder);
+}
+
+static void ReportMenu(HINSTANCE instance) {
+    HMENU menu = LoadMenuW(instance, MAKEINTRESOURCE(IDR_PROBE_MENU));
+    HMENU popup;
+    WCHAR text[32];
+    MENUITEMINFOW info = {};
+    ReportNumber(TEXT("menus.loaded"), menu != NULL);
+    popup = GetSubMenu(menu, 0);
+    ReportNumber(TEXT("menus.popup"), popup != NULL);
+    ReportNumber(TEXT("menus.popup_past_end"), GetSubMenu(menu, 5) != NULL);
+    ReportNumber(TEXT("menus.string_by_command"),
+                 GetMenuStringW(popup, IDM_SAVE, text, 32, MF_BYCOMMAND));
+    ReportText(TEXT("menus.string_by_command_text"), text);
+    ReportNumber(TEXT("menus.string_by_position"),
+                 GetMenuStringW(popup, 3, text, 32, MF_BYPOSITION));
+    ReportText(TEXT("menus.string_by_position_text"), text);
+    ReportNumber(TEXT("menus.string_top"), GetMenuStringW(menu, 0, text, 32, MF_BYPOSITION));
+    ReportText(TEXT("menus.string_top_text"), text);
+    ReportNumber(TEXT("menus.check_first"),
+                 (LONG)CheckMenuItem(popup, IDM_OPEN, MF_BYCOMMAND | MF_CHECKED));
+    ReportNumber(TEXT("menus.check_again"),
+                 (LONG)CheckMenuItem(popup, IDM_OPEN, MF_BYCOMMAND | MF_UNCHECKED));
+    ReportNumber(TEXT("menus.check_missing"),
+                 (LONG)CheckMenuItem(popup, 999, MF_BYCOMMAND | MF_CHECKED));
+    ReportNumber(TEXT("menus.enable_grayed"),
+                 (LONG)EnableMenuItem(popup, IDM_SAVE, MF_BYCOMMAND | MF_ENABLED));
+    ReportNumber(TEXT("menus.enable_again"),
+                 (LONG)EnableMenuItem(popup, IDM_SAVE, MF_BYCOMMAND | MF_GRAYED));
+    ReportNumber(TEXT("menus.enable_missing"),
+                 (LONG)EnableMenuItem(popup, 999, MF_BYCOMMAND | MF_GRAYED));
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STATE | MIIM_ID;
+    ReportCall(TEXT("menus.item_info"), GetMenuItemInfoW(popup, IDM_SAVE, FALSE, &info));
+    ReportNumber(TEXT("menus.item_info_state"), (LONG)info.fState);
+    ReportNumber(TEXT("menus.item_info_id"), (LONG)info.wID);
+    info.fMask = MIIM_STATE;
+    info.fState = MFS_CHECKED;
+    ReportCall(TEXT("menus.set_item_info"), SetMenuItemInfoW(popup, IDM_QUIT, FALSE, &info));
+    ReportNumber(TEXT("menus.after_set_check"),
+                 (LONG)CheckMenuItem(popup, IDM_QUIT, MF_BYCOMMAND | MF_UNCHECKED));
+    SetLastError(0);
+    ReportCall(TEXT("menus.item_info_missing"), GetMenuItemInfoW(popup, 999, FALSE, &info));
+    ReportCall(TEXT("menus.destroy"), DestroyMenu(menu));
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
+    if (!OpenReport(commandLine)) {
+        return 1;
+    }
+    ReportDialog(instance);
+    ReportMenu(instance);
+    CloseReport();
+    return 0;
+}

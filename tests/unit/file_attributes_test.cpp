@@ -1,0 +1,205 @@
+// The device's own file attributes and its file calls, in-process on a device folder: a
+// read-only file refuses deletion and writing whoever runs the test (root included), whatever
+// the host's permissions allow; attributes follow a file through a rename.
+#include "device_fixture.h"
+
+#include "client/connection.h"
+#include "common/text.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <unistd.h>
+
+namespace tapdock::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileAttributes : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_.emplace("tapdock-attributes");
+        file_system_ = folder_->path() / "device" / "fs";
+        fs::create_directories(file_system_ / "Temp");
+        std::ofstream(file_system_ / "Temp" / "kept.txt") << "kept";
+        device::protocol::HelloRequest::Reply session;
+        session.module_path = u"\\Windows\\test.exe";
+        session.root = (folder_->path() / "device").string();
+        device::client::Connection::open_detached(session);
+    }
+    std::string contents(const char* name) const {
+        std::ifstream file(file_system_ / "Temp" / name);
+        return std::string((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    }
+    std::optional<TemporaryFolder> folder_;
+    fs::path file_system_;
+};
+
+TEST_F(FileAttributes, ReadOnlyFileSurvivesDeletionAndWritingWhoeverRunsTheDevice) {
+    // The host lets this user write the file (as root it lets anyone): only the device's own
+    // attribute stands in the way.
+    ASSERT_EQ(access((file_system_ / "Temp" / "kept.txt").c_str(), W_OK), 0);
+    ASSERT_TRUE(SetFileAttributesW(u"\\Temp\\kept.txt", FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributesW(u"\\temp\\KEPT.TXT"), DWORD{FILE_ATTRIBUTE_READONLY});
+
+    SetLastError(0);
+    EXPECT_FALSE(DeleteFileW(u"\\Temp\\kept.txt"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    for (const char16_t* mode : {u"w", u"a", u"r+"}) {
+        SCOPED_TRACE(device::to_utf8(mode));
+        SetLastError(0);
+        EXPECT_EQ(_wfopen(u"\\Temp\\kept.txt", mode), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }
+    for (DWORD disposition : {OPEN_EXISTING, OPEN_ALWAYS, CREATE_ALWAYS, TRUNCATE_EXISTING}) {
+        SCOPED_TRACE(disposition);
+        EXPECT_EQ(
+            CreateFileW(u"\\Temp\\kept.txt", GENERIC_WRITE, 0, nullptr, disposition, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }
+    EXPECT_EQ(contents("kept.txt"), "kept");
+
+    // Reading still works; clearing the attribute lets the file go.
+    FILE* reading = _wfopen(u"\\Temp\\kept.txt", u"r");
+    ASSERT_NE(reading, nullptr);
+    fclose(reading);
+    ASSERT_TRUE(SetFileAttributesW(u"\\Temp\\kept.txt", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(GetFileAttributesW(u"\\Temp\\kept.txt"), DWORD{FILE_ATTRIBUTE_NORMAL});
+    EXPECT_TRUE(DeleteFileW(u"\\Temp\\kept.txt"));
+    EXPECT_FALSE(fs::exists(file_system_ / "Temp" / "kept.txt"));
+}
+
+TEST_F(FileAttributes, AttributesFollowARenameAndACaseOnlyRenameWorks) {
+    ASSERT_TRUE(
+        SetFileAttributesW(u"\\Temp\\kept.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(MoveFileW(u"\\Temp\\kept.txt", u"\\Temp\\KEPT.txt"));
+    EXPECT_TRUE(fs::exists(file_system_ / "Temp" / "KEPT.txt"));
+    EXPECT_FALSE(fs::exists(file_system_ / "Temp" / "kept.txt"));
+    EXPECT_TRUE(MoveFileW(u"\\Temp\\KEPT.txt", u"\\Temp\\KEPT.txt")) << "its own name";
+    ASSERT_TRUE(MoveFileW(u"\\Temp\\KEPT.txt", u"\\moved.txt"));
+    EXPECT_EQ(GetFileAttributesW(u"\\moved.txt"),
+              DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN});
+    EXPECT_FALSE(DeleteFileW(u"\\moved.txt"));
+
+    // A file made later in the removed file's place starts plain, even on the same inode.
+    ASSERT_TRUE(SetFileAttributesW(u"\\moved.txt", FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(DeleteFileW(u"\\moved.txt"));
+    FILE* created = _wfopen(u"\\moved.txt", u"w");
+    ASSERT_NE(created, nullptr);
+    fclose(created);
+    EXPECT_EQ(GetFileAttributesW(u"\\moved.txt"), DWORD{FILE_ATTRIBUTE_ARCHIVE});
+}
+
+TEST_F(FileAttributes, FolderSearchGivesSizesAndTheDevicesAttributes) {
+    std::ofstream(file_system_ / "Temp" / "big.bin") << std::string(70000, 'x');
+    ASSERT_TRUE(SetFileAttributesW(u"\\Temp\\big.bin", FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(CreateDirectoryW(u"\\Temp\\Sub", nullptr));
+    std::map<std::string, std::pair<DWORD, DWORD>> seen;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(u"\\Temp\\*", &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        seen[device::to_utf8(found.cFileName)] = {found.dwFileAttributes, found.nFileSizeLow};
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::map<std::string, std::pair<DWORD, DWORD>> expected{
+        {"big.bin", {FILE_ATTRIBUTE_READONLY, 70000}},
+        {"kept.txt", {FILE_ATTRIBUTE_ARCHIVE, 4}},
+        {"Sub", {FILE_ATTRIBUTE_DIRECTORY, 0}}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(FileAttributes, CreateFileAnswersEachDispositionAsDesktopWin32) {
+    const struct {
+        const char16_t* path;
+        DWORD disposition;
+        bool opens;
+        DWORD error;
+    } cases[] = {
+        {u"\\Temp\\kept.txt", CREATE_NEW, false, ERROR_FILE_EXISTS},
+        {u"\\Temp\\kept.txt", OPEN_EXISTING, true, ERROR_SUCCESS},
+        {u"\\Temp\\kept.txt", OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS},
+        {u"\\Temp\\new.txt", OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND},
+        {u"\\Temp\\new.txt", TRUNCATE_EXISTING, false, ERROR_FILE_NOT_FOUND},
+        {u"\\Temp\\new.txt", OPEN_ALWAYS, true, ERROR_SUCCESS},
+        {u"\\Temp\\new.txt", CREATE_ALWAYS, true, ERROR_ALREADY_EXISTS},
+        {u"\\Missing\\new.txt", CREATE_NEW, false, ERROR_PATH_NOT_FOUND},
+        {u"\\Temp", OPEN_EXISTING, false, ERROR_ACCESS_DENIED},
+        {u"\\Temp\\kept.txt", 0, false, ERROR_INVALID_PARAMETER},
+        {u"\\Temp\\kept.txt", TRUNCATE_EXISTING, true, ERROR_SUCCESS},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(device::to_utf8(test.path) + " " + std::to_string(test.disposition));
+        SetLastError(1234);
+        HANDLE file = CreateFileW(test.path, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  test.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(file != INVALID_HANDLE_VALUE, test.opens);
+        EXPECT_EQ(GetLastError(), test.error);
+        if (file != INVALID_HANDLE_VALUE) {
+            EXPECT_TRUE(CloseHandle(file));
+        }
+    }
+}
+
+TEST_F(FileAttributes, HandlesReadWriteSeekAndShare) {
+    HANDLE file = CreateFileW(u"\\Temp\\data.bin", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                              nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, "0123456789", 10, &written, nullptr));
+    EXPECT_EQ(written, 10u);
+    DWORD high = 7;
+    EXPECT_EQ(GetFileSize(file, &high), 10u);
+    EXPECT_EQ(high, 0u);
+    EXPECT_EQ(SetFilePointer(file, -4, nullptr, FILE_END), 6u);
+    char buffer[8] = {};
+    DWORD read = 0;
+    ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &read, nullptr));
+    EXPECT_EQ(std::string(buffer, read), "6789");
+    ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &read, nullptr));
+    EXPECT_EQ(read, 0u) << "at the end a read succeeds with nothing";
+    EXPECT_EQ(SetFilePointer(file, -1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
+
+    // The open handle shares reading only: a writer is refused, a reader that shares its
+    // writing gets in.
+    EXPECT_EQ(CreateFileW(u"\\Temp\\data.bin", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    HANDLE reader =
+        CreateFileW(u"\\Temp\\data.bin", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(WriteFile(reader, "x", 1, &written, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(CloseHandle(reader));
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_FALSE(ReadFile(file, buffer, 1, &read, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(contents("data.bin"), "0123456789");
+}
+
+TEST_F(FileAttributes, FoldersAreMadeAndRemovedWithDesktopErrors) {
+    EXPECT_TRUE(CreateDirectoryW(u"\\Temp\\Box", nullptr));
+    EXPECT_FALSE(CreateDirectoryW(u"\\temp\\box", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(CreateDirectoryW(u"\\Missing\\Box", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    std::ofstream(file_system_ / "Temp" / "Box" / "inside.txt") << "x";
+    EXPECT_FALSE(RemoveDirectoryW(u"\\Temp\\Box"));
+    EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+    EXPECT_FALSE(RemoveDirectoryW(u"\\Temp\\kept.txt"));
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+    ASSERT_TRUE(DeleteFileW(u"\\Temp\\Box\\inside.txt"));
+    EXPECT_TRUE(RemoveDirectoryW(u"\\Temp\\Box"));
+    EXPECT_FALSE(fs::exists(file_system_ / "Temp" / "Box"));
+    EXPECT_EQ(GetFileAttributesW(u"\\Temp\\Box"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+} // namespace
+} // namespace tapdock::testing

@@ -448,6 +448,25 @@ TEST_F(Installation, AReinstallationIsKnownAndTheRemovalTakesItAll) {
     EXPECT_FALSE(fs::exists(host_path("\\Windows\\AppMgr\\Probe")));
 }
 
+TEST_F(Installation, AnInstalledVersionWhoseRemovalIsCancelledStaysAndRefusesTheInstallation) {
+    TemporaryFolder folder("tapdock-probe-package");
+    fs::path package = probe_package(folder.path(), "KeepUninstall");
+    EXPECT_EQ(wait_exit(install(package)), 0);
+    std::uint64_t before = last_sequence();
+    EXPECT_EQ(wait_exit(install(package)), 1);
+    std::vector<std::string> states;
+    for (const auto& entry : log()) {
+        if (entry["seq"].get<std::uint64_t>() > before && entry["event"] == "installer") {
+            states.push_back(entry["action"].get<std::string>() + " " +
+                             entry["state"].get<std::string>());
+        }
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"uninstall started", "uninstall cancelled",
+                                                "install refused"}));
+    EXPECT_TRUE(fs::exists(host_path("\\Program Files\\KeepUninstall\\notes.txt")));
+    EXPECT_TRUE(fs::exists(host_path("\\Windows\\AppMgr\\Probe\\installed.xml")));
+}
+
 // The launcher running or not, the removal stops it, pauses 3000 ms in Uninstall_Init, removes
 // the package's files and leaves the taskbar with its own procedure.
 class Removal : public Installation, public ::testing::WithParamInterface<bool> {};

@@ -115,9 +115,12 @@ int install_package(const DeviceFiles& files, const std::u16string& package) {
         int removed = remove_application(files, manifest.application,
                                          u"Removing the installed " + manifest.application +
                                              u" before installing it again");
-        if (removed != 0) {
-            return refuse(action, "the installed " + to_utf8(manifest.application) +
-                                      " could not be removed");
+        // A removal its setup library cancels keeps the installed version, and so this
+        // installation does not go on; one the installer refuses (a damaged record, a setup
+        // library it cannot load) leaves it to be installed over, as before.
+        if (removed == 2) {
+            return refuse(action, "the removal of the installed " + to_utf8(manifest.application) +
+                                      " was cancelled");
         }
     }
 

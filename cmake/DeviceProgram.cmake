@@ -28,10 +28,11 @@ function(device_resources TARGET RC_FILE OUT_VAR)
       COMMENT "Compiling resources ${RC_FILE}"
       VERBATIM)
   else()
-    file(WRITE ${resources} "")
+    file(CONFIGURE OUTPUT ${resources} CONTENT "")
   endif()
   set(assembly ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}_resources.S)
-  file(WRITE ${assembly}
+  # file(CONFIGURE) writes only when the text changes, so that configuring again rebuilds nothing.
+  string(CONCAT assembly_text
     "    .section device_resources,\"a\"\n"
     "    .balign 16\n"
     "    .globl device_module_resources_begin\n"
@@ -43,6 +44,7 @@ function(device_resources TARGET RC_FILE OUT_VAR)
     "device_module_resources_end:\n"
     "    .byte 0\n"
     "    .section .note.GNU-stack,\"\",@progbits\n")
+  file(CONFIGURE OUTPUT ${assembly} CONTENT "${assembly_text}" @ONLY)
   set_source_files_properties(${assembly} PROPERTIES OBJECT_DEPENDS ${resources})
   set(${OUT_VAR} ${assembly} PARENT_SCOPE)
 endfunction()
@@ -95,7 +97,7 @@ function(add_device_library)
   endforeach()
   list(JOIN exports "; " global_names)
   set(version_script ${CMAKE_CURRENT_BINARY_DIR}/${LIBRARY_TARGET}.exports)
-  file(WRITE ${version_script} "{ global: ${global_names}; local: *; };\n")
+  file(CONFIGURE OUTPUT ${version_script} CONTENT "{ global: ${global_names}; local: *; };\n")
   set_target_properties(${LIBRARY_TARGET} PROPERTIES
     PREFIX "" OUTPUT_NAME ${stem} SUFFIX ${suffix}
     LIBRARY_OUTPUT_DIRECTORY ${LIBRARY_DESTINATION}

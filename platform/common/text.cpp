@@ -1,12 +1,44 @@
 #include "text.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uvernum.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <dlfcn.h>
 
 namespace device {
 
 namespace {
+
+#define DEVICE_NAME_TEXT(name) #name
+#define DEVICE_SYMBOL_TEXT(name) DEVICE_NAME_TEXT(name)
+
+using FoldFunction = UChar32 (*)(UChar32, uint32_t);
+
+// Folds ASCII letters only: what is left when ICU cannot be loaded.
+UChar32 fold_ascii(UChar32 code, uint32_t) {
+    return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code;
+}
+
+// ICU's case folding, loaded the first time a text is folded rather than when the process
+// starts: most runs of the device tool fold nothing, and loading ICU at start costs as much as
+// starting the process itself.
+FoldFunction icu_fold() {
+    static const FoldFunction fold = [] {
+        void* library = dlopen("libicuuc.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL);
+        void* found = library != nullptr ? dlsym(library, DEVICE_SYMBOL_TEXT(u_foldCase)) : nullptr;
+        if (found == nullptr) {
+            std::fprintf(stderr,
+                         "cannot load ICU (libicuuc.so.%s): letters beyond ASCII keep "
+                         "their case in comparisons\n",
+                         U_ICU_VERSION_SHORT);
+            return &fold_ascii;
+        }
+        return reinterpret_cast<FoldFunction>(found);
+    }();
+    return fold;
+}
 
 void append_utf8(std::string& out, char32_t code) {
     if (code < 0x80) {
@@ -119,7 +151,7 @@ std::u16string fold_case(std::u16string_view text) {
             folded.push_back(static_cast<char16_t>(code)); // an unpaired surrogate stays itself
         } else {
             append_utf16(folded, static_cast<char32_t>(
-                                     u_foldCase(static_cast<UChar32>(code), U_FOLD_CASE_DEFAULT)));
+                                     icu_fold()(static_cast<UChar32>(code), U_FOLD_CASE_DEFAULT)));
         }
         index += length;
     }
@@ -130,7 +162,7 @@ char16_t fold_case(char16_t unit) {
     if (unit >= 0xD800 && unit <= 0xDFFF) {
         return unit;
     }
-    auto folded = u_foldCase(static_cast<UChar32>(unit), U_FOLD_CASE_DEFAULT);
+    auto folded = icu_fold()(static_cast<UChar32>(unit), U_FOLD_CASE_DEFAULT);
     return folded < 0x10000 ? static_cast<char16_t>(folded) : unit;
 }
 

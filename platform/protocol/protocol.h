@@ -550,6 +550,18 @@ struct ToolStartRequest {
     };
 };
 
+// The device tool ends a process as TerminateProcess does: no message reaches it, its windows
+// are destroyed as for any process that ends, and it ends with `exit_code`.
+struct ToolTerminateRequest {
+    std::int32_t pid = 0;
+    std::int32_t exit_code = 1;
+    DEVICE_FIELDS(pid, exit_code)
+    struct Reply {
+        std::string error;
+        DEVICE_FIELDS(error)
+    };
+};
+
 enum class Fault : std::uint8_t { MenuBar = 1, ReadOnly = 2, DiskFull = 3, StallWrite = 4 };
 DEVICE_ENUM_BOUNDS(Fault, MenuBar, StallWrite)
 
@@ -990,6 +1002,7 @@ constexpr bool may_send(SenderRole role, PeerRole peer) {
     X(LoadMenu, Program)                                                                           \
     X(Menu, Program)                                                                               \
     X(OpenForWriting, Program)                                                                     \
+    X(ToolTerminate, Tool)                                                                         \
     X(Reboot, Tool)                                                                                \
     X(FileInUse, Any)
 

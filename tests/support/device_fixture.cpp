@@ -1,5 +1,7 @@
 #include "device_fixture.h"
 
+#include "../../platform/common/command_line.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -94,8 +96,17 @@ std::vector<int> processes_running(const std::vector<std::string>& command_line)
         if (name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
-        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // Read with read(): a process that ends meanwhile fails the read (ESRCH), which the
+        // stream library would throw for.
+        std::string text;
+        int file = open((entry.path() / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+        char buffer[4096];
+        for (ssize_t got; file >= 0 && (got = read(file, buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        if (file >= 0) {
+            close(file);
+        }
         int pid = std::stoi(name);
         if (text == wanted && process_exists(pid)) {
             found.push_back(pid);
@@ -246,8 +257,11 @@ void DeviceTest::write_device_file(const std::string& device_path,
 int DeviceTest::run(const std::string& device_path,
                     const std::optional<std::string>& parameters) const {
     std::vector<std::string> arguments = {"run", device_path};
+    // devsim run takes the command line as words, which it joins into the same line again.
     if (parameters) {
-        arguments.push_back(*parameters);
+        for (auto& word : device::command_line_words(std::string_view(*parameters))) {
+            arguments.push_back(std::move(word));
+        }
     }
     std::string out = devsim_ok(arguments);
     return out.empty() ? 0 : std::stoi(out);

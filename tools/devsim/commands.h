@@ -44,12 +44,28 @@ int uninstall_application(const std::filesystem::path& root, const std::string& 
 // Copies host files onto the device without the installer.
 int push_files(const std::filesystem::path& root, const std::filesystem::path& source,
                const std::string& device_path);
+// Starts a device program with the words joined into its command line (common/command_line.h),
+// so that each word arrives whole; prints its pid.
 int run_program(const std::filesystem::path& root, const std::string& path,
-                const std::optional<std::string>& parameters);
+                const std::vector<std::string>& words);
+// Ends a device process as TerminateProcess does, with that exit code; returns once it has ended.
+int kill_process(const std::filesystem::path& root, int pid, int exit_code);
+// The installed applications, from the installer's records in \Windows\AppMgr.
+int show_apps(const std::filesystem::path& root, bool json);
+// Every device running on this machine.
+int show_devices(bool json);
 int show_query(const std::filesystem::path& root, device::protocol::QueryTopic what, bool json);
-// The event log from its file, after sequence number `after`; with `follow`, new entries as
-// they come until the device stops.
-int show_log(const std::filesystem::path& root, bool json, bool follow, std::uint64_t after);
+struct LogOptions {
+    bool json = false;
+    bool follow = false; // new entries as they come, until the device stops
+    std::uint64_t after = 0;
+    std::string event; // only this event
+    long long pid = 0; // only this process's entries (0: every process's)
+    std::string since; // a sequence number, or a duration back from the device's last entry
+    std::vector<std::string> fields; // KEY=VALUE each entry must carry
+};
+// The event log from its file, on a running or a stopped device.
+int show_log(const std::filesystem::path& root, const LogOptions& options);
 int signal_event(const std::filesystem::path& root, const std::string& name);
 
 struct WaitOptions {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <numeric>
 
 namespace devsim {
 
@@ -104,6 +105,38 @@ std::optional<Json> visible_control_or_report(DeviceConnection& connection,
     return *control;
 }
 
+bool holds_point(const Json& window, int x, int y) {
+    const Json& rect = window["rect"];
+    return rect.is_array() && rect.size() == 4 && rect[0].get<int>() <= x &&
+           x < rect[2].get<int>() && rect[1].get<int>() <= y && y < rect[3].get<int>();
+}
+
+// Why a tap at the point would not reach the top-level window with this text: the point lies
+// off the screen or outside that window, or another window covers it. Nothing when it would.
+std::optional<std::string> why_not_tappable(DeviceConnection& connection,
+                                            const std::string& window_text, int x, int y) {
+    auto status = connection.transact(protocol::QueryRequest{protocol::QueryTopic::Status, 0});
+    auto windows = windows_of(connection);
+    if (!status || !windows) {
+        return "the device server closed the connection";
+    }
+    auto display = Json::parse(status->json).value("display", Json::object());
+    if (x < 0 || y < 0 || x >= display.value("width", 0) || y >= display.value("height", 0)) {
+        return "the point is off the screen";
+    }
+    for (const auto& window : *windows) {
+        if (!window.value("visible", false) || !holds_point(window, x, y)) {
+            continue;
+        }
+        if (window.value("text", Json()) == Json(window_text)) {
+            return std::nullopt;
+        }
+        return "it is covered by " + window.value("class", std::string()) + " \"" +
+               window.value("text", std::string()) + "\" (hwnd " + window["hwnd"].dump() + ")";
+    }
+    return "the point lies outside the window";
+}
+
 } // namespace
 
 int press_key(const std::filesystem::path& root, protocol::HardwareKey key) {
@@ -133,8 +166,14 @@ int click_control(const std::filesystem::path& root, const std::string& window_t
         return 1;
     }
     const Json& rect = (*control)["rect"];
-    int x = (rect[0].get<int>() + rect[2].get<int>()) / 2;
-    int y = (rect[1].get<int>() + rect[3].get<int>()) / 2;
+    // Midpoints without overflow: a window may reach the ends of the coordinate range.
+    int x = std::midpoint(rect[0].get<int>(), rect[2].get<int>());
+    int y = std::midpoint(rect[1].get<int>(), rect[3].get<int>());
+    if (auto hidden = why_not_tappable(*connection, window_text, x, y)) {
+        report("control " + control_id + " of \"" + window_text + "\" cannot be tapped at (" +
+               std::to_string(x) + ", " + std::to_string(y) + "): " + *hidden);
+        return 1;
+    }
     return tap_on(*connection, x, y, 1);
 }
 
@@ -175,7 +214,7 @@ int select_item(const std::filesystem::path& root, const std::string& window_tex
             return 1;
         }
     }
-    int x = (rect[0].get<int>() + rect[2].get<int>()) / 2;
+    int x = std::midpoint(rect[0].get<int>(), rect[2].get<int>());
     int y = rect[1].get<int>() + (index - top) * item_height + item_height / 2;
     return tap_on(*connection, x, y, double_tap ? 2 : 1);
 }
@@ -229,8 +268,8 @@ std::string texts_of_children(const Json& window) {
 
 int tap_middle(DeviceConnection& connection, const Json& window) {
     const Json& rect = window["rect"];
-    return tap_on(connection, (rect[0].get<int>() + rect[2].get<int>()) / 2,
-                  (rect[1].get<int>() + rect[3].get<int>()) / 2, 1);
+    return tap_on(connection, std::midpoint(rect[0].get<int>(), rect[2].get<int>()),
+                  std::midpoint(rect[1].get<int>(), rect[3].get<int>()), 1);
 }
 
 // The label's soft key on the front menu bar, tapped unless its popup is open already.

@@ -1,6 +1,7 @@
 // Making, starting and stopping a device.
 #include "commands.h"
 #include "device_copy.h"
+#include "device_registry.h"
 #include "display_profile.h"
 
 #include "../../platform/common/text.h"
@@ -139,7 +140,11 @@ int launch_server(device::server::DeviceSettings settings, const device::UniqueF
         if (server != 0) {
             _exit(server < 0 ? 1 : 0);
         }
-        _exit(device::server::run_server(std::move(settings), ready[1]));
+        pid_t self = getpid();
+        register_device(self, settings.layout.root);
+        int code = device::server::run_server(std::move(settings), ready[1]);
+        unregister_device(self);
+        _exit(code);
     }
     close(ready[1]);
     int status = 0;

@@ -2,8 +2,11 @@
 #include "commands.h"
 #include "command_words.h"
 
+#include "../../platform/common/command_line.h"
+#include "../../platform/common/device_files.h"
 #include "../../platform/common/text.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -34,15 +37,71 @@ int stylus_action(DeviceConnection& connection, protocol::StylusAction action, i
     return ask_on(connection, protocol::StylusRequest{action, x, y}) ? 0 : 1;
 }
 
+namespace {
+
+// The ASCII letters of a text in lower case, for comparing device paths as the device does.
+std::string folded(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower;
+}
+
+// The device file that a path names once the backslashes a host shell took out of it are put
+// back: "Windowstmail.exe" for "\Windows\tmail.exe". Nothing when none does.
+std::optional<std::string> path_with_backslashes(const std::filesystem::path& root,
+                                                 const std::string& path) {
+    if (path.find('\\') != std::string::npos) {
+        return std::nullopt;
+    }
+    std::string wanted = folded(path);
+    auto file_system = device::DeviceLayout{root}.file_system();
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator entry(file_system, error), end;
+         !error && entry != end; entry.increment(error)) {
+        if (!entry->is_regular_file(error)) {
+            continue;
+        }
+        std::string device_path =
+            device::to_utf8(device::device_path_of(file_system, entry->path()));
+        std::string joined;
+        for (char c : device_path) {
+            if (c != '\\') {
+                joined += c;
+            }
+        }
+        if (folded(joined) == wanted) {
+            return device_path;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 int run_program(const std::filesystem::path& root, const std::string& path,
-                const std::optional<std::string>& parameters) {
+                const std::vector<std::string>& words) {
     protocol::ToolStartRequest request;
     request.path = device::to_utf16(path);
-    if (parameters) {
-        request.parameters = device::to_utf16(*parameters);
+    if (!words.empty()) {
+        request.parameters = device::to_utf16(device::command_line_of(words));
     }
-    auto reply = ask_device(root, request);
+    auto connection = connect_or_report(root);
+    if (!connection) {
+        return 1;
+    }
+    auto reply = connection->transact(request);
     if (!reply) {
+        return report_lost();
+    }
+    if (!reply->error.empty()) {
+        std::string message = reply->error;
+        if (auto meant = path_with_backslashes(root, path)) {
+            message += " (did the shell take its backslashes? the device has " + *meant +
+                       ": quote the path, '" + *meant + "')";
+        }
+        report(message);
         return 1;
     }
     std::cout << reply->pid << "\n";

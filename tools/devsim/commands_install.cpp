@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <iostream>
 
 namespace devsim {
@@ -54,6 +55,15 @@ int run_installer(DeviceConnection& connection, const std::u16string& command_li
     return 0;
 }
 
+// A file named as CAB archives are; what is in it is the installer's to judge.
+bool named_as_archive(const fs::path& file) {
+    std::string extension = file.extension().string();
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return extension == ".cab";
+}
+
 } // namespace
 
 int install_package(const fs::path& root, const fs::path& package) {
@@ -69,6 +79,11 @@ int install_package(const fs::path& root, const fs::path& package) {
     }
     if (!fs::exists(source, error)) {
         std::cerr << "devsim: no package at " << package << "\n";
+        return 2;
+    }
+    if (!fs::is_directory(source, error) && !named_as_archive(source)) {
+        std::cerr << "devsim: install takes a CAB archive (NAME.cab) or a package folder, not "
+                  << package.string() << "\n";
         return 2;
     }
     auto connection = connect_or_report(root);

@@ -21,13 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool copy_file_out(int source, const struct stat& info, const fs::path& target) {
-    device::UniqueFd output(
-        open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777));
-    if (!output.valid()) {
-        report("cannot write " + target.string() + ": " + std::strerror(errno));
-        return false;
-    }
+// Copies what is left to read of `source` to `output`; `target` names the output in messages.
+bool copy_bytes(int source, int output, const std::string& target, const std::string& name) {
     char buffer[1 << 16];
     for (;;) {
         ssize_t got = read(source, buffer, sizeof buffer);
@@ -35,18 +30,47 @@ bool copy_file_out(int source, const struct stat& info, const fs::path& target) 
             continue;
         }
         if (got < 0) {
-            report("cannot read the device's copy of " + target.filename().string() + ": " +
-                   std::strerror(errno));
+            report("cannot read the device's copy of " + name + ": " + std::strerror(errno));
             return false;
         }
         if (got == 0) {
             return true;
         }
-        if (write(output.get(), buffer, static_cast<std::size_t>(got)) != got) {
-            report("cannot write " + target.string() + ": " + std::strerror(errno));
-            return false;
+        for (ssize_t sent = 0; sent < got;) {
+            ssize_t wrote = write(output, buffer + sent, static_cast<std::size_t>(got - sent));
+            if (wrote < 0 && errno == EINTR) {
+                continue;
+            }
+            if (wrote <= 0) {
+                report("cannot write " + target + ": " + std::strerror(errno));
+                return false;
+            }
+            sent += wrote;
         }
     }
+}
+
+bool copy_file_out(int source, const struct stat& info, const fs::path& target) {
+    device::UniqueFd output(
+        open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777));
+    if (!output.valid()) {
+        report("cannot write " + target.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    return copy_bytes(source, output.get(), target.string(), target.filename().string());
+}
+
+// `pull FILE -`: the device file's bytes on standard output, and nothing else there.
+int pull_to_output(const device::DeviceEntry& entry, const std::string& device_path) {
+    device::UniqueFd file(
+        openat(entry.parent.get(), entry.host_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!file.valid() || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        report(device_path + " is not a file: pull DEVICE-PATH - writes only a file to standard "
+                             "output");
+        return 1;
+    }
+    return copy_bytes(file.get(), STDOUT_FILENO, "standard output", device_path) ? 0 : 1;
 }
 
 bool copy_entry_out(int parent, const std::string& name, const fs::path& target);
@@ -113,6 +137,14 @@ int pull(const fs::path& root, const std::string& device_path, const fs::path& h
     if (!components) {
         report(device_path + ": " + components.failure().message);
         return 1;
+    }
+    if (host_path == "-") {
+        auto entry = device::find_device_entry(layout.file_system(), path);
+        if (!entry || !entry->exists) {
+            report("no file " + device_path + " on the device");
+            return 1;
+        }
+        return pull_to_output(*entry, device_path);
     }
     std::error_code error;
     // A copy into the device's own files would copy itself again and again.

@@ -1,7 +1,10 @@
-// The device's screen: a screenshot as PNG, and the live view in a browser.
+// The device's screen: a screenshot as PNG, and the live view in a browser. These two run in
+// devsim-draw (draw_main.cpp), which devsim starts in its own place through `draw`.
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace devsim {
 
@@ -10,5 +13,9 @@ int take_screenshot(const std::filesystem::path& root, const std::filesystem::pa
 // Serves the view on 127.0.0.1:port (0: a free port) until the device stops or the tool is
 // interrupted; prints the page's address, which carries a token made for this start.
 int serve_view(const std::filesystem::path& root, int port);
+
+// Replaces this process with devsim-draw, beside it, given these words; returns only when that
+// cannot be done, with the exit code.
+int draw(const std::vector<std::string>& words);
 
 } // namespace devsim

@@ -2,6 +2,8 @@
 
 #include "command_words.h"
 
+#include "../../platform/common/command_line.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -109,8 +111,12 @@ std::optional<std::string> answer_command(const Json& entry) {
 
 std::optional<std::string> run_command(const Json& entry) {
     std::string command = "run " + quote_word(entry["path"].get<std::string>());
-    if (!entry["parameters"].is_null()) {
-        command += " " + quote_word(entry["parameters"].get<std::string>());
+    if (entry["parameters"].is_string()) {
+        // As words, which `run` joins into the same command line again.
+        for (const auto& word : device::command_line_words(
+                 std::string_view(entry["parameters"].get_ref<const std::string&>()))) {
+            command += " " + quote_word(word);
+        }
     }
     return command;
 }

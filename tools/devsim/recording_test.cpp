@@ -111,7 +111,7 @@ TEST(Recorder, TurnsTheLogIntoCommandsWithPausesAndWaits) {
           input(5, {{"request", "ToolKey"}, {"key", 7}, {"text", "\\My Documents"}}),
           input(5, {{"request", "Answer"}, {"answer", 6}}),
           input(5, {{"request", "Rotate"}, {"landscape", true}})},
-         {"run \"\\\\Windows\\\\tmail.exe\" \"-service SMS\"", "run a.exe", "pause 5", "key back",
+         {"run \"\\\\Windows\\\\tmail.exe\" -service SMS", "run a.exe", "pause 5", "key back",
           "type \"\\\\My Documents\"", "answer yes", "rotate landscape"}},
         {"the windows that came up before a command, and are still up, are waited for",
          {input(0, {{"request", "ToolStart"}, {"path", "a.exe"}, {"parameters", nullptr}}),

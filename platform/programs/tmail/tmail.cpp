@@ -1,8 +1,10 @@
 // The device's messaging program, as far as other programs start it: it reads what it was
-// asked to compose from its command line (-service, -to, -body, -subject; values may be
-// quoted) and shows a window that says so. It ends when its window is closed.
+// asked to compose from its command line (-service, -to, -body, -subject; a value with spaces
+// or quotes is quoted as common/command_line.h says) and shows a window that says so. It ends when
+// its window is closed.
 #include "../device_log.h"
 
+#include "common/command_line.h"
 #include "common/text.h"
 
 #include <windows.h>
@@ -12,38 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Words of the command line; a quoted word may hold spaces and may be empty.
-std::vector<std::u16string> SplitCommandLine(const std::u16string& line) {
-    std::vector<std::u16string> words;
-    std::size_t index = 0;
-    while (index < line.size()) {
-        while (index < line.size() && line[index] == u' ') {
-            ++index;
-        }
-        if (index >= line.size()) {
-            break;
-        }
-        std::u16string word;
-        if (line[index] == u'"') {
-            std::size_t end = line.find(u'"', index + 1);
-            if (end == std::u16string::npos) {
-                end = line.size();
-            }
-            word = line.substr(index + 1, end - index - 1);
-            index = end + 1;
-        } else {
-            std::size_t end = line.find(u' ', index);
-            if (end == std::u16string::npos) {
-                end = line.size();
-            }
-            word = line.substr(index, end - index);
-            index = end;
-        }
-        words.push_back(word);
-    }
-    return words;
-}
 
 LRESULT CALLBACK MessagingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) {
@@ -57,7 +27,8 @@ LRESULT CALLBACK MessagingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     std::map<std::u16string, std::u16string> options;
-    auto words = SplitCommandLine(commandLine != nullptr ? commandLine : u"");
+    auto words =
+        device::command_line_words(std::u16string_view(commandLine != nullptr ? commandLine : u""));
     for (std::size_t index = 0; index < words.size(); ++index) {
         if (!words[index].empty() && words[index][0] == u'-' && index + 1 < words.size()) {
             options[words[index]] = words[index + 1];

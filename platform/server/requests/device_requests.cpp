@@ -41,6 +41,19 @@ Outcome<protocol::ToolStartRequest> handle(Device& device, Client&,
     return protocol::ToolStartRequest::Reply{*started, ""};
 }
 
+Outcome<protocol::ToolTerminateRequest> handle(Device& device, Client&,
+                                               const protocol::ToolTerminateRequest& request) {
+    ProcessRecord* process = device.processes.find(request.pid);
+    if (process == nullptr || process->ended) {
+        return protocol::ToolTerminateRequest::Reply{"no running process " +
+                                                     std::to_string(request.pid)};
+    }
+    // The host process dies at once; its end is taken as any other's, with this exit code.
+    process->reported_exit_code = request.exit_code;
+    kill(request.pid, SIGKILL);
+    return protocol::ToolTerminateRequest::Reply{""};
+}
+
 namespace {
 
 protocol::FileWriteState file_write_failure_of(protocol::Fault fault) {

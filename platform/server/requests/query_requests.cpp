@@ -38,6 +38,9 @@ Json status_json(Device& device) {
                        {"taskbar_height", display.taskbar_height},
                        {"menu_bar_height", display.menu_bar_height}};
     json["shell_pid"] = device.shell_pid() != 0 ? Json(device.shell_pid()) : Json(nullptr);
+    json["uptime_ms"] =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - device.started())
+            .count();
     return json;
 }
 

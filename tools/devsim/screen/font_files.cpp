@@ -58,9 +58,7 @@ std::optional<std::filesystem::path> font_file(FcConfig* config, int weight,
     return std::nullopt;
 }
 
-} // namespace
-
-device::Result<FontFiles> find_font_files() {
+device::Result<FontFiles> look_up_font_files() {
     Config config(FcInitLoadConfigAndFonts());
     auto regular = font_file(config.get(), FC_WEIGHT_REGULAR,
                              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
@@ -72,6 +70,15 @@ device::Result<FontFiles> find_font_files() {
                                "(Debian package fonts-dejavu-core)"};
     }
     return FontFiles{*regular, *bold};
+}
+
+} // namespace
+
+device::Result<FontFiles> find_font_files() {
+    // Looked up once a process: loading fontconfig's configuration costs more than drawing a
+    // picture, and the live view draws one for every change of the screen.
+    static const device::Result<FontFiles> found = look_up_font_files();
+    return found;
 }
 
 } // namespace devsim::screen

@@ -13,7 +13,7 @@ struct FontFiles {
     std::filesystem::path bold;
 };
 
-// The two files, or a failure that says which package to install.
+// The two files, or a failure that says which package to install; looked up once a process.
 device::Result<FontFiles> find_font_files();
 
 } // namespace devsim::screen

@@ -1,0 +1,21 @@
+// devsim-draw: the device tool's commands that draw the screen, `screenshot` and `view`, apart
+// from devsim so that only they load the drawing and web libraries. devsim runs it in its own
+// place with the command's parsed words: devsim-draw screenshot ROOT FILE SCALE, or
+// devsim-draw view ROOT PORT.
+#include "commands_screen.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <string_view>
+
+int main(int argc, char** argv) {
+    std::string_view command = argc > 1 ? argv[1] : "";
+    if (command == "screenshot" && argc == 5) {
+        return devsim::take_screenshot(argv[2], argv[3], std::atoi(argv[4]));
+    }
+    if (command == "view" && argc == 4) {
+        return devsim::serve_view(argv[2], std::atoi(argv[3]));
+    }
+    std::cerr << "devsim-draw is run by devsim: use devsim screenshot or devsim view\n";
+    return 2;
+}

@@ -355,18 +355,23 @@ struct ListBoxContentsRequest {
         bool sorted = false; // LBS_SORT
         std::vector<std::u16string> items;
         std::uint64_t room = 0; // the characters the list may still take
-        DEVICE_FIELDS(batchable, sorted, items, room)
+        // Counts the changes of the list's items: each message that changed them, each batch.
+        std::uint64_t revision = 0;
+        DEVICE_FIELDS(batchable, sorted, items, room, revision)
     };
 };
 
-// The texts of a run of LB_ADDSTRING, added in order as each message would have added it.
+// The texts of a run of LB_ADDSTRING, added in order as each message would have added it. The
+// client sends it without waiting for its reply, which it reads before its next request's.
 struct ListBoxAddRequest {
     std::uint64_t window = 0;
     std::vector<std::u16string> texts;
-    DEVICE_FIELDS(window, texts)
+    std::uint64_t revision = 0; // the revision of the list the client's copy is of
+    DEVICE_FIELDS(window, texts, revision)
     struct Reply {
-        std::uint32_t error = 0;
-        DEVICE_FIELDS(error)
+        // The list was at that revision: the client's copy, with the texts, is what it holds.
+        bool in_step = false;
+        DEVICE_FIELDS(in_step)
     };
 };
 
@@ -441,8 +446,15 @@ struct SignalEventRequest {
     };
 };
 
-enum class WaitTarget : std::uint8_t { ProcessExit = 1, Window = 2, LogEvent = 3, NamedObject = 4 };
-DEVICE_ENUM_BOUNDS(WaitTarget, ProcessExit, NamedObject)
+// Idle: every device program waits for input with nothing queued for it (see device_is_idle).
+enum class WaitTarget : std::uint8_t {
+    ProcessExit = 1,
+    Window = 2,
+    LogEvent = 3,
+    NamedObject = 4,
+    Idle = 5
+};
+DEVICE_ENUM_BOUNDS(WaitTarget, ProcessExit, Idle)
 
 struct WaitForRequest {
     WaitTarget target = WaitTarget::ProcessExit;
@@ -478,6 +490,12 @@ struct GestureSnapshot {
     DEVICE_FIELDS(x, y, down_time_ms, delay_ms)
 };
 
+// Where the stylus touches the screen while it is down, in screen pixels.
+struct StylusSnapshot {
+    std::int32_t x = 0, y = 0;
+    DEVICE_FIELDS(x, y)
+};
+
 struct ScreenRequest {
     std::uint64_t changed_from = 0; // 0: the screen now
     std::uint32_t timeout_ms = 0;
@@ -488,7 +506,8 @@ struct ScreenRequest {
         DisplaySnapshot display;
         std::vector<WindowSnapshot> windows;
         std::optional<GestureSnapshot> gesture;
-        DEVICE_FIELDS(fingerprint, time_ms, display, windows, gesture)
+        std::optional<StylusSnapshot> stylus;
+        DEVICE_FIELDS(fingerprint, time_ms, display, windows, gesture, stylus)
     };
 };
 

@@ -132,5 +132,44 @@ TEST_F(BrowserView, IdleDeviceWithThePageOpenUsesNoProcessorTime) {
     EXPECT_EQ(processor_ticks(view_->pid()) - view_before, 0) << "the view";
 }
 
+// Whatever the window's width, the whole screen and the log's last line are in sight, and the soft
+// keys under the screen carry the front program's labels.
+TEST_F(BrowserView, ScreenAndLogsLastLineFitTheWindowAndSoftKeysCarryTheirLabels) {
+    std::uint64_t before = last_sequence();
+    run(settings_program);
+    wait_log("window-shown", "class=Dialog", before);
+    wait_shown("Tapdock");
+    for (int width : {480, 800, 1280}) {
+        ASSERT_TRUE(browser_->resize(width, 800)) << browser_->error();
+        // Looked at until the page has laid itself out for the new width.
+        auto fits = browser_->run_async(
+            when("logged('window-shown') && (() => {"
+                 "  const inside = box => box.left >= 0 && box.top >= 0 &&"
+                 "    box.right <= window.innerWidth && box.bottom <= window.innerHeight;"
+                 "  const log = document.getElementById('log');"
+                 "  const last = document.createRange();"
+                 "  last.selectNodeContents(log.lastChild);"
+                 "  const lines = last.getClientRects();"
+                 "  const line = lines[lines.length - 1];"
+                 "  const logBox = log.getBoundingClientRect();"
+                 "  return inside(image.getBoundingClientRect()) && line && inside(line) &&"
+                 "    line.bottom <= logBox.bottom && line.top >= logBox.top &&"
+                 "    log.scrollWidth <= log.clientWidth;"
+                 "})()",
+                 "{ keys: Array.from(document.querySelectorAll('#keys button[data-key$=soft]'))"
+                 ".map(b => b.textContent) }"));
+        if (!fits || !fits->is_object()) {
+            auto layout = browser_->run_async(
+                "arguments[0]({ window: [innerWidth, innerHeight],"
+                " screen: document.getElementById('screen').getBoundingClientRect(),"
+                " log: document.getElementById('log').getBoundingClientRect(),"
+                " zoom: document.getElementById('zoom').value })");
+            FAIL() << "at " << width << " px the screen or the log's last line is out of sight: "
+                   << (layout ? layout->dump() : "no layout");
+        }
+        EXPECT_EQ((*fits)["keys"], Json::array({"Exit", "Menu"})) << "at " << width << " px";
+    }
+}
+
 } // namespace
 } // namespace tapdock::testing

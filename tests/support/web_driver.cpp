@@ -148,4 +148,14 @@ bool WebDriver::press(double x, double y, int milliseconds) {
     return done;
 }
 
+bool WebDriver::resize(int width, int height) {
+    bool done = command("POST", "/session/" + session_ + "/window/rect",
+                        {{"width", width}, {"height", height}})
+                    .has_value();
+    if (!done) {
+        error_ = "the browser's window cannot be resized: " + error_;
+    }
+    return done;
+}
+
 } // namespace tapdock::testing

@@ -24,6 +24,8 @@ class WebDriver {
     bool open(const std::string& address);
     // Runs an asynchronous script (its last argument is the callback) and gives its value.
     std::optional<Json> run_async(const std::string& script, double seconds = 15);
+    // Gives the browser's window this outer size, in CSS pixels.
+    bool resize(int width, int height);
     // Presses the mouse at a point of the page, holds it `milliseconds`, and lifts it there.
     bool press(double x, double y, int milliseconds);
 

@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "commands_controls.h"
 #include "commands_screen.h"
+#include "commands_snapshot.h"
 #include "recording_commands.h"
 
 #include <algorithm>
@@ -92,6 +93,24 @@ int run_wait(const Arguments& arguments) {
     return wait_for(arguments.root, options);
 }
 
+int run_snapshot(const Arguments& arguments) {
+    const std::string& action = arguments.text("ACTION");
+    const std::string& name = arguments.text("NAME");
+    if ((action == "list") != name.empty()) {
+        report(action == "list" ? "snapshot list takes no NAME"
+                                : "snapshot " + action + " needs the snapshot's NAME");
+        return 2;
+    }
+    if (action == "list") {
+        return list_snapshots(arguments.root);
+    }
+    if (action == "save") {
+        return save_snapshot(arguments.root, name);
+    }
+    return action == "load" ? load_snapshot(arguments.root, name)
+                            : delete_snapshot(arguments.root, name);
+}
+
 int run_point(const Arguments& arguments, int taps) {
     return tap(arguments.root, static_cast<int>(arguments.number("X")),
                static_cast<int>(arguments.number("Y")), taps);
@@ -157,6 +176,15 @@ const std::vector<Command> commands = {
      {},
      InRecording::No,
      [](const Arguments& arguments) { return erase_device(arguments.root, platform_programs()); }},
+    {"snapshot",
+     device_group,
+     "keep the stopped device's files and display under a name (save), put them back in place "
+     "of the device's (load; the next start boots from them), list or delete them",
+     {{"ACTION", "what to do", OptionKind::Text, true, {"save", "load", "list", "delete"}},
+      {"NAME", "the snapshot's name: letters, digits, '.', '-' and '_' (save, load, delete)",
+       OptionKind::Text}},
+     InRecording::No,
+     run_snapshot},
     {"install",
      files_group,
      "hand a CAB archive (or a package folder) to the device's installer; prints its pid and "
@@ -420,6 +448,26 @@ const std::vector<Command> commands = {
          }
          return draw({"screenshot", arguments.root.string(), file, arguments.text("--scale")});
      }},
+    {"screenrecord",
+     looking_group,
+     "record the screen as it changes into an animated WebP picture, until Ctrl-C, SIGTERM, "
+     "--max-seconds or the device's end",
+     {required_text("FILE", "the picture's host path, ending in .webp"),
+      {"--scale", "each device pixel as N x N pixels", OptionKind::Number, false, {}, 1, 8, "1"},
+      {"--max-seconds", "stop after this long; 0 records until stopped", OptionKind::Decimal,
+       false, {}, 0, 86400, "0"}},
+     InRecording::No,
+     [](const Arguments& arguments) {
+         const std::string& file = arguments.text("FILE");
+         if (std::filesystem::path(file).extension() != ".webp") {
+             report("screenrecord writes animated WebP pictures: give a FILE ending in .webp, "
+                    "not " +
+                    file);
+             return 2;
+         }
+         return draw({"screenrecord", arguments.root.string(), file, arguments.text("--scale"),
+                      arguments.text("--max-seconds")});
+     }},
     {"view",
      looking_group,
      "serve the live screen to a browser on 127.0.0.1 until the device stops",
@@ -431,10 +479,17 @@ const std::vector<Command> commands = {
     {"wait",
      looking_group,
      "block until a process ends (exit PID), a window shows (window CLASS-OR-TEXT), an event is "
-     "logged (log EVENT) or a named object exists (object NAME); prints it as JSON",
-     {{"WHAT", "what to wait for", OptionKind::Text, true, {"exit", "window", "log", "object"}},
-      required_text("SUBJECT", "the pid, the window's class or text, the event (* for any) or "
-                               "the object's name"),
+     "logged (log EVENT), a named object exists (object NAME) or every device program waits for "
+     "input with nothing to do (idle); prints it as JSON",
+     {{"WHAT",
+       "what to wait for",
+       OptionKind::Text,
+       true,
+       {"exit", "window", "log", "object", "idle"}},
+      {"SUBJECT",
+       "the pid, the window's class or text, the event (* for any) or the object's name; "
+       "nothing for idle",
+       OptionKind::Text},
       {"--timeout", "seconds before it gives up", OptionKind::Decimal, false, {}, 0, 86400, "10"},
       {"--field", "log, object: KEY=VALUE the event or object must carry", OptionKind::Text},
       {"--after",

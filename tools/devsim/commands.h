@@ -95,6 +95,23 @@ std::optional<DeviceConnection> connect_or_report(const std::filesystem::path& r
 int report_lost();
 void report(const std::string& message);
 
+// While one lives, what report() and report_lost() say on its thread is kept in it instead of
+// printed: for the live view, which passes the device's reasons on to the page.
+class CollectedReports {
+  public:
+    CollectedReports();
+    ~CollectedReports();
+    CollectedReports(const CollectedReports&) = delete;
+    CollectedReports& operator=(const CollectedReports&) = delete;
+    // What was said, a line each.
+    std::string text() const { return text_; }
+    void add(const std::string& message);
+
+  private:
+    std::string text_;
+    CollectedReports* outer_;
+};
+
 // Sends one request. Gives its reply, or reports on stderr and gives nothing when the connection
 // is lost or the reply carries an error text.
 template <typename Request>

@@ -3,6 +3,7 @@
 #include "device_copy.h"
 #include "device_registry.h"
 #include "display_profile.h"
+#include "server_lock.h"
 
 #include "../../platform/common/text.h"
 #include "../../platform/server/core/server.h"
@@ -60,25 +61,6 @@ bool make_device_folders(const device::DeviceLayout& layout) {
     }
     chmod(layout.run().c_str(), 0700);
     return true;
-}
-
-// The device's server lock, taken: the descriptor that holds it, which the server inherits and
-// keeps until it ends. An invalid descriptor when another command holds the lock already.
-device::Result<device::UniqueFd> take_server_lock(const device::DeviceLayout& layout) {
-    device::UniqueFd lock(
-        open(layout.server_lock().c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!lock.valid()) {
-        return device::Failure{1, "cannot open the device's lock " + layout.server_lock().string() +
-                                      ": " + std::strerror(errno)};
-    }
-    if (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) {
-            return device::UniqueFd{};
-        }
-        return device::Failure{1, "cannot lock " + layout.server_lock().string() + ": " +
-                                      std::strerror(errno)};
-    }
-    return lock;
 }
 
 bool copy_device_programs(const device::DeviceLayout& layout, const fs::path& programs) {
@@ -259,12 +241,32 @@ std::optional<DeviceConnection> connect_or_report(const fs::path& root) {
     return std::move(*connection);
 }
 
+namespace {
+thread_local CollectedReports* collecting = nullptr;
+}
+
+CollectedReports::CollectedReports() : outer_(collecting) {
+    collecting = this;
+}
+
+CollectedReports::~CollectedReports() {
+    collecting = outer_;
+}
+
+void CollectedReports::add(const std::string& message) {
+    text_ += text_.empty() ? message : "\n" + message;
+}
+
 void report(const std::string& message) {
+    if (collecting != nullptr) {
+        collecting->add(message);
+        return;
+    }
     std::cerr << "devsim: " << message << "\n";
 }
 
 int report_lost() {
-    std::cerr << "devsim: the device server closed the connection\n";
+    report("the device server closed the connection");
     return 1;
 }
 

@@ -318,9 +318,17 @@ int wait_for(const std::filesystem::path& root, const WaitOptions& options) {
     if (!connection) {
         return 1;
     }
+    if ((options.target == "idle") != options.subject.empty()) {
+        std::cerr << "devsim: wait " << options.target
+                  << (options.target == "idle" ? " takes nothing after it\n"
+                                               : " needs what to wait for\n");
+        return 2;
+    }
     device::protocol::WaitForRequest wait;
     wait.timeout_ms = static_cast<std::uint32_t>(std::llround(options.timeout_seconds * 1000));
-    if (options.target == "exit") {
+    if (options.target == "idle") {
+        wait.target = device::protocol::WaitTarget::Idle;
+    } else if (options.target == "exit") {
         wait.target = device::protocol::WaitTarget::ProcessExit;
         char* end = nullptr;
         long pid = std::strtol(options.subject.c_str(), &end, 10);

@@ -10,6 +10,10 @@ namespace devsim {
 
 int take_screenshot(const std::filesystem::path& root, const std::filesystem::path& file,
                     int scale);
+// Records the screen into an animated WebP picture until SIGINT or SIGTERM, `max_seconds` (0: no
+// limit) or the device's end, whichever comes first.
+int record_screen(const std::filesystem::path& root, const std::filesystem::path& file, int scale,
+                  double max_seconds);
 // Serves the view on 127.0.0.1:port (0: a free port) until the device stops or the tool is
 // interrupted; prints the page's address, which carries a token made for this start.
 int serve_view(const std::filesystem::path& root, int port);

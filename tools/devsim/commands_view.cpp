@@ -23,6 +23,7 @@ int serve_view(const std::filesystem::path& root, int port) {
     std::cout << "devsim view: open " << (*server)->address() << " in a browser\n" << std::flush;
     std::thread watcher([&] {
         watch->wait_until_closed();
+        std::cout << "devsim view: the device has stopped; the view ends" << std::endl;
         (*server)->stop();
     });
     (*server)->serve();

@@ -22,18 +22,29 @@ class DeviceConnection {
 
     template <typename Request>
     std::optional<typename Request::Reply> transact(const Request& request) {
-        constexpr auto id = device::protocol::RequestTraits<Request>::id;
-        auto body = device::wire::encode(request);
-        if (!device::write_frame(socket_.get(), device::wire::FrameKind::Request,
-                                 static_cast<std::uint16_t>(id), body)) {
+        if (!send(request)) {
             return std::nullopt;
         }
+        return receive<Request>();
+    }
+
+    // A request sent, and its reply read later: for a tool that waits on the device and on
+    // something else at once (poll the descriptor for the reply).
+    template <typename Request> bool send(const Request& request) {
+        constexpr auto id = device::protocol::RequestTraits<Request>::id;
+        auto body = device::wire::encode(request);
+        return device::write_frame(socket_.get(), device::wire::FrameKind::Request,
+                                   static_cast<std::uint16_t>(id), body);
+    }
+    template <typename Request> std::optional<typename Request::Reply> receive() {
+        constexpr auto id = device::protocol::RequestTraits<Request>::id;
         auto reply = reader_.next_reply(socket_.get());
         if (!reply || reply->header.message != static_cast<std::uint16_t>(id)) {
             return std::nullopt;
         }
         return device::wire::decode<typename Request::Reply>(reply->body);
     }
+    int descriptor() const { return socket_.get(); }
 
     // Blocks until the server closes the connection, as it does when it has stopped.
     void wait_until_closed();

@@ -1,7 +1,7 @@
-// devsim-draw: the device tool's commands that draw the screen, `screenshot` and `view`, apart
-// from devsim so that only they load the drawing and web libraries. devsim runs it in its own
-// place with the command's parsed words: devsim-draw screenshot ROOT FILE SCALE, or
-// devsim-draw view ROOT PORT.
+// devsim-draw: the device tool's commands that draw the screen, `screenshot`, `screenrecord` and
+// `view`, apart from devsim so that only they load the drawing, picture and web libraries. devsim
+// runs it in its own place with the command's parsed words: devsim-draw screenshot ROOT FILE
+// SCALE, devsim-draw screenrecord ROOT FILE SCALE SECONDS, or devsim-draw view ROOT PORT.
 #include "commands_screen.h"
 
 #include <cstdlib>
@@ -13,9 +13,12 @@ int main(int argc, char** argv) {
     if (command == "screenshot" && argc == 5) {
         return devsim::take_screenshot(argv[2], argv[3], std::atoi(argv[4]));
     }
+    if (command == "screenrecord" && argc == 6) {
+        return devsim::record_screen(argv[2], argv[3], std::atoi(argv[4]), std::atof(argv[5]));
+    }
     if (command == "view" && argc == 4) {
         return devsim::serve_view(argv[2], std::atoi(argv[3]));
     }
-    std::cerr << "devsim-draw is run by devsim: use devsim screenshot or devsim view\n";
+    std::cerr << "devsim-draw is run by devsim: use devsim screenshot, screenrecord or view\n";
     return 2;
 }

@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "event_log_reader.h"
 #include "recording.h"
+#include "stop_signals.h"
 
 #include <cerrno>
 #include <csignal>
@@ -15,7 +16,6 @@
 #include <iostream>
 #include <poll.h>
 #include <sys/inotify.h>
-#include <sys/signalfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -57,16 +57,6 @@ std::optional<pid_t> server_pid(const fs::path& root) {
         return std::nullopt;
     }
     return Json::parse(status->json)["server_pid"].get<pid_t>();
-}
-
-// SIGINT and SIGTERM as a descriptor to poll; blocked, so that they no longer end the process.
-device::UniqueFd stop_signals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &signals, nullptr);
-    return device::UniqueFd(signalfd(-1, &signals, SFD_CLOEXEC));
 }
 
 class RecordingFile {

@@ -110,4 +110,9 @@ void MessageQueues::drop_window(std::uint64_t window) {
     }
 }
 
+bool MessageQueues::holds_any(pid_t pid) const {
+    auto queue = queues_.find(pid);
+    return queue != queues_.end() && (!queue->second.messages.empty() || queue->second.quit);
+}
+
 } // namespace device::server

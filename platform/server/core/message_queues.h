@@ -42,6 +42,8 @@ class MessageQueues {
     // (MWMO_INPUTAVAILABLE), otherwise only those posted since the thread last looked.
     bool has_wake(pid_t pid, std::uint32_t wake_mask, bool include_seen) const;
     void mark_seen(pid_t pid);
+    // Whether anything waits in the process's queue: a message or a quit.
+    bool holds_any(pid_t pid) const;
     void forget(pid_t pid) { queues_.erase(pid); }
     // Drops the messages of a window that is gone.
     void drop_window(std::uint64_t window);

@@ -1,6 +1,8 @@
 // The device tool's reads of the device's state, now or once a condition holds.
 #include "handlers.h"
 
+#include "../core/device_idle.h"
+
 #include "../../common/text.h"
 #include "../window_manager/window_snapshot.h"
 
@@ -199,6 +201,15 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
             };
             break;
         }
+        case protocol::WaitTarget::Idle:
+            // Looked at after every change: whatever a program does, its wait is a change.
+            check = [&device]() -> std::optional<Reply> {
+                if (!device_is_idle(device)) {
+                    return std::nullopt;
+                }
+                return Reply{true, "{\"idle\":true}", ""};
+            };
+            break;
         default:
             return Refusal{"unknown wait"};
     }

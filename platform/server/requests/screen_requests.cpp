@@ -33,6 +33,7 @@ std::uint64_t fingerprint_of(const Reply& screen) {
     writer.write(screen.display);
     writer.write(screen.windows);
     writer.write(screen.gesture);
+    writer.write(screen.stylus);
     std::uint64_t hash = 0xcbf29ce484222325ull;
     for (std::byte octet : writer.take()) {
         hash = (hash ^ static_cast<std::uint64_t>(octet)) * 0x100000001b3ull;
@@ -51,6 +52,9 @@ Reply screen_now(const Device& device) {
         }
     }
     screen.gesture = gesture_in_progress(device);
+    if (const Stylus& stylus = device.input.stylus(); stylus.down) {
+        screen.stylus = protocol::StylusSnapshot{stylus.x, stylus.y};
+    }
     screen.fingerprint = fingerprint_of(screen);
     screen.time_ms = milliseconds_since_start(device, Clock::now());
     return screen;

@@ -29,6 +29,7 @@ inline constexpr Color scroll_track = Color::of(0xEEF2F7);
 inline constexpr Color scroll_thumb = Color::of(0xA9BCD9);
 inline constexpr Color warning = Color::of(0xF2C511);
 inline constexpr Color hold_dot = Color::of(0xE0332E);
+inline constexpr Color stylus_tip = Color::of(0xD000D0);
 
 inline constexpr double text_size = 10;
 inline constexpr double bar_text_size = 11;

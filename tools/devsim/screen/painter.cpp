@@ -4,6 +4,7 @@
 #include "../../../platform/include/device_constants.h"
 
 #include <cairo-ft.h>
+#include <cstring>
 #include <fontconfig/fontconfig.h>
 
 namespace devsim::screen {
@@ -184,6 +185,37 @@ device::Result<std::string> Painter::png() const {
         return device::Failure{ERROR_NOT_ENOUGH_MEMORY, "cannot write the picture as PNG"};
     }
     return bytes;
+}
+
+int Painter::picture_width() const {
+    return cairo_image_surface_get_width(surface_.get());
+}
+
+int Painter::picture_height() const {
+    return cairo_image_surface_get_height(surface_.get());
+}
+
+std::vector<std::uint8_t> Painter::rgba() const {
+    cairo_surface_flush(surface_.get());
+    int width = picture_width();
+    int height = picture_height();
+    int stride = cairo_image_surface_get_stride(surface_.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    // Cairo keeps each pixel as one native-endian 32-bit word, red in its third byte; the
+    // picture has no alpha (its top byte means nothing), so every pixel is opaque.
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t word = 0;
+            std::memcpy(&word, data + static_cast<std::ptrdiff_t>(y) * stride + x * 4, 4);
+            pixels.push_back(static_cast<std::uint8_t>(word >> 16));
+            pixels.push_back(static_cast<std::uint8_t>(word >> 8));
+            pixels.push_back(static_cast<std::uint8_t>(word));
+            pixels.push_back(0xFF);
+        }
+    }
+    return pixels;
 }
 
 } // namespace devsim::screen

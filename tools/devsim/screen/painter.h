@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace devsim::screen {
 
@@ -84,6 +85,10 @@ class Painter {
 
     // The picture as PNG bytes.
     device::Result<std::string> png() const;
+    // The picture's pixels, 4 bytes each (red, green, blue, alpha), row by row.
+    std::vector<std::uint8_t> rgba() const;
+    int picture_width() const;
+    int picture_height() const;
 
   private:
     struct SurfaceRelease {

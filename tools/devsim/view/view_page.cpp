@@ -12,20 +12,31 @@ constexpr std::string_view page = R"page(<!DOCTYPE html>
 <title>devsim view</title>
 <link rel="icon" href="data:,">
 <style>
-  body { font: 14px sans-serif; margin: 16px; background: #f3f5f8; color: #1b1f24; }
-  main { display: flex; gap: 24px; align-items: flex-start; }
-  #device { background: #2b2f36; padding: 18px; border-radius: 18px; }
+  html, body { height: 100%; margin: 0; }
+  body { font: 14px sans-serif; background: #f3f5f8; color: #1b1f24; }
+  /* The screen beside the log where both fit, the log below it on a narrow window; either way
+     the log takes the rest of the window's height, so its last line is always in sight. */
+  main { display: flex; gap: 16px; padding: 12px; box-sizing: border-box; height: 100%; }
+  main.stacked { flex-direction: column; }
+  #device { flex: none; align-self: flex-start; background: #2b2f36; padding: 18px; border-radius: 18px; }
+  main.stacked #device { align-self: center; }
   #glass { position: relative; line-height: 0; }
   #screen { image-rendering: pixelated; cursor: crosshair; user-select: none; }
   #hold { position: absolute; left: 0; top: 0; pointer-events: none; }
   #keys { display: grid; grid-template-columns: repeat(3, 1fr); gap: 6px; margin-top: 12px; }
   #keys button { padding: 6px 4px; border-radius: 6px; border: 1px solid #88909b;
-                 background: #e8ebef; font: inherit; }
+                 background: #e8ebef; font: inherit; overflow: hidden; text-overflow: ellipsis;
+                 white-space: nowrap; }
   #keys button:active { background: #c9d3df; }
-  #side { flex: 1; min-width: 320px; }
-  #log { height: 70vh; overflow: auto; background: #fff; border: 1px solid #c5ccd5;
-         padding: 6px; font: 12px monospace; white-space: pre; }
+  #keys button.unlabelled { visibility: hidden; }
+  #zoom-line { color: #c9d0d8; margin: 8px 0 0; line-height: normal; }
+  #side { flex: 1 1 0; min-width: 0; min-height: 120px; display: flex; flex-direction: column; }
+  #log { flex: 1 1 0; min-height: 0; overflow-y: auto; overflow-x: hidden; background: #fff;
+         border: 1px solid #c5ccd5; padding: 6px; font: 12px monospace; white-space: pre-wrap;
+         overflow-wrap: anywhere; }
   #state { color: #5b6470; margin: 4px 0 8px; }
+  body.ended #state { color: #a3261f; font-weight: bold; }
+  body.ended #screen { filter: grayscale(1) opacity(0.6); }
 </style>
 </head>
 <body>
@@ -33,9 +44,9 @@ constexpr std::string_view page = R"page(<!DOCTYPE html>
   <div id="device">
     <div id="glass"><img id="screen" alt="the device's screen" draggable="false"><canvas id="hold"></canvas></div>
     <div id="keys">
-      <button data-key="left-soft" title="F1">left soft key</button>
+      <button data-key="left-soft" title="left soft key (F1)" class="unlabelled"></button>
       <button data-key="up" title="arrow up">&#9650;</button>
-      <button data-key="right-soft" title="F2">right soft key</button>
+      <button data-key="right-soft" title="right soft key (F2)" class="unlabelled"></button>
       <button data-key="back" title="Escape">Back</button>
       <button data-key="enter" title="Enter">action</button>
       <button id="rotate" title="rotation">rotate</button>
@@ -43,8 +54,8 @@ constexpr std::string_view page = R"page(<!DOCTYPE html>
       <button data-key="down" title="arrow down">&#9660;</button>
       <span></span>
     </div>
-    <p style="color:#c9d0d8">zoom
-      <select id="zoom"><option>1</option><option selected>2</option><option>3</option><option>4</option></select></p>
+    <p id="zoom-line">zoom
+      <select id="zoom"><option>0.5</option><option selected>1</option><option>2</option><option>3</option><option>4</option></select></p>
   </div>
   <div id="side">
     <div id="state">connecting&hellip;</div>
@@ -53,38 +64,76 @@ constexpr std::string_view page = R"page(<!DOCTYPE html>
 </main>
 <script>
 "use strict";
+const page = document.querySelector("main");
+const devicePanel = document.getElementById("device");
 const screenImage = document.getElementById("screen");
 const holdCanvas = document.getElementById("hold");
 const zoomChoice = document.getElementById("zoom");
 const logPane = document.getElementById("log");
 const state = document.getElementById("state");
+const softKeys = { left: document.querySelector("[data-key=left-soft]"),
+                   right: document.querySelector("[data-key=right-soft]") };
 let screen = null;       // the last screen event
 let received = 0;        // when it came, in page time
-let zoom = Number(zoomChoice.value);
+let zoom = 1;
+let chosenZoom = null;   // the zoom the person picked, once they have
 
-// Requests go to the device one after the other, in the order the hand made them.
+// Requests go to the device one after the other, in the order the hand made them; a refusal
+// shows the device's reason.
 let queue = Promise.resolve();
 function send(path, body) {
   queue = queue.then(() => fetch(path, { method: "POST", body: JSON.stringify(body) }))
-               .then(response => { if (!response.ok) state.textContent = path + ": the device refused (" + response.status + ")"; })
+               .then(response => response.ok ? null : response.text().then(reason => {
+                 state.textContent = path + ": " + (reason || "the device refused (" + response.status + ")");
+               }))
                .catch(() => { state.textContent = "the device is not there"; });
   return queue;
 }
 
+// The largest zoom at which the screen and a useful part of the log both fit in the window,
+// beside each other where they can, the log below on a narrow window.
+function fitZoom() {
+  const room = { width: window.innerWidth - 24, height: window.innerHeight - 24 };
+  const frame = { width: devicePanel.offsetWidth - screenImage.offsetWidth,
+                  height: devicePanel.offsetHeight - screenImage.offsetHeight };
+  const panel = z => ({ width: screen.width * z + frame.width, height: screen.height * z + frame.height });
+  const besideLog = 16 + 280, belowLog = 16 + 100;
+  const stacked = room.width < panel(1).width + besideLog;
+  page.classList.toggle("stacked", stacked);
+  if (chosenZoom !== null) return chosenZoom;
+  for (const z of [4, 3, 2, 1, 0.5]) {
+    const size = panel(z);
+    if (stacked ? size.width <= room.width && size.height + belowLog <= room.height
+                : size.width + besideLog <= room.width && size.height <= room.height) {
+      return z;
+    }
+  }
+  return 0.5;
+}
+
 function showScreen() {
   if (!screen) return;
+  zoom = fitZoom();
+  zoomChoice.value = String(zoom);
   screenImage.width = screen.width * zoom;
   screenImage.height = screen.height * zoom;
-  screenImage.src = "screen.png?zoom=" + zoom + "&f=" + screen.fingerprint;
+  screenImage.src = "screen.png?zoom=" + Math.max(1, Math.ceil(zoom)) + "&f=" + screen.fingerprint;
   // What the screen shows in words, top first, for who cannot see the picture.
   screenImage.alt = "the device's screen: " + screen.windows.map(window => window.text || window.class).join(", ");
   screenImage.dataset.windows = screen.windows.map(window => window.class).join(" ");
+  for (const side of ["left", "right"]) {
+    const label = screen.soft_keys ? screen.soft_keys[side] : null;
+    softKeys[side].textContent = label || "";
+    softKeys[side].classList.toggle("unlabelled", !label);
+  }
   holdCanvas.width = screenImage.width;
   holdCanvas.height = screenImage.height;
+  keepLogEnd();
   drawHold();
 }
 
-// The ring of dots that lights up while a tap-and-hold is being recognised, as in the picture.
+// The ring of dots that lights up while a tap-and-hold is being recognised, as in the picture:
+// moved in from the screen's edges so that it stays whole.
 function drawHold() {
   const context = holdCanvas.getContext("2d");
   context.clearRect(0, 0, holdCanvas.width, holdCanvas.height);
@@ -92,11 +141,14 @@ function drawHold() {
   const hold = screen.gesture, unit = screen.dpi / 96;
   const elapsed = screen.time_ms - hold.down_time_ms + (performance.now() - received);
   const lit = Math.min(8, Math.max(0, Math.floor(elapsed * 8 / hold.delay_ms)));
+  const reach = (12 + 2.2) * unit;
+  const inside = (at, side) => side < 2 * reach ? side / 2 : Math.min(Math.max(at, reach), side - reach);
+  const centreX = inside(hold.x + 0.5, screen.width), centreY = inside(hold.y + 0.5, screen.height);
   for (let dot = 0; dot < 8; ++dot) {
     const angle = -Math.PI / 2 + dot * 2 * Math.PI / 8;
     context.beginPath();
-    context.arc((hold.x + 0.5 + Math.cos(angle) * 12 * unit) * zoom,
-                (hold.y + 0.5 + Math.sin(angle) * 12 * unit) * zoom, 2.2 * unit * zoom, 0, 2 * Math.PI);
+    context.arc((centreX + Math.cos(angle) * 12 * unit) * zoom,
+                (centreY + Math.sin(angle) * 12 * unit) * zoom, 2.2 * unit * zoom, 0, 2 * Math.PI);
     context.fillStyle = dot < lit ? "#e0332e" : "#b5c4d6";
     context.fill();
   }
@@ -104,20 +156,38 @@ function drawHold() {
 }
 
 const screenEvents = new EventSource("screen-events");
+const logEvents = new EventSource("log-events");
 screenEvents.addEventListener("screen", message => {
   screen = JSON.parse(message.data);
   received = performance.now();
   state.textContent = "live: " + screen.width + " x " + screen.height;
   showScreen();
 });
-screenEvents.onerror = () => { state.textContent = "the device has stopped"; };
+// The device has stopped: the view says so and asks no more.
+function ended() {
+  screenEvents.close();
+  logEvents.close();
+  document.body.classList.add("ended");
+  state.textContent = "The device has stopped, and with it this view. Start it again and run devsim view for a new one.";
+}
+screenEvents.addEventListener("closed", ended);
+logEvents.addEventListener("closed", ended);
+screenEvents.onerror = () => { if (!document.body.classList.contains("ended")) state.textContent = "the device does not answer"; };
 
-const logEvents = new EventSource("log-events");
-logEvents.addEventListener("log", message => {
-  const atEnd = logPane.scrollTop + logPane.clientHeight >= logPane.scrollHeight - 4;
-  logPane.append(message.data + "\n");
-  if (atEnd) logPane.scrollTop = logPane.scrollHeight;
+// The log keeps its newest line in sight, through new lines and a window resized, until the
+// person scrolls back; scrolled to the end again, it follows once more.
+let followLog = true;
+logPane.addEventListener("scroll", () => {
+  followLog = logPane.scrollTop + logPane.clientHeight >= logPane.scrollHeight - 4;
 });
+function keepLogEnd() {
+  if (followLog) logPane.scrollTop = logPane.scrollHeight;
+}
+logEvents.addEventListener("log", message => {
+  logPane.append(message.data + "\n");
+  keepLogEnd();
+});
+window.addEventListener("resize", showScreen);
 
 // The mouse is the stylus: the device tells a tap, a double tap and a tap-and-hold apart by
 // when the stylus goes down and up, so each is passed on as it happens.
@@ -149,7 +219,7 @@ window.addEventListener("mouseup", event => {
 document.querySelectorAll("#keys button[data-key]").forEach(button =>
   button.addEventListener("click", () => send("key", { key: button.dataset.key })));
 document.getElementById("rotate").addEventListener("click", () => send("rotate", {}));
-zoomChoice.addEventListener("change", () => { zoom = Number(zoomChoice.value); showScreen(); });
+zoomChoice.addEventListener("change", () => { chosenZoom = Number(zoomChoice.value); showScreen(); });
 
 // The keyboard types into the focused control; a few keys stand for the device's own.
 const keyNames = { ArrowUp: "up", ArrowDown: "down", Enter: "enter", Escape: "back", F1: "left-soft", F2: "right-soft" };

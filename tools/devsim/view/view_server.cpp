@@ -14,6 +14,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <sys/random.h>
@@ -56,6 +57,31 @@ bool carries_token(const std::string& path, const std::string& token) {
     return difference == 0;
 }
 
+// The labels of the soft keys a person sees: those of the front soft-key bar, left to right, or
+// null for a key with none.
+Json soft_key_labels(const protocol::ScreenRequest::Reply& screen) {
+    Json labels = {{"left", nullptr}, {"right", nullptr}};
+    for (auto window = screen.windows.rbegin(); window != screen.windows.rend(); ++window) {
+        if (!window->visible || !window->menu_bar) {
+            continue;
+        }
+        std::vector<const protocol::WindowSnapshot*> keys;
+        for (const auto& child : window->children) {
+            if (child.visible && child.class_name == u"SoftKey") {
+                keys.push_back(&child);
+            }
+        }
+        std::sort(keys.begin(), keys.end(),
+                  [](const auto* a, const auto* b) { return a->rect.left < b->rect.left; });
+        const char* sides[] = {"left", "right"};
+        for (std::size_t key = 0; key < keys.size() && key < 2; ++key) {
+            labels[sides[key]] = device::to_utf8(keys[key]->text);
+        }
+        break;
+    }
+    return labels;
+}
+
 Json screen_event(const protocol::ScreenRequest::Reply& screen) {
     Json windows = Json::array();
     for (auto window = screen.windows.rbegin(); window != screen.windows.rend(); ++window) {
@@ -77,6 +103,7 @@ Json screen_event(const protocol::ScreenRequest::Reply& screen) {
             {"height", screen.display.height},
             {"dpi", screen.display.dpi},
             {"windows", std::move(windows)},
+            {"soft_keys", soft_key_labels(screen)},
             {"gesture", std::move(gesture)}};
 }
 
@@ -90,8 +117,19 @@ bool send_idle(httplib::DataSink& sink) {
     return sink.write(comment.data(), comment.size());
 }
 
-void answer_outcome(httplib::Response& response, int exit_code) {
+// What the page is told of an action: nothing when it was done, else the device's reason.
+void answer_outcome(httplib::Response& response, int exit_code, const std::string& reason = "") {
     response.status = exit_code == 0 ? 204 : exit_code == 2 ? 400 : 409;
+    if (exit_code != 0) {
+        response.set_content(reason.empty() ? "the device refused" : reason, "text/plain");
+    }
+}
+
+// The end of a stream when the device has stopped: the page is told so, once, and stops asking.
+bool send_closed(httplib::DataSink& sink) {
+    send_event(sink, "closed", "the device has stopped");
+    sink.done();
+    return true;
 }
 
 std::optional<Json> json_body(const httplib::Request& request) {
@@ -123,8 +161,7 @@ void ViewServer::State::stream_screen(httplib::Response& response) const {
             if (!*connection) {
                 auto opened = DeviceConnection::open(root);
                 if (!opened) {
-                    sink.done();
-                    return true;
+                    return send_closed(sink);
                 }
                 connection->emplace(std::move(*opened));
             }
@@ -132,8 +169,7 @@ void ViewServer::State::stream_screen(httplib::Response& response) const {
             // the page shows.
             auto screen = (*connection)->transact(protocol::ScreenRequest{*shown, idle_wait_ms});
             if (!screen) {
-                sink.done(); // the device has stopped
-                return true;
+                return send_closed(sink);
             }
             if (screen->fingerprint == *shown) {
                 return send_idle(sink);
@@ -154,8 +190,7 @@ void ViewServer::State::stream_log(httplib::Response& response) const {
                 auto opened = DeviceConnection::open(root);
                 auto log = EventLogReader::open(device::DeviceLayout{root}.event_log(), 0);
                 if (!opened || !log) {
-                    sink.done();
-                    return true;
+                    return send_closed(sink);
                 }
                 connection->emplace(std::move(*opened));
                 reader->emplace(std::move(*log));
@@ -173,8 +208,7 @@ void ViewServer::State::stream_log(httplib::Response& response) const {
             wait.timeout_ms = idle_wait_ms;
             auto reply = (*connection)->transact(wait);
             if (!reply) {
-                sink.done();
-                return true;
+                return send_closed(sink);
             }
             return reply->satisfied || send_idle(sink);
         });
@@ -233,12 +267,12 @@ void ViewServer::State::add_routes() {
             !(*body)["x"].is_number_integer() || !(*body)["y"].is_number_integer()) {
             return answer_outcome(response, 2);
         }
+        CollectedReports reports;
         auto connection = connect_or_report(root);
-        answer_outcome(response,
-                       !connection
-                           ? 1
-                           : stylus_action(*connection, actions.at((*body)["action"]),
-                                           (*body)["x"].get<int>(), (*body)["y"].get<int>()));
+        int outcome = !connection ? 1
+                                  : stylus_action(*connection, actions.at((*body)["action"]),
+                                                  (*body)["x"].get<int>(), (*body)["y"].get<int>());
+        answer_outcome(response, outcome, reports.text());
     });
     // {"key": one of devsim key's words}
     http.Post(path("key"), [this](const httplib::Request& request, httplib::Response& response) {
@@ -246,7 +280,9 @@ void ViewServer::State::add_routes() {
         if (!body || !(*body)["key"].is_string() || !key_words.contains((*body)["key"])) {
             return answer_outcome(response, 2);
         }
-        answer_outcome(response, press_key(root, key_words.at((*body)["key"])));
+        CollectedReports reports;
+        int outcome = press_key(root, key_words.at((*body)["key"]));
+        answer_outcome(response, outcome, reports.text());
     });
     // {"text": what was typed}
     http.Post(path("type"), [this](const httplib::Request& request, httplib::Response& response) {
@@ -254,12 +290,16 @@ void ViewServer::State::add_routes() {
         if (!body || !(*body)["text"].is_string()) {
             return answer_outcome(response, 2);
         }
-        answer_outcome(response, type_text(root, (*body)["text"].get<std::string>()));
+        CollectedReports reports;
+        int outcome = type_text(root, (*body)["text"].get<std::string>());
+        answer_outcome(response, outcome, reports.text());
     });
     // Turns the screen from the way it stands now to the other.
     http.Post(path("rotate"), [this](const httplib::Request&, httplib::Response& response) {
+        CollectedReports reports;
         auto screen = ask_device(root, protocol::ScreenRequest{});
-        answer_outcome(response, !screen ? 1 : rotate_screen(root, !screen->display.landscape));
+        int outcome = !screen ? 1 : rotate_screen(root, !screen->display.landscape);
+        answer_outcome(response, outcome, reports.text());
     });
 }
 

@@ -153,3 +153,12 @@ void OpenStartMenu(HWND taskbar) {
         SetCapture(StartMenuWindow);
     }
 }
+
+void PlaceStartMenu(HWND taskbar) {
+    if (StartMenuWindow == nullptr) {
+        return;
+    }
+    // Its rows follow the screen: the menu is laid out again for the turned one, from its top.
+    DestroyWindow(StartMenuWindow);
+    OpenStartMenu(taskbar);
+}

@@ -8,6 +8,7 @@ set(device_common_sources
   common/list_order.cpp
   common/menu_resources.cpp
   common/resource_file.cpp
+  common/shortcut_file.cpp
   common/text.cpp)
 set(device_client_sources
   client/connection.cpp
@@ -18,6 +19,7 @@ set(device_client_sources
   client/files.cpp
   client/folder_search_calls.cpp
   client/folder_searches.cpp
+  client/files_in_use.cpp
   client/folders.cpp
   client/found_entries.cpp
   client/kernel_objects.cpp

@@ -5,6 +5,7 @@
 #include "found_entries.h"
 
 #include "../common/text.h"
+#include "files_in_use.h"
 
 #include <windows.h>
 
@@ -76,6 +77,9 @@ BOOL WINAPI DeleteFileW(LPCWSTR path) {
     if (S_ISDIR(file.info.st_mode) || records.is_read_only(file.info)) {
         return fail(ERROR_ACCESS_DENIED);
     }
+    if (device::client::refused_in_use(path)) {
+        return FALSE;
+    }
     if (unlinkat(file.entry.parent.get(), file.entry.host_name.c_str(), 0) != 0) {
         return fail(error_of(errno));
     }
@@ -102,6 +106,9 @@ BOOL WINAPI MoveFileW(LPCWSTR existing, LPCWSTR target) {
     if (to.entry.exists) {
         return fail(ERROR_ALREADY_EXISTS);
     }
+    if (device::client::refused_in_use(existing)) {
+        return FALSE;
+    }
     return rename_durably(from, to, false);
 }
 
@@ -121,6 +128,9 @@ BOOL WINAPI DeleteAndRenameFile(LPCWSTR destination, LPCWSTR source) {
     if (!S_ISREG(old_file.info.st_mode) || !S_ISREG(new_file.info.st_mode) ||
         device::client::attribute_records().is_read_only(old_file.info)) {
         return fail(ERROR_ACCESS_DENIED);
+    }
+    if (device::client::refused_in_use(destination) || device::client::refused_in_use(source)) {
+        return FALSE;
     }
     return rename_durably(new_file, old_file, true);
 }

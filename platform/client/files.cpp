@@ -2,6 +2,7 @@
 // one form every device program reads and writes. Reading in text mode also takes a carriage
 // return before a line feed as part of the line end, as the device's runtime does.
 #include "connection.h"
+#include "files_in_use.h"
 
 #include "../common/device_files.h"
 #include "../common/file_attributes.h"
@@ -174,6 +175,11 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
     }
     if ((writing || update) && entry->exists && is_read_only(*entry)) {
         SetLastError(ERROR_ACCESS_DENIED);
+        errno = EACCES;
+        return nullptr;
+    }
+    // A file that a running program or a loaded library comes from is not opened for writing.
+    if ((writing || update) && entry->exists && device::client::refused_in_use(path)) {
         errno = EACCES;
         return nullptr;
     }

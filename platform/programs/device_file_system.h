@@ -4,9 +4,14 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 namespace device::programs {
 
 std::filesystem::path file_system_root();
+
+// Whether a running program or a library one has loaded comes from the device file at this
+// path: such a file cannot be deleted, moved or opened for writing (ERROR_SHARING_VIOLATION).
+bool file_in_use(std::u16string_view device_path);
 
 } // namespace device::programs

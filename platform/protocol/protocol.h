@@ -619,6 +619,16 @@ struct ShutdownRequest {
     };
 };
 
+// The soft reset: every program ends at once, as on a power cycle (no message reaches any),
+// the device's files stay, and the shell starts again. Answered once the new shell runs.
+struct RebootRequest {
+    DEVICE_FIELDS()
+    struct Reply {
+        std::string error;
+        DEVICE_FIELDS(error)
+    };
+};
+
 // ---- dialogs, controls and the menu bar -----------------------------------------------------
 // A dialog template and a menu bar travel already parsed: the client has the module's bytes.
 
@@ -885,6 +895,17 @@ struct OpenForWritingRequest {
     };
 };
 
+// Whether a running program or a library loaded by one comes from the file at this device path:
+// such a file cannot be deleted, moved or opened for writing.
+struct FileInUseRequest {
+    std::u16string path;
+    DEVICE_FIELDS(path)
+    struct Reply {
+        bool in_use = false;
+        DEVICE_FIELDS(in_use)
+    };
+};
+
 enum class HardwareKey : std::uint8_t {
     Back = 1,
     LeftSoft = 2,
@@ -1004,7 +1025,9 @@ constexpr bool may_send(SenderRole role, PeerRole peer) {
     X(LoadMenu, Program)                                                                           \
     X(Menu, Program)                                                                               \
     X(OpenForWriting, Program)                                                                     \
-    X(ToolTerminate, Tool)
+    X(ToolTerminate, Tool)                                                                         \
+    X(Reboot, Tool)                                                                                \
+    X(FileInUse, Any)
 
 // A build may add requests of its own at the end of the list: none does but the test's build of
 // the client library that speaks another protocol version (tests/device_programs/), which the

@@ -80,7 +80,8 @@ bool copy_to_device(const fs::path& file_system, const std::u16string& device_pa
 }
 
 int push_to_device(const fs::path& file_system, const fs::path& source,
-                   const std::u16string& device_path, bool show_paths) {
+                   const std::u16string& device_path, bool show_paths,
+                   const std::function<bool(const std::u16string&)>& in_use) {
     std::error_code error;
     auto status = fs::symlink_status(source, error);
     if (error || !fs::exists(status)) {
@@ -116,6 +117,14 @@ int push_to_device(const fs::path& file_system, const fs::path& source,
             device_path.ends_with(u'\\') || (existing && fs::is_directory(*existing));
         copies.emplace_back(source, into_folder ? device_path_below(device_path, source.filename())
                                                 : device_path);
+    }
+    for (const auto& copy : copies) {
+        if (in_use && in_use(copy.second)) {
+            std::cerr << "devsim: " << device::to_utf8(copy.second)
+                      << " is in use by a running program (sharing violation, 32): nothing "
+                         "copied\n";
+            return 1;
+        }
     }
     for (const auto& [file, target] : copies) {
         if (!copy_to_device(file_system, target, file)) {

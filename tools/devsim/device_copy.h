@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace devsim {
@@ -16,8 +17,10 @@ bool copy_to_device(const std::filesystem::path& file_system, const std::u16stri
 // folder the path names when it names one or ends in a backslash, else as that file; a folder's
 // contents into that folder. A folder that holds a symbolic link is refused whole, as a link
 // would bring onto the device whatever it points to. With `show_paths`, prints each device
-// path written. Gives the tool's exit code.
+// path written. A copy onto a file that `in_use` says a running program uses is refused whole,
+// as the device refuses to replace such a file. Gives the tool's exit code.
 int push_to_device(const std::filesystem::path& file_system, const std::filesystem::path& source,
-                   const std::u16string& device_path, bool show_paths);
+                   const std::u16string& device_path, bool show_paths,
+                   const std::function<bool(const std::u16string&)>& in_use = {});
 
 } // namespace devsim

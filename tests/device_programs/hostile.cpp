@@ -4,9 +4,13 @@
 //   log-deep N           logs an event whose fields nest N arrays deep
 //   log-many N           logs N "filler" events
 //   log-large N          logs an event whose fields hold a text of N bytes
+//   log-as NAME FIELDS   logs the event NAME with FIELDS (JSON text) as they are
 //   nested-windows N [leave]  makes a chain of N windows, each the child of the one before
 //   many-children N [leave]   makes a window and N - 1 children of it
 //   huge-titles N MIB [leave] makes N top-level windows whose titles are MIB MiB long
+//   wait-many N          asks for a wait on one event's handle given N times, not through
+//                        WaitForMultipleObjects (which takes at most 64), and logs
+//                        "hostile-waited" with the wait's result and error
 //   dialog-controls N    opens a dialog of N static controls, sent as the request itself (the
 //                        client library's reader takes templates of at most 1,024 controls)
 // The window commands log "hostile-made" with how many windows were made and the error of the
@@ -14,6 +18,8 @@
 // "hostile-destroyed"; with "leave" they end instead, and their windows go with them.
 // dialog-controls logs "hostile-dialog" with the dialog's result.
 #include "client/connection.h"
+#include "common/command_line.h"
+#include "common/text.h"
 #include "programs/device_log.h"
 
 #include <windows.h>
@@ -107,6 +113,17 @@ int OpenWideDialog(long Count) {
     return 0;
 }
 
+int WaitOnMany(long Count) {
+    HANDLE Event = CreateEventW(NULL, TRUE, FALSE, NULL);
+    device::protocol::WaitRequest Request;
+    Request.handles.assign(static_cast<std::size_t>(Count), reinterpret_cast<std::uint64_t>(Event));
+    Request.timeout_ms = 0;
+    auto Reply = device::client::Connection::current().transact(Request);
+    device::programs::log_event("hostile-waited",
+                                {{"result", Reply.result}, {"error", Reply.error}});
+    return 0;
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
@@ -134,6 +151,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
         Connection.transact(device::protocol::ProgramLogRequest{"large", Details});
         return 0;
     }
+    if (Command == u"log-as") {
+        // Its words as the device reads a command line: the fields may hold quotes.
+        auto Words = device::command_line_words(std::string_view(device::to_utf8(CommandLine)));
+        Connection.transact(device::protocol::ProgramLogRequest{Words.size() > 1 ? Words[1] : "",
+                                                                Words.size() > 2 ? Words[2] : ""});
+        return 0;
+    }
     if (Command == u"log-many") {
         for (long Index = 0; Index < Count; ++Index) {
             device::programs::log_event("filler", {{"index", Index}});
@@ -150,6 +174,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
     }
     if (Command == u"dialog-controls") {
         return OpenWideDialog(Count);
+    }
+    if (Command == u"wait-many") {
+        return WaitOnMany(Count);
     }
     return 100;
 }

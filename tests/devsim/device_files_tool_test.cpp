@@ -2,6 +2,8 @@
 // outside its file system; erase gives back a new device's folder and refuses any other folder;
 // every command says so when there is no device.
 #include "device_fixture.h"
+
+#include <sys/stat.h>
 #include "normalised_state.h"
 
 #include <fstream>
@@ -99,6 +101,49 @@ TEST_F(DeviceFilesTool, PullRefusesPathsThatLeaveTheDeviceAndCopiesNothingFromOu
     devsim_ok({"pull", "\\My Documents\\Shared", host("shared").string()});
     EXPECT_EQ(tree_of(host("shared")),
               (std::map<std::string, std::string>{{"mine.txt", "device"}}));
+}
+
+// Pull writes nothing through a link that is already on the host, in HOST-PATH or in a folder it
+// fills, and refuses a device entry that is no file, saying what it is.
+TEST_F(DeviceFilesTool, PullWritesThroughNoHostLinkAndRefusesWhatIsNoFile) {
+    write_device_file("\\My Documents\\Trip\\day 1.txt", "first day");
+    write_device_file("\\My Documents\\note.txt", "note");
+    fs::create_directories(host("elsewhere"));
+    fs::create_directories(host("inbox") / "Trip");
+    fs::create_symlink(host("elsewhere") / "day 1.txt", host("inbox") / "Trip" / "day 1.txt");
+    fs::create_symlink(host("elsewhere") / "dangling.txt", host("dangling"));
+    fs::create_symlink(host("elsewhere"), host("linked inbox"));
+    struct Case {
+        const char* device_path;
+        fs::path target;
+        const char* reason;
+    } cases[] = {
+        {"\\My Documents\\Trip", host("inbox"), "it is a symbolic link"},
+        {"\\My Documents\\note.txt", host("dangling"), "is a symbolic link"},
+        {"\\My Documents\\note.txt", host("linked inbox"), "is a symbolic link"},
+    };
+    for (const auto& entry : cases) {
+        auto pulled = devsim({"pull", entry.device_path, entry.target.string()});
+        EXPECT_EQ(pulled.exit_code, 1) << entry.target;
+        EXPECT_NE(pulled.err.find(entry.reason), std::string::npos) << pulled.err;
+        EXPECT_TRUE(fs::is_empty(host("elsewhere"))) << entry.target;
+    }
+
+    ASSERT_EQ(mkfifo(host_path("\\My Documents\\pipe").c_str(), 0600), 0);
+    auto fifo =
+        run_command({"/usr/bin/timeout", "10", devsim_path().string(), "--root", root_.string(),
+                     "pull", "\\My Documents\\pipe", host("pipe").string()});
+    EXPECT_EQ(fifo.exit_code, 1) << fifo.out;
+    EXPECT_NE(fifo.err.find("pipe on the device is a FIFO, which cannot be pulled"),
+              std::string::npos)
+        << fifo.err;
+    EXPECT_EQ(fifo.out.find("pulled"), std::string::npos) << fifo.out;
+    // Inside a folder it is left out, with a word, and the rest comes.
+    auto folder = devsim({"pull", "\\My Documents", host("documents").string()});
+    EXPECT_EQ(folder.exit_code, 0) << folder.err;
+    EXPECT_NE(folder.err.find("pipe on the device is a FIFO: left out"), std::string::npos)
+        << folder.err;
+    EXPECT_EQ(contents_of(host("documents") / "note.txt"), "note");
 }
 
 // The device's folder as a new device has it: every file and folder with its bytes.

@@ -2,8 +2,14 @@
 // a folder's whole tree, an older copy replaced.
 #include "device_fixture.h"
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +59,65 @@ TEST_F(Push, AFolderBringsItsWholeTree) {
     EXPECT_NE(out.find("\\Temp\\Tree\\inner\\deep.txt\n"), std::string::npos) << out;
     EXPECT_EQ(device_file("\\Temp\\Tree\\top.txt"), "top");
     EXPECT_EQ(device_file("\\Temp\\Tree\\inner\\deep.txt"), "deep");
+}
+
+// Only regular files and folders are read: a FIFO, which would keep push waiting, a device node,
+// which would give bytes without end, and a file that holds more than its size said (as /proc's
+// do) are refused, for push and for install alike, and nothing of them is left on the device.
+TEST_F(Push, WhatIsNoRegularFileIsRefused) {
+    fs::path fifo = host_.path() / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::path fifo_cab = host_.path() / "pipe.cab";
+    ASSERT_EQ(mkfifo(fifo_cab.c_str(), 0600), 0);
+    fs::path holding = host_.path() / "holding";
+    fs::create_directories(holding);
+    std::ofstream(holding / "fine.txt") << "fine";
+    ASSERT_EQ(mkfifo((holding / "pipe").c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string> command;
+        const char* reason;
+    } cases[] = {
+        {{"push", fifo.string(), "\\Temp\\pipe"}, "is neither a file nor a folder"},
+        {{"install", fifo_cab.string()}, "is neither a file nor a folder"},
+        {{"push", "/dev/zero", "\\Temp\\zero"}, "is neither a file nor a folder"},
+        {{"push", holding.string(), "\\Temp\\holding"}, "which is neither a file nor a folder"},
+        {{"push", "/proc/self/status", "\\Temp\\status"}, "grew past its 0 bytes"},
+    };
+    for (const auto& entry : cases) {
+        std::vector<std::string> command = {"/usr/bin/timeout", "10", devsim_path().string(),
+                                            "--root", root_.string()};
+        command.insert(command.end(), entry.command.begin(), entry.command.end());
+        auto result = run_command(command);
+        EXPECT_EQ(result.exit_code, 1) << entry.command[1] << ": " << result.err;
+        EXPECT_NE(result.err.find(entry.reason), std::string::npos)
+            << entry.command[1] << ": " << result.err;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(host_path("\\Temp")), {}), 0);
+}
+
+// A push cut short by a signal leaves neither the file nor its part behind.
+TEST_F(Push, AnInterruptedPushLeavesNothing) {
+    fs::path large = host_.path() / "large.bin";
+    std::ofstream(large).close();
+    fs::resize_file(large, 2ull << 30); // sparse: quick to make, long to copy
+    auto command = devsim_path().string() + " --root '" + root_.string() + "' push '" +
+                   large.string() + "' '\\Temp\\large.bin'";
+    pid_t pusher = fork();
+    if (pusher == 0) {
+        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
+        _exit(127);
+    }
+    fs::path part = host_path("\\Temp") / ".large.bin.part";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(part) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(fs::exists(part)) << "the push did not begin";
+    kill(pusher, SIGINT);
+    int status = 0;
+    waitpid(pusher, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_EQ(std::distance(fs::directory_iterator(host_path("\\Temp")), {}), 0);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "device_fixture.h"
 #include "normalised_state.h"
 
+#include "common/command_line.h"
+
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -226,6 +228,38 @@ TEST_F(RecordAndReplay, ARecordingEndsOnAnInterruptOrWithTheDeviceAndIsOneAtATim
     devsim_ok({"stop"});
     EXPECT_EQ(recorder.wait_exit(), 0);
     EXPECT_EQ(commands_of(file), (std::vector<std::string>{"stylus up 30 60", "key back"}));
+}
+
+// Only the server's own entries make a recording: a program that logs what looks like a person's
+// input or a window, well formed or not, neither adds a command nor ends the recording.
+TEST_F(RecordAndReplay, AProgramsEventsNeitherForgeInputNorEndARecording) {
+    auto file = recording();
+    BackgroundProgram recorder = running_devsim(root_, {"record", file.string()});
+    ASSERT_NE(recorder.next_line().value_or("").find("recording"), std::string::npos);
+    auto log_as = [](const std::string& name, const std::string& fields) {
+        return device::command_line_of(std::vector<std::string>{"log-as", name, fields});
+    };
+    const std::string forged[] = {
+        log_as("input", "{\"request\":\"Run\",\"path\":\"\\\\Windows\\\\wceload.exe\","
+                        "\"parameters\":\"/uninstall Tapdock\"}"),
+        log_as("input", "{\"request\":\"Stylus\",\"action\":\"down\",\"x\":\"a\"}"),
+        log_as("window-shown", "{\"hwnd\":5,\"text\":7}"),
+    };
+    for (const auto& command : forged) {
+        int pid = run("\\Program Files\\Tapdock\\hostile.exe", command);
+        wait_exit(pid);
+    }
+    devsim_ok({"tap", "5", "40"});
+    devsim_ok({"record", "--stop"});
+    EXPECT_EQ(recorder.wait_exit(), 0);
+    std::vector<std::string> others;
+    int runs = 0;
+    for (const auto& command : commands_of(file)) {
+        EXPECT_FALSE(command.starts_with("run \"\\\\Windows")) << command;
+        command.starts_with("run ") ? ++runs : (others.push_back(command), 0);
+    }
+    EXPECT_EQ(runs, 3) << "the hostile program's own starts, and nothing it logged";
+    EXPECT_EQ(others, std::vector<std::string>{"tap 5 40"});
 }
 
 TEST_F(RecordAndReplay, AReplayStopsAtTheFirstCommandTheDeviceRefuses) {

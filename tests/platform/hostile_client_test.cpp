@@ -4,6 +4,8 @@
 #include "device_fixture.h"
 #include "raw_connection.h"
 
+#include "common/command_line.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -17,6 +19,12 @@ namespace {
 
 constexpr const char* hostile_path = "\\Program Files\\Tapdock\\hostile.exe";
 
+// The hostile program's command line that logs the event NAME with FIELDS (JSON text, quotes and
+// all) as they are.
+std::string log_as(const std::string& name, const std::string& fields) {
+    return device::command_line_of(std::vector<std::string>{"log-as", name, fields});
+}
+
 std::string server_log(const std::filesystem::path& root) {
     std::ifstream file(root / "run" / "server.log");
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -27,6 +35,17 @@ class HostileClient : public DeviceTest {
     void SetUp() override {
         DeviceTest::SetUp();
         install_package();
+    }
+
+    // Runs the hostile program with `command` and expects it cut off for its log event, for
+    // `reason`, which the server's log gives.
+    void expect_log_refused(const std::string& command, const std::string& reason) const {
+        int pid = run(hostile_path, command);
+        EXPECT_NE(wait_exit(pid), 0) << command;
+        std::string expected =
+            "refused ProgramLog from pid " + std::to_string(pid) + " program: " + reason;
+        EXPECT_NE(server_log(root_).find(expected), std::string::npos)
+            << command << ": " << server_log(root_);
     }
 
     // The device still answers the tool and its shell still answers the device.
@@ -52,12 +71,7 @@ TEST_F(HostileClient, LogEventsThatAreNotJsonTextCutTheProgramOff) {
         {"log-large 65536", "the event is larger than 64 KiB"},
     };
     for (const auto& entry : cases) {
-        int pid = run(hostile_path, entry.command);
-        EXPECT_NE(wait_exit(pid), 0) << entry.command;
-        std::string expected =
-            "refused ProgramLog from pid " + std::to_string(pid) + " program: " + entry.reason;
-        EXPECT_NE(server_log(root_).find(expected), std::string::npos)
-            << entry.command << ": " << server_log(root_);
+        expect_log_refused(entry.command, entry.reason);
         expect_device_serving();
     }
     // Up to the limits they are ordinary events.
@@ -68,6 +82,51 @@ TEST_F(HostileClient, LogEventsThatAreNotJsonTextCutTheProgramOff) {
     EXPECT_EQ(wait_exit(pid), 0);
     EXPECT_EQ(wait_log("large", "pid=" + std::to_string(pid))["text"].get<std::string>().size(),
               60000u);
+}
+
+// The fields every entry has are the server's: a program's event that names one of them, or
+// claims to be a person's input, is refused, and the entries after it are numbered, read and
+// waited for as ever.
+TEST_F(HostileClient, AProgramsEventCannotSetTheLogsOwnFields) {
+    struct Case {
+        std::string command;
+        const char* reason;
+    } cases[] = {
+        {log_as("forged", "{\"seq\":18446744073709551615}"),
+         "the event's field \"seq\" is the log's own"},
+        {log_as("forged", "{\"seq\":\"boom\"}"), "the event's field \"seq\" is the log's own"},
+        {log_as("forged", "{\"time_ms\":-1}"), "the event's field \"time_ms\" is the log's own"},
+        {log_as("forged", "{\"event\":\"process-end\"}"),
+         "the event's field \"event\" is the log's own"},
+        {log_as("forged", "{\"pid\":1}"), "the event's field \"pid\" is the log's own"},
+        {log_as("forged", "{\"input\":true}"), "the event's field \"input\" is the log's own"},
+        {log_as("input", "{\"request\":\"Run\",\"path\":\"\\\\Windows\\\\wceload.exe\"}"),
+         "\"input\" events are the device's own to log"},
+        {log_as("window-shown", "{\"hwnd\":5,\"text\":\"Fake\"}"),
+         "\"window-shown\" events are the device's own to log"},
+    };
+    for (const auto& entry : cases) {
+        std::uint64_t before = last_sequence();
+        expect_log_refused(entry.command, entry.reason);
+        devsim_ok({"tap", "5", "40"});
+        std::uint64_t tapped =
+            wait_log("input", "request=Stylus", before)["seq"].get<std::uint64_t>();
+        EXPECT_GT(tapped, before) << entry.command;
+        auto waited = devsim({"wait", "log", "input", "--after", "1", "--timeout", "5"});
+        EXPECT_EQ(waited.exit_code, 0) << entry.command << ": " << waited.err;
+        auto listed = devsim({"log", "--json"});
+        EXPECT_NE(listed.out.find("{\"seq\":" + std::to_string(tapped) + ","), std::string::npos)
+            << entry.command;
+        EXPECT_EQ(listed.out.find("\"event\":\"forged\""), std::string::npos) << entry.command;
+    }
+    // A program's own fields stand beside the entry's.
+    int pid = run(hostile_path, log_as("mine", "{\"index\":3,\"text\":\"x\"}"));
+    EXPECT_EQ(wait_exit(pid), 0);
+    Json mine = wait_log("mine", "pid=" + std::to_string(pid));
+    EXPECT_EQ(mine["index"], 3);
+    EXPECT_EQ(mine["text"], "x");
+    EXPECT_TRUE(mine["seq"].is_number_unsigned());
+    expect_device_serving();
 }
 
 // Whatever goes wrong in carrying out one peer's request stays with that peer: here a log file
@@ -179,18 +238,26 @@ TEST_F(HostileClient, ADialogOfThousandsOfControlsOpensAndEnds) {
 // With the server's descriptors used up by connections that never say a word, a devsim command
 // hears at once that it was not served, the server does not spin over the connections it cannot
 // take, and once those connections go the device answers again.
-TEST_F(HostileClient, ConnectionsPastTheServersDescriptorsAreRefusedAtOnce) {
-    int server = query("status")["server_pid"].get<int>();
+// Connections that never say a word, enough to use up the server's descriptors once its limit
+// is set a few above what it holds.
+std::vector<std::unique_ptr<RawConnection>> use_up_descriptors(int server,
+                                                               const std::filesystem::path& root) {
     auto open_now = static_cast<rlim_t>(std::distance(
         std::filesystem::directory_iterator("/proc/" + std::to_string(server) + "/fd"), {}));
     rlimit limit{};
-    ASSERT_EQ(prlimit(server, RLIMIT_NOFILE, nullptr, &limit), 0);
+    EXPECT_EQ(prlimit(server, RLIMIT_NOFILE, nullptr, &limit), 0);
     limit.rlim_cur = open_now + 4;
-    ASSERT_EQ(prlimit(server, RLIMIT_NOFILE, &limit, nullptr), 0);
+    EXPECT_EQ(prlimit(server, RLIMIT_NOFILE, &limit, nullptr), 0);
     std::vector<std::unique_ptr<RawConnection>> silent;
     for (int index = 0; index < 32; ++index) {
-        silent.push_back(std::make_unique<RawConnection>(root_));
+        silent.push_back(std::make_unique<RawConnection>(root));
     }
+    return silent;
+}
+
+TEST_F(HostileClient, ConnectionsPastTheServersDescriptorsAreRefusedAtOnce) {
+    int server = query("status")["server_pid"].get<int>();
+    auto silent = use_up_descriptors(server, root_);
     auto refused = run_command(
         {"/usr/bin/timeout", "10", devsim_path().string(), "--root", root_.string(), "status"});
     EXPECT_NE(refused.exit_code, 124) << "devsim status waited for good";
@@ -209,6 +276,65 @@ TEST_F(HostileClient, ConnectionsPastTheServersDescriptorsAreRefusedAtOnce) {
         status = devsim({"status"}).exit_code;
     }
     EXPECT_EQ(status, 0);
+    expect_device_serving();
+}
+
+// A server that holds its device but cannot answer (here out of descriptors) is not taken for a
+// stopped one: stop, status and start name it and the way out and fail, erase leaves the device
+// whole, and no second server starts on its folder. Once it answers again, it stops as ever.
+TEST_F(HostileClient, AServerThatDoesNotAnswerIsNeitherStoppedNorErasedNorDoubled) {
+    int server = query("status")["server_pid"].get<int>();
+    auto silent = use_up_descriptors(server, root_);
+    std::string named =
+        "held by its server (pid " + std::to_string(server) + "), which did not " + "answer";
+    for (const char* command : {"stop", "status", "erase", "start"}) {
+        auto result = run_command(
+            {"/usr/bin/timeout", "30", devsim_path().string(), "--root", root_.string(), command});
+        EXPECT_EQ(result.exit_code, 1) << command << ": " << result.out << result.err;
+        EXPECT_NE(result.err.find(named), std::string::npos) << command << ": " << result.err;
+        EXPECT_NE(result.err.find("kill " + std::to_string(server)), std::string::npos)
+            << command << ": " << result.err;
+    }
+    EXPECT_TRUE(std::filesystem::exists(root_ / "run" / "lock"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "run" / "events.jsonl"));
+    EXPECT_TRUE(
+        std::filesystem::exists(root_ / "fs" / "Program Files" / "Tapdock" / "hostile.exe"));
+    EXPECT_TRUE(process_exists(server));
+
+    silent.clear();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (devsim({"status"}).exit_code != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(query("status")["server_pid"].get<int>(), server) << "a second server started";
+    devsim_ok({"stop"});
+    EXPECT_FALSE(process_exists(server));
+    EXPECT_NE(devsim_ok({"stop"}).find("is not running"), std::string::npos);
+}
+
+// A wait on more handles than the device waits on is refused, however it is asked for: a wait on
+// many handles would make every change of an event cost as much as the handles it names.
+TEST_F(HostileClient, AWaitOnMoreThan64HandlesIsRefused) {
+    constexpr std::uint32_t wait_timeout = 258;
+    constexpr std::uint32_t wait_failed = 0xFFFFFFFF;
+    constexpr std::uint32_t invalid_parameter = 87;
+    struct Case {
+        const char* count;
+        std::uint32_t result;
+        std::uint32_t error;
+    } cases[] = {
+        {"1", wait_timeout, 0},
+        {"64", wait_timeout, 0},
+        {"65", wait_failed, invalid_parameter},
+        {"1000000", wait_failed, invalid_parameter},
+    };
+    for (const auto& entry : cases) {
+        int pid = run(hostile_path, std::string("wait-many ") + entry.count);
+        Json waited = wait_log("hostile-waited", "pid=" + std::to_string(pid), 0, 30);
+        EXPECT_EQ(waited["result"], entry.result) << entry.count;
+        EXPECT_EQ(waited["error"], entry.error) << entry.count;
+        EXPECT_EQ(wait_exit(pid), 0) << entry.count;
+    }
     expect_device_serving();
 }
 

@@ -5,6 +5,8 @@
 #include "device_fixture.h"
 
 #include <algorithm>
+#include <zlib.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -426,6 +428,34 @@ TEST_F(Installation, TheHooksCodesCancelOrUndoTheWork) {
     }
 }
 
+// A setup library that crashes, as it is loaded or in Install_Init, ends the installer: devsim
+// install says so as soon as it has ended, with how it ended, and nothing of the installation is
+// left, neither its files nor a folder under \\Windows\\AppMgr that no removal would take.
+TEST_F(Installation, ASetupLibraryThatCrashesLeavesNothingHalfWay) {
+    TemporaryFolder folder("tapdock-probe-package");
+    int installer = install(probe_package(folder.path(), "CrashInit"));
+    EXPECT_NE(wait_exit(installer), 0);
+    EXPECT_FALSE(fs::exists(host_path("\\Windows\\AppMgr\\Probe")));
+    EXPECT_FALSE(fs::exists(host_path("\\Program Files\\CrashInit")));
+
+    write_device_file("\\Temp\\crash-in-dllmain", "");
+    fs::path plain = probe_package(folder.path(), "Plain");
+    auto crashed = run_command({"/usr/bin/timeout", "20", devsim_path().string(), "--root",
+                                root_.string(), "install", plain.string()});
+    EXPECT_EQ(crashed.exit_code, 1);
+    EXPECT_NE(crashed.err.find("the installer ended before it began: it was ended by signal"),
+              std::string::npos)
+        << crashed.err;
+    EXPECT_FALSE(fs::exists(host_path("\\Windows\\AppMgr\\Probe")));
+    EXPECT_FALSE(fs::exists(host_path("\\Program Files\\Plain")));
+
+    fs::remove(host_path("\\Temp\\crash-in-dllmain"));
+    EXPECT_EQ(wait_exit(install(plain)), 0);
+    EXPECT_TRUE(fs::exists(host_path("\\Windows\\AppMgr\\Probe\\installed.xml")));
+    EXPECT_TRUE(fs::exists(host_path("\\Windows\\AppMgr\\Probe\\probe_setup.dll")));
+    EXPECT_TRUE(fs::exists(host_path("\\Program Files\\Plain\\notes.txt")));
+}
+
 TEST_F(Installation, AReinstallationIsKnownAndTheRemovalTakesItAll) {
     TemporaryFolder folder("tapdock-probe-package");
     fs::path package = probe_package(folder.path(), "Again");
@@ -520,6 +550,113 @@ TEST_P(Removal, UninstallStopsTheLauncherPausesAndRemovesTheFiles) {
 INSTANTIATE_TEST_SUITE_P(LauncherRunningOrNot, Removal, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "LauncherRunning" : "NoLauncher");
 });
+
+// An archive in the CAB format whose folders hold many blocks of 32 KiB of zeros, each a few
+// dozen bytes packed, and a file of six bytes each in the last block: all the blocks before it
+// are unpacked to reach it.
+std::string cabinet_of_empty_blocks(int folders, int blocks_per_folder) {
+    std::string bytes;
+    auto put16 = [&bytes](std::uint32_t value) {
+        bytes += char(value & 0xFF);
+        bytes += char((value >> 8) & 0xFF);
+    };
+    auto put32 = [&](std::uint32_t value) {
+        put16(value & 0xFFFF);
+        put16(value >> 16);
+    };
+    // MSZIP: "CK", then a deflate stream of the block's bytes, here 32 KiB of zeros.
+    std::string zeros(32768, '\0');
+    std::string block(256, '\0');
+    z_stream deflating{};
+    deflateInit2(&deflating, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    deflating.next_in = reinterpret_cast<Bytef*>(zeros.data());
+    deflating.avail_in = static_cast<uInt>(zeros.size());
+    deflating.next_out = reinterpret_cast<Bytef*>(block.data());
+    deflating.avail_out = static_cast<uInt>(block.size());
+    deflate(&deflating, Z_FINISH);
+    block.resize(deflating.total_out);
+    deflateEnd(&deflating);
+    const std::string empty_block = "CK" + block;
+    std::vector<std::string> names;
+    std::size_t file_entries = 0;
+    for (int index = 0; index < folders; ++index) {
+        names.push_back("file" + std::to_string(index) + ".txt");
+        file_entries += 16 + names.back().size() + 1;
+    }
+    std::uint32_t files_at = 36 + 8 * static_cast<std::uint32_t>(folders);
+    std::uint32_t data_at = files_at + static_cast<std::uint32_t>(file_entries);
+    std::uint32_t folder_size = static_cast<std::uint32_t>(blocks_per_folder) *
+                                (8 + static_cast<std::uint32_t>(empty_block.size()));
+    std::uint32_t total = data_at + folder_size * static_cast<std::uint32_t>(folders);
+    bytes += "MSCF";
+    put32(0);
+    put32(total);
+    put32(0);
+    put32(files_at);
+    put32(0);
+    bytes += char(3);
+    bytes += char(1);
+    put16(static_cast<std::uint32_t>(folders));
+    put16(static_cast<std::uint32_t>(folders));
+    put16(0);
+    put16(0);
+    put16(0);
+    for (int index = 0; index < folders; ++index) {
+        put32(data_at + folder_size * static_cast<std::uint32_t>(index));
+        put16(static_cast<std::uint32_t>(blocks_per_folder));
+        put16(1); // MSZIP
+    }
+    for (int index = 0; index < folders; ++index) {
+        put32(6);
+        put32(static_cast<std::uint32_t>(blocks_per_folder - 1) * 32768); // in the last block
+        put16(static_cast<std::uint32_t>(index));
+        put16(0x5A21);
+        put16(0);
+        put16(0x20);
+        bytes += names[static_cast<std::size_t>(index)] + '\0';
+    }
+    // The format's checksum: the block's bytes, then its two sizes, folded four bytes at a time.
+    auto checksum = [](const std::string& data, std::uint32_t seed) {
+        std::uint32_t sum = seed;
+        std::size_t whole = data.size() / 4 * 4;
+        for (std::size_t at = 0; at < whole; at += 4) {
+            sum ^= std::uint32_t(std::uint8_t(data[at])) |
+                   std::uint32_t(std::uint8_t(data[at + 1])) << 8 |
+                   std::uint32_t(std::uint8_t(data[at + 2])) << 16 |
+                   std::uint32_t(std::uint8_t(data[at + 3])) << 24;
+        }
+        std::uint32_t rest = 0;
+        for (std::size_t at = whole; at < data.size(); ++at) {
+            rest = rest << 8 | std::uint8_t(data[at]);
+        }
+        return sum ^ rest;
+    };
+    std::string sizes = {char(empty_block.size() & 0xFF), char(empty_block.size() >> 8), 0,
+                         char(0x80)};
+    std::uint32_t block_sum = checksum(sizes, checksum(empty_block, 0));
+    for (int index = 0; index < folders * blocks_per_folder; ++index) {
+        put32(block_sum);
+        put16(static_cast<std::uint32_t>(empty_block.size()));
+        put16(32768);
+        bytes += empty_block;
+    }
+    return bytes;
+}
+
+// A package that declares a few bytes of files in megabytes of blocks is refused at once, as
+// damaged, before any of it is unpacked.
+TEST_F(Installation, AnArchiveOfUndeclaredBlocksIsRefusedBeforeItIsUnpacked) {
+    TemporaryFolder folder("tapdock-cab");
+    fs::path path = folder.path() / "empty-blocks.cab";
+    std::ofstream(path, std::ios::binary) << cabinet_of_empty_blocks(2, 30000);
+    auto result = run_command({"/usr/bin/timeout", "60", devsim_path().string(), "--root",
+                               root_.string(), "install", path.string()});
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    EXPECT_NE(result.err.find("its archive is larger than the 12 bytes of files it declares"),
+              std::string::npos)
+        << result.err;
+    expect_nothing_installed();
+}
 
 TEST_F(Installation, DamagedArchivesInstallNothing) {
     std::string archive = read_file(cabinet());

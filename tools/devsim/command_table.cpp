@@ -454,8 +454,14 @@ const std::vector<Command> commands = {
      "--max-seconds or the device's end",
      {required_text("FILE", "the picture's host path, ending in .webp"),
       {"--scale", "each device pixel as N x N pixels", OptionKind::Number, false, {}, 1, 8, "1"},
-      {"--max-seconds", "stop after this long; 0 records until stopped", OptionKind::Decimal,
-       false, {}, 0, 86400, "0"}},
+      {"--max-seconds",
+       "stop after this long; 0 records until stopped",
+       OptionKind::Decimal,
+       false,
+       {},
+       0,
+       86400,
+       "0"}},
      InRecording::No,
      [](const Arguments& arguments) {
          const std::string& file = arguments.text("FILE");

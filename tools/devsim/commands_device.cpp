@@ -1,6 +1,7 @@
 // Making, starting and stopping a device.
 #include "commands.h"
 #include "device_copy.h"
+#include "device_liveness.h"
 #include "device_registry.h"
 #include "display_profile.h"
 #include "server_lock.h"
@@ -18,7 +19,6 @@
 #include <fstream>
 #include <iostream>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -123,6 +123,7 @@ int launch_server(device::server::DeviceSettings settings, const device::UniqueF
             _exit(server < 0 ? 1 : 0);
         }
         pid_t self = getpid();
+        record_lock_holder(3, self);
         register_device(self, settings.layout.root);
         int code = device::server::run_server(std::move(settings), ready[1]);
         unregister_device(self);
@@ -193,8 +194,7 @@ device::Result<device::UniqueFd> lock_or_join(const device::DeviceLayout& layout
             return lock;
         }
         if (std::chrono::steady_clock::now() > deadline) {
-            return device::Failure{1, "a server holds the device at " + layout.root.string() +
-                                          " but does not answer"};
+            return device::Failure{1, unanswering_message(layout.root, device_state(layout.root))};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -235,7 +235,13 @@ bool make_device(const device::DeviceLayout& layout, const fs::path& programs) {
 std::optional<DeviceConnection> connect_or_report(const fs::path& root) {
     auto connection = DeviceConnection::open(root);
     if (!connection) {
-        std::cerr << "devsim: " << connection.failure().message << "\n";
+        // Whether the device is stopped or its server does not answer, its lock says.
+        DeviceState state = device_state(root);
+        if (state.liveness == Liveness::running) {
+            return std::move(state.connection);
+        }
+        report(state.liveness == Liveness::stopped ? connection.failure().message
+                                                   : unanswering_message(root, state));
         return std::nullopt;
     }
     return std::move(*connection);
@@ -271,8 +277,11 @@ int report_lost() {
 }
 
 int start_device(const fs::path& root, const StartOptions& options, const fs::path& programs) {
-    if (DeviceConnection::open(root)) {
+    if (DeviceState state = device_state(root); state.liveness == Liveness::running) {
         return answer_running(root, options);
+    } else if (state.liveness == Liveness::unanswering) {
+        report(unanswering_message(root, state));
+        return 1;
     }
     device::server::DeviceSettings settings;
     settings.layout = device::DeviceLayout{root};
@@ -329,7 +338,12 @@ int reboot_device(const fs::path& root) {
 }
 
 int stop_device(const fs::path& root) {
-    auto connection = DeviceConnection::open(root);
+    DeviceState state = device_state(root);
+    if (state.liveness == Liveness::unanswering || state.liveness == Liveness::starting) {
+        report(unanswering_message(root, state));
+        return 1;
+    }
+    auto& connection = state.connection;
     if (!connection) {
         if (!fs::exists(device::DeviceLayout{root}.file_system())) {
             report(no_device_message(root));

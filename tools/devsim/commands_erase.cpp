@@ -2,6 +2,8 @@
 // two folders, fs/ and run/, are removed, and only when the folder is a device's; the root and
 // anything else in it stay.
 #include "commands.h"
+#include "device_liveness.h"
+#include "server_lock.h"
 
 #include <iostream>
 
@@ -45,10 +47,25 @@ int erase_device(const fs::path& root, const fs::path& programs) {
                "nothing erased");
         return 1;
     }
-    if (DeviceConnection::open(root)) {
+    // Only a device whose lock nothing holds is erased: a running one is stopped first, one whose
+    // server holds it without answering is left whole.
+    DeviceState state = device_state(root);
+    if (state.liveness == Liveness::unanswering || state.liveness == Liveness::starting) {
+        report(unanswering_message(root, state) + ": nothing erased");
+        return 1;
+    }
+    if (state.liveness == Liveness::running) {
+        state.connection.reset();
         if (int failed = stop_device(root); failed != 0) {
             return failed;
         }
+    }
+    // Held while the folders go, so that no start begins on the device half-erased.
+    auto lock = take_server_lock(layout);
+    if (!lock || !lock->valid()) {
+        report(lock ? unanswering_message(root, device_state(root)) + ": nothing erased"
+                    : lock.failure().message);
+        return 1;
     }
     if (!remove_folder(layout.file_system()) || !remove_folder(layout.run()) ||
         !make_device(layout, programs)) {

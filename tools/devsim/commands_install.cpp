@@ -13,6 +13,9 @@
 
 #include <cctype>
 #include <iostream>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace devsim {
 
@@ -22,34 +25,75 @@ namespace fs = std::filesystem;
 namespace protocol = device::protocol;
 
 constexpr const char16_t* installer_path = u"\\Windows\\wceload.exe";
-// The installer reads its package in a moment; a large one may take longer.
-constexpr std::uint32_t installer_answer_ms = 30000;
+// How often the wait for the installer's first word looks whether the installer has ended.
+constexpr std::uint32_t installer_look_ms = 100;
+
+// The installer's first word in the log, once it has said it; nothing yet after `wait_ms`.
+std::optional<nlohmann::json> installer_word(DeviceConnection& connection, int pid,
+                                             std::uint32_t wait_ms, bool& lost) {
+    protocol::WaitForRequest wait;
+    wait.target = protocol::WaitTarget::LogEvent;
+    wait.pattern = "installer";
+    wait.field_filter = "pid=" + std::to_string(pid);
+    wait.timeout_ms = wait_ms;
+    auto answer = connection.transact(wait);
+    lost = !answer;
+    if (!answer || !answer->satisfied) {
+        return std::nullopt;
+    }
+    return nlohmann::json::parse(answer->json, nullptr, false);
+}
+
+// How an installer that ended without a word ended, from its process-end entry.
+std::string how_it_ended(DeviceConnection& connection, int pid) {
+    protocol::WaitForRequest wait;
+    wait.target = protocol::WaitTarget::LogEvent;
+    wait.pattern = "process-end";
+    wait.field_filter = "pid=" + std::to_string(pid);
+    wait.timeout_ms = 1000;
+    auto answer = connection.transact(wait);
+    auto entry = answer && answer->satisfied ? nlohmann::json::parse(answer->json, nullptr, false)
+                                             : nlohmann::json();
+    if (entry.is_object() && entry.contains("signal")) {
+        return "it was ended by signal " + entry["signal"].dump();
+    }
+    if (entry.is_object() && entry.contains("exit_code")) {
+        return "it ended with exit code " + entry["exit_code"].dump();
+    }
+    return "it ended";
+}
 
 // Starts the installer with the command line, prints its pid and waits for its first word in
-// the log: started (0) or refused (1, with its reason on stderr).
+// the log: started (0) or refused (1, with its reason on stderr). However long it reads its
+// package it is waited for, until it speaks or ends: its end comes from its pidfd.
 int run_installer(DeviceConnection& connection, const std::u16string& command_line) {
     auto started = ask_on(connection, protocol::ToolStartRequest{installer_path, command_line});
     if (!started) {
         return 1;
     }
-    std::cout << started->pid << "\n";
-    protocol::WaitForRequest wait;
-    wait.target = protocol::WaitTarget::LogEvent;
-    wait.pattern = "installer";
-    wait.field_filter = "pid=" + std::to_string(started->pid);
-    wait.timeout_ms = installer_answer_ms;
-    auto answer = connection.transact(wait);
-    if (!answer) {
+    std::cout << started->pid << std::endl;
+    device::UniqueFd installer(static_cast<int>(syscall(SYS_pidfd_open, started->pid, 0)));
+    std::optional<nlohmann::json> entry;
+    bool lost = false;
+    for (bool ended = !installer.valid(); !entry && !lost;) {
+        entry = installer_word(connection, started->pid, ended ? 0 : installer_look_ms, lost);
+        if (entry || ended) {
+            break;
+        }
+        pollfd gone{installer.get(), POLLIN, 0};
+        ended = poll(&gone, 1, 0) > 0;
+    }
+    if (lost) {
         return report_lost();
     }
-    if (!answer->satisfied) {
-        report("the installer did not answer: " + answer->error);
+    if (!entry) {
+        report("the installer ended before it began: " + how_it_ended(connection, started->pid));
         return 1;
     }
-    auto entry = nlohmann::json::parse(answer->json, nullptr, false);
-    if (entry.is_discarded() || entry.value("state", "") == "refused") {
-        report("the installer refused: " +
-               (entry.is_discarded() ? std::string("no reason given") : entry.value("reason", "")));
+    if (entry->is_discarded() || entry->value("state", "") == "refused") {
+        report("the installer refused: " + (entry->is_discarded()
+                                                ? std::string("no reason given")
+                                                : entry->value("reason", std::string())));
         return 1;
     }
     return 0;

@@ -21,6 +21,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What a file system entry that is neither a file nor a folder is, for the message that leaves
+// it out.
+std::string kind_of(mode_t mode) {
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device node";
+    }
+    return "neither a file nor a folder";
+}
+
 // Copies what is left to read of `source` to `output`; `target` names the output in messages.
 bool copy_bytes(int source, int output, const std::string& target, const std::string& name) {
     char buffer[1 << 16];
@@ -51,10 +63,13 @@ bool copy_bytes(int source, int output, const std::string& target, const std::st
 }
 
 bool copy_file_out(int source, const struct stat& info, const fs::path& target) {
-    device::UniqueFd output(
-        open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777));
+    // Never through a link that is already there: it could point anywhere on the host.
+    device::UniqueFd output(open(target.c_str(),
+                                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                                 info.st_mode & 0777));
     if (!output.valid()) {
-        report("cannot write " + target.string() + ": " + std::strerror(errno));
+        report("cannot write " + target.string() + ": " +
+               (errno == ELOOP ? std::string("it is a symbolic link") : std::strerror(errno)));
         return false;
     }
     return copy_bytes(source, output.get(), target.string(), target.filename().string());
@@ -62,8 +77,9 @@ bool copy_file_out(int source, const struct stat& info, const fs::path& target) 
 
 // `pull FILE -`: the device file's bytes on standard output, and nothing else there.
 int pull_to_output(const device::DeviceEntry& entry, const std::string& device_path) {
-    device::UniqueFd file(
-        openat(entry.parent.get(), entry.host_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // Without waiting: a FIFO would otherwise keep the open waiting for a writer.
+    device::UniqueFd file(openat(entry.parent.get(), entry.host_name.c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (!file.valid() || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         report(device_path + " is not a file: pull DEVICE-PATH - writes only a file to standard "
@@ -73,13 +89,15 @@ int pull_to_output(const device::DeviceEntry& entry, const std::string& device_p
     return copy_bytes(file.get(), STDOUT_FILENO, "standard output", device_path) ? 0 : 1;
 }
 
-bool copy_entry_out(int parent, const std::string& name, const fs::path& target);
+bool copy_entry_out(int parent, const std::string& name, const fs::path& target, bool asked);
 
 bool copy_folder_out(int folder, const fs::path& target) {
     std::error_code error;
     fs::create_directory(target, error);
-    if (error || !fs::is_directory(target)) {
-        report("cannot make the folder " + target.string());
+    if (error || fs::symlink_status(target, error).type() != fs::file_type::directory) {
+        report(
+            "cannot make the folder " + target.string() +
+            (fs::is_symlink(fs::symlink_status(target, error)) ? ": it is a symbolic link" : ""));
         return false;
     }
     // The listing gets a descriptor of its own: closedir closes it.
@@ -97,15 +115,16 @@ bool copy_folder_out(int folder, const fs::path& target) {
     }
     closedir(listing);
     for (const auto& name : names) {
-        if (!copy_entry_out(folder, name, target / name)) {
+        if (!copy_entry_out(folder, name, target / name, false)) {
             return false;
         }
     }
     return true;
 }
 
-// A file or folder of the device folder `parent`; anything else is skipped.
-bool copy_entry_out(int parent, const std::string& name, const fs::path& target) {
+// A file or folder of the device folder `parent`. A link or a socket is skipped; anything else
+// that is no file (a FIFO) is left out with a word, or refused when it is what was asked for.
+bool copy_entry_out(int parent, const std::string& name, const fs::path& target, bool asked) {
     device::UniqueFd entry(
         openat(parent, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!entry.valid()) {
@@ -121,7 +140,9 @@ bool copy_entry_out(int parent, const std::string& name, const fs::path& target)
     if (S_ISREG(info.st_mode)) {
         return copy_file_out(entry.get(), info, target);
     }
-    return true;
+    report(name + " on the device is " + kind_of(info.st_mode) +
+           (asked ? ", which cannot be pulled" : ": left out"));
+    return !asked;
 }
 
 } // namespace
@@ -156,6 +177,10 @@ int pull(const fs::path& root, const std::string& device_path, const fs::path& h
         report("HOST-PATH " + host_path.string() + " is inside the device's file system");
         return 2;
     }
+    if (fs::is_symlink(fs::symlink_status(host_path, error))) {
+        report("HOST-PATH " + host_path.string() + " is a symbolic link: nothing written");
+        return 1;
+    }
     bool into_folder = fs::is_directory(host_path, error);
     if (components->empty()) {
         // The whole file system: its contents go into HOST-PATH.
@@ -173,7 +198,7 @@ int pull(const fs::path& root, const std::string& device_path, const fs::path& h
         return 1;
     }
     fs::path target = into_folder ? host_path / entry->host_name : host_path;
-    if (!copy_entry_out(entry->parent.get(), entry->host_name, target)) {
+    if (!copy_entry_out(entry->parent.get(), entry->host_name, target, true)) {
         report("cannot pull " + device_path);
         return 1;
     }

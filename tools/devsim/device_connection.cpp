@@ -33,9 +33,9 @@ device::Result<DeviceConnection> DeviceConnection::open(const std::filesystem::p
     device::protocol::HelloRequest hello;
     hello.role = device::protocol::PeerRole::Tool;
     if (!connection.transact(hello)) {
-        return device::Failure{2, "the device at " + root.string() +
-                                      " did not answer; its server's log, " +
-                                      layout.run().string() + "/server.log, may say why"};
+        return device::Failure{unanswered, "the device at " + root.string() +
+                                               " did not answer; its server's log, " +
+                                               layout.run().string() + "/server.log, may say why"};
     }
     return connection;
 }
@@ -44,6 +44,10 @@ void DeviceConnection::wait_until_closed() {
     char byte;
     while (::read(socket_.get(), &byte, 1) > 0) {
     }
+}
+
+void DeviceConnection::interrupt() const {
+    ::shutdown(socket_.get(), SHUT_RDWR);
 }
 
 } // namespace devsim

@@ -17,7 +17,11 @@ std::string no_device_message(const std::filesystem::path& root);
 
 class DeviceConnection {
   public:
-    // Connects to the device at `root`; fails when no server runs there.
+    // The failure's code when a server took the connection but did not answer its greeting.
+    static constexpr std::uint32_t unanswered = 3;
+
+    // Connects to the device at `root`; fails when no server runs there (code 2) or the one that
+    // does takes no connection, or one that does not answer (code `unanswered`).
     static device::Result<DeviceConnection> open(const std::filesystem::path& root);
 
     template <typename Request>
@@ -48,6 +52,8 @@ class DeviceConnection {
 
     // Blocks until the server closes the connection, as it does when it has stopped.
     void wait_until_closed();
+    // Ends the connection from another thread: a request waiting on it fails at once.
+    void interrupt() const;
 
   private:
     explicit DeviceConnection(device::UniqueFd socket) : socket_(std::move(socket)) {}

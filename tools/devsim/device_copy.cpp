@@ -3,8 +3,10 @@
 #include "../../platform/common/device_files.h"
 #include "../../platform/common/text.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,32 +18,105 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The signal (SIGINT, SIGTERM or SIGHUP) that came while a copy ran: the copy stops and takes its
+// part file away, and then the signal does what it would have done.
+volatile std::sig_atomic_t interrupted = 0;
+
+// Turns the signals that would end the tool in the middle of a copy into `interrupted`, for as
+// long as it lives; reads and writes are not restarted, so the copy hears at once.
+class InterruptWatch {
+  public:
+    InterruptWatch() {
+        struct sigaction noted {};
+        noted.sa_handler = [](int signal) { interrupted = signal; };
+        sigemptyset(&noted.sa_mask);
+        for (std::size_t index = 0; index < std::size(signals_); ++index) {
+            sigaction(signals_[index], &noted, &earlier_[index]);
+        }
+    }
+    ~InterruptWatch() {
+        for (std::size_t index = 0; index < std::size(signals_); ++index) {
+            sigaction(signals_[index], &earlier_[index], nullptr);
+        }
+        if (int signal = interrupted; signal != 0) {
+            interrupted = 0;
+            raise(signal);
+        }
+    }
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+  private:
+    static constexpr int signals_[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction earlier_[std::size(signals_)]{};
+};
+
+// Copies what `input` holds, which stat said is `size` bytes, to `output`: false when reading or
+// writing fails, the copy is interrupted, or the file grows past that size while it is read.
+bool copy_bytes(int input, int output, off_t size, const fs::path& source) {
+    char buffer[1 << 16];
+    off_t copied = 0;
+    for (;;) {
+        if (interrupted) {
+            std::cerr << "devsim: interrupted while copying " << source << "\n";
+            return false;
+        }
+        ssize_t got = read(input, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            std::cerr << "devsim: cannot read " << source << ": " << std::strerror(errno) << "\n";
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        copied += got;
+        if (copied > size) {
+            std::cerr << "devsim: " << source << " grew past its " << size
+                      << " bytes while it was copied\n";
+            return false;
+        }
+        for (ssize_t written = 0; written < got;) {
+            ssize_t count =
+                write(output, buffer + written, static_cast<std::size_t>(got - written));
+            if (count < 0 && errno == EINTR && !interrupted) {
+                continue;
+            }
+            if (count <= 0) {
+                return false;
+            }
+            written += count;
+        }
+    }
+}
+
 // Writes a file into a device folder whole or not at all: the old file stays until the new one
-// is complete.
+// is complete, and a copy that fails or is interrupted leaves no part of itself. Only a regular
+// file is read: a FIFO or a device node would never end, or end anywhere.
 bool copy_into(int folder, const std::string& name, const fs::path& source) {
+    device::UniqueFd input(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
-    if (stat(source.c_str(), &info) != 0) {
+    if (!input.valid() || fstat(input.get(), &info) != 0) {
+        std::cerr << "devsim: cannot read " << source << ": " << std::strerror(errno) << "\n";
         return false;
     }
-    std::ifstream input(source, std::ios::binary);
-    if (!input) {
+    if (!S_ISREG(info.st_mode)) {
+        std::cerr << "devsim: " << source << " is not a regular file\n";
         return false;
     }
     std::string temporary = "." + name + ".part";
+    InterruptWatch watch;
     device::UniqueFd output(openat(folder, temporary.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                                    info.st_mode & 0777));
     if (!output.valid()) {
         return false;
     }
-    char buffer[1 << 16];
-    while (input) {
-        input.read(buffer, sizeof buffer);
-        std::streamsize count = input.gcount();
-        if (count > 0 && write(output.get(), buffer, static_cast<std::size_t>(count)) != count) {
-            unlinkat(folder, temporary.c_str(), 0);
-            return false;
-        }
+    if (!copy_bytes(input.get(), output.get(), info.st_size, source)) {
+        unlinkat(folder, temporary.c_str(), 0);
+        return false;
     }
     fchmod(output.get(), info.st_mode & 0777);
     // The copy takes the source's time, by which the next start sees that it has not changed.
@@ -93,12 +168,23 @@ int push_to_device(const fs::path& file_system, const fs::path& source,
         std::cerr << "devsim: " << source << " is a symbolic link: nothing copied\n";
         return 1;
     }
+    if (!fs::is_directory(status) && !fs::is_regular_file(status)) {
+        std::cerr << "devsim: " << source << " is neither a file nor a folder: nothing copied\n";
+        return 1;
+    }
     if (fs::is_directory(status)) {
         for (auto entry = fs::recursive_directory_iterator(source, error);
              !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
             if (entry->is_symlink()) {
                 std::cerr << "devsim: " << source << " holds a symbolic link, "
                           << entry->path().lexically_relative(source) << ": nothing copied\n";
+                return 1;
+            }
+            auto kind = entry->symlink_status(error).type();
+            if (kind != fs::file_type::regular && kind != fs::file_type::directory) {
+                std::cerr << "devsim: " << source << " holds "
+                          << entry->path().lexically_relative(source)
+                          << ", which is neither a file nor a folder: nothing copied\n";
                 return 1;
             }
             if (entry->is_regular_file()) {

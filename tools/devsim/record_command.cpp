@@ -78,6 +78,24 @@ class RecordingFile {
     std::ofstream out_;
 };
 
+// Writes what one line of the log completes; a line that is no entry the recorder can read is
+// skipped, and said so, and the recording goes on.
+void take_entry(Recorder& recorder, RecordingFile& output, const std::string& line) {
+    auto entry = Json::parse(line, nullptr, false);
+    std::string reason = "it is not a JSON object";
+    if (entry.is_object()) {
+        try {
+            output.write(recorder.take(entry));
+            return;
+        } catch (const nlohmann::json::exception& error) {
+            reason = error.what();
+        }
+    }
+    constexpr std::size_t shown = 200;
+    report("skipped the log's line " +
+           (line.size() > shown ? line.substr(0, shown) + "..." : line) + ": " + reason);
+}
+
 } // namespace
 
 int record(const fs::path& root, const fs::path& file) {
@@ -122,10 +140,7 @@ int record(const fs::path& root, const fs::path& file) {
     Recorder recorder;
     for (bool stopping = false;;) {
         for (const auto& line : reader->next_lines()) {
-            auto entry = Json::parse(line, nullptr, false);
-            if (entry.is_object()) {
-                output.write(recorder.take(entry));
-            }
+            take_entry(recorder, output, line);
         }
         if (stopping) {
             break;

@@ -88,33 +88,34 @@ std::string number_text(const Json& value) {
 }
 
 std::optional<std::string> stylus_command(const Json& entry) {
-    auto action = word_for(stylus_words, static_cast<protocol::StylusAction>(entry["action"]));
+    auto action = word_for(stylus_words, static_cast<protocol::StylusAction>(entry.at("action")));
     if (!action) {
         return std::nullopt;
     }
-    return "stylus " + *action + " " + number_text(entry["x"]) + " " + number_text(entry["y"]);
+    return "stylus " + *action + " " + number_text(entry.at("x")) + " " +
+           number_text(entry.at("y"));
 }
 
 std::optional<std::string> key_command(const Json& entry) {
-    auto key = static_cast<protocol::HardwareKey>(entry["key"]);
+    auto key = static_cast<protocol::HardwareKey>(entry.at("key"));
     if (key == protocol::HardwareKey::Type) {
-        return "type " + quote_word(entry["text"].get<std::string>());
+        return "type " + quote_word(entry.at("text").get<std::string>());
     }
     auto word = word_for(key_words, key);
     return word ? std::optional("key " + *word) : std::nullopt;
 }
 
 std::optional<std::string> answer_command(const Json& entry) {
-    auto word = word_for(answer_words, entry["answer"].get<int>());
+    auto word = word_for(answer_words, entry.at("answer").get<int>());
     return word ? std::optional("answer " + *word) : std::nullopt;
 }
 
 std::optional<std::string> run_command(const Json& entry) {
-    std::string command = "run " + quote_word(entry["path"].get<std::string>());
-    if (entry["parameters"].is_string()) {
+    std::string command = "run " + quote_word(entry.at("path").get<std::string>());
+    if (entry.contains("parameters") && entry.at("parameters").is_string()) {
         // As words, which `run` joins into the same command line again.
         for (const auto& word : device::command_line_words(
-                 std::string_view(entry["parameters"].get_ref<const std::string&>()))) {
+                 std::string_view(entry.at("parameters").get_ref<const std::string&>()))) {
             command += " " + quote_word(word);
         }
     }
@@ -122,7 +123,7 @@ std::optional<std::string> run_command(const Json& entry) {
 }
 
 std::optional<std::string> rotate_command(const Json& entry) {
-    auto word = word_for(orientation_words, entry["landscape"].get<bool>());
+    auto word = word_for(orientation_words, entry.at("landscape").get<bool>());
     return word ? std::optional("rotate " + *word) : std::nullopt;
 }
 
@@ -200,10 +201,10 @@ device::Result<std::vector<std::string>> split_words(std::string_view line) {
 }
 
 std::optional<std::string> command_for_input(const Json& entry) {
-    if (!entry.contains("request") || !entry["request"].is_string()) {
+    if (!entry.contains("request") || !entry.at("request").is_string()) {
         return std::nullopt;
     }
-    const auto request = entry["request"].get<std::string>();
+    const auto request = entry.at("request").get<std::string>();
     for (const auto& [name, command] : input_commands) {
         if (name == request) {
             return command(entry);
@@ -213,12 +214,16 @@ std::optional<std::string> command_for_input(const Json& entry) {
 }
 
 std::vector<std::string> Recorder::take(const Json& entry) {
-    const auto event = entry.value("event", std::string());
-    if (event == "input") {
+    if (!entry.contains("event") || !entry.at("event").is_string()) {
+        return {};
+    }
+    const auto event = entry.at("event").get<std::string>();
+    // Input is the server's to log: an entry a program logged carries its pid.
+    if (event == "input" && !entry.contains("pid")) {
         return take_input(entry);
     }
-    if (is_window_event(event) && entry["hwnd"].is_number_unsigned()) {
-        auto hwnd = entry["hwnd"].get<std::uint64_t>();
+    if (is_window_event(event) && entry.contains("hwnd") && entry.at("hwnd").is_number_unsigned()) {
+        auto hwnd = entry.at("hwnd").get<std::uint64_t>();
         std::erase_if(shown_, [hwnd](const auto& window) { return window.first == hwnd; });
         if (event == "window-shown") {
             auto text = entry.value("text", std::string());
@@ -239,17 +244,17 @@ std::vector<std::string> Recorder::finish() {
 }
 
 std::vector<std::string> Recorder::take_input(const Json& entry) {
-    auto time_ms = entry["time_ms"].get<std::int64_t>();
+    auto time_ms = entry.at("time_ms").get<std::int64_t>();
     auto command = command_for_input(entry);
     if (!command) {
         // A kind of input this tool cannot give again: kept in the file for the reader.
         return {std::string(not_replayed) + entry.dump()};
     }
-    bool is_stylus = entry["request"] == "Stylus";
-    auto action = is_stylus ? static_cast<protocol::StylusAction>(entry["action"])
+    bool is_stylus = entry.at("request") == "Stylus";
+    auto action = is_stylus ? static_cast<protocol::StylusAction>(entry.at("action"))
                             : protocol::StylusAction::Move;
-    int x = is_stylus ? entry["x"].get<int>() : 0;
-    int y = is_stylus ? entry["y"].get<int>() : 0;
+    int x = is_stylus ? entry.at("x").get<int>() : 0;
+    int y = is_stylus ? entry.at("y").get<int>() : 0;
     if (down_ && is_stylus && action == protocol::StylusAction::Up && x == down_->x &&
         y == down_->y) {
         std::int64_t held = time_ms - down_->time_ms;

@@ -30,7 +30,9 @@ device::Result<std::vector<std::string>> split_words(std::string_view line);
 // `window-shown`, `window-hidden` and `window-closed` give the waits.
 class Recorder {
   public:
-    // The lines an entry completes, in order.
+    // The lines an entry completes, in order. Only the server's own `input` entries count as
+    // input; an entry whose fields lack what its kind has, or hold another type, throws
+    // nlohmann::json::exception and leaves the recording as it was.
     std::vector<std::string> take(const Json& entry);
     // The lines still held back when the recording stops: a stylus that is still down.
     std::vector<std::string> finish();

@@ -134,5 +134,29 @@ TEST(Recorder, TurnsTheLogIntoCommandsWithPausesAndWaits) {
     }
 }
 
+// An entry whose fields are missing or of another kind is refused as a whole, without a crash
+// and without a trace in what the recorder holds; an input entry a program logged (it carries a
+// pid) is no input.
+TEST(Recorder, RefusesOddEntriesAndKeepsGoing) {
+    const Json odd[] = {
+        input(0, {{"request", "Stylus"}, {"action", "down"}, {"x", 1}, {"y", 2}}),
+        input(0, {{"request", "Stylus"}, {"action", down}}),
+        input(0, {{"request", "ToolStart"}, {"path", 7}}),
+        input(0, {{"request", "ToolKey"}, {"key", 7}, {"text", false}}),
+        input(0, {{"request", "Answer"}, {"answer", "yes"}}),
+        {{"seq", 1}, {"time_ms", "soon"}, {"event", "input"}, {"request", "Rotate"}},
+        {{"seq", 1}, {"time_ms", 0}, {"event", "window-shown"}, {"hwnd", 5u}, {"text", 7}},
+    };
+    for (const auto& entry : odd) {
+        Recorder recorder;
+        EXPECT_THROW(recorder.take(entry), nlohmann::json::exception) << entry.dump();
+        EXPECT_EQ(recorder.take(stylus(10, down, 5, 6)), std::vector<std::string>{});
+        EXPECT_EQ(recorder.take(stylus(20, up, 5, 6)), std::vector<std::string>{"tap 5 6"})
+            << entry.dump();
+    }
+    Json forged = input(0, {{"request", "ToolStart"}, {"path", "a.exe"}, {"pid", 12}});
+    EXPECT_EQ(recorded({forged, {{"event", 5}}, Json::object()}), std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace devsim

@@ -1,8 +1,8 @@
 // Installing a package: everything is read and checked before the device is changed, so that a
 // damaged or hostile package installs nothing. Then, as the device's CAB installer does: an
 // installed version of the same application is removed first (with its setup library's removal
-// hooks), the setup library is loaded, Install_Init, the folders, files and shortcuts,
-// Install_Exit with the failures counted.
+// hooks), the setup library is loaded, Install_Init, the folders, files and shortcuts, the record
+// of the installation with the library kept beside it, Install_Exit with the failures counted.
 #include "installed_record.h"
 #include "installer.h"
 #include "install_manifest.h"
@@ -100,6 +100,13 @@ WORD make_shortcuts(const DeviceFiles& files, const InstallManifest& manifest,
     return failed;
 }
 
+// Where the setup library is loaded from while the installation runs.
+constexpr std::u16string_view staging_folder = u"\\Temp";
+std::u16string staged_library_path(const InstallManifest& manifest) {
+    return std::u16string(staging_folder) + u"\\Setup " + manifest.application + u" " +
+           to_utf16(manifest.setup_library);
+}
+
 } // namespace
 
 int install_package(const DeviceFiles& files, const std::u16string& package) {
@@ -133,17 +140,18 @@ int install_package(const DeviceFiles& files, const std::u16string& package) {
     record.application = manifest.application;
     record.install_folder = manifest.install_folder_argument;
     std::optional<SetupLibrary> library;
+    const std::string* library_bytes = nullptr;
     if (!manifest.setup_library.empty()) {
-        // The library is kept where the removal will find it, and loaded from there.
-        std::u16string library_path = keeping + u"\\" + to_utf16(manifest.setup_library);
-        if (!files.make_folder(keeping) ||
-            !files.write(library_path, *checked->contents.find(manifest.setup_library))) {
-            return refuse(action, "cannot keep the setup library in " + to_utf8(keeping));
+        // Loaded from \Temp: the folder the removal reads is made only with the record, so that
+        // a library that fails or crashes before then leaves no half-made installation behind.
+        library_bytes = checked->contents.find(manifest.setup_library);
+        std::u16string loaded_path = staged_library_path(manifest);
+        if (!files.make_folder(staging_folder) || !files.write(loaded_path, *library_bytes)) {
+            return refuse(action, "cannot stage the setup library in " + to_utf8(staging_folder));
         }
-        auto loaded = SetupLibrary::load(library_path);
+        auto loaded = SetupLibrary::load(loaded_path);
         if (!loaded) {
-            files.remove(library_path);
-            files.remove_empty_folder(keeping);
+            files.remove(loaded_path);
             return refuse(action, loaded.failure().message);
         }
         library.emplace(std::move(*loaded));
@@ -158,15 +166,16 @@ int install_package(const DeviceFiles& files, const std::u16string& package) {
         library->install_init(window.handle(), true, previously_installed,
                               manifest.install_folder_argument) != codeINSTALL_INIT_CONTINUE) {
         library.reset();
-        // Any installed version was removed before: nothing of the application stays.
-        files.remove(keeping + u"\\" + record.setup_library);
-        files.remove_empty_folder(keeping);
+        files.remove(staged_library_path(manifest));
         log_state(action, "cancelled");
         return 2;
     }
     auto failures = copy_files(files, *checked, record);
     failures.shortcuts = make_shortcuts(files, manifest, record);
+    // The library the removal will call, and the record of what to remove, together.
     if (!files.make_folder(keeping) ||
+        (library_bytes != nullptr &&
+         !files.write(keeping + u"\\" + record.setup_library, *library_bytes)) ||
         !files.write(record_path(manifest.application), write_installed_record(record))) {
         failures.files++;
     }
@@ -177,9 +186,13 @@ int install_package(const DeviceFiles& files, const std::u16string& package) {
         files.remove(record_path(manifest.application));
         files.remove(keeping + u"\\" + record.setup_library);
         files.remove_empty_folder(keeping);
+        files.remove(staged_library_path(manifest));
         log_state(action, "cancelled");
         return 2;
     }
+    // Let go of the library before its staged copy goes: a loaded library's file is in use.
+    library.reset();
+    files.remove(staged_library_path(manifest));
     log_state(action, "finished",
               {{"failed_folders", failures.folders}, {"failed_files", failures.files}});
     return 0;

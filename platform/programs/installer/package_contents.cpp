@@ -43,6 +43,12 @@ std::vector<GCabFile*> files_of(GCabCabinet* cabinet) {
     return files;
 }
 
+// The most an archive of files of these sizes takes: stored blocks add a few bytes to each
+// 32 KiB, headers and names a few hundred bytes a file.
+std::size_t largest_archive_for(std::size_t unpacked, std::size_t files) {
+    return unpacked + unpacked / 8 + files * 1024 + (64u << 10);
+}
+
 } // namespace
 
 void PackageContents::add(const std::string& name, std::string bytes) {
@@ -64,11 +70,20 @@ Result<PackageContents> read_cabinet(const std::string& archive) {
     }
     // What the archive says its files hold is checked before any of it is unpacked.
     std::size_t unpacked = 0;
-    for (GCabFile* file : files_of(cabinet.get())) {
+    auto files = files_of(cabinet.get());
+    for (GCabFile* file : files) {
         unpacked += gcab_file_get_size(file);
         if (unpacked > maximum_package_size) {
             return Failure{ERROR_BAD_FORMAT, "the package is too large"};
         }
+    }
+    // Unpacking costs in proportion to the archive's blocks, whatever they unpack to: an archive
+    // much larger than the files it declares (blocks that unpack to nothing) is refused before
+    // it costs anything.
+    if (archive.size() > largest_archive_for(unpacked, files.size())) {
+        return damaged("its archive is larger than the " + std::to_string(unpacked) +
+                           " bytes of files it declares",
+                       nullptr);
     }
     // Without a folder, the archive is unpacked into memory, each file's bytes kept on it.
     if (!gcab_cabinet_extract(cabinet.get(), nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {

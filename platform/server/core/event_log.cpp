@@ -43,6 +43,18 @@ Result<Json> read_program_event(std::string_view event, std::string_view details
     if (fields.is_discarded() || !fields.is_object()) {
         return Failure{ERROR_INVALID_PARAMETER, "event fields must be a JSON object"};
     }
+    for (std::string_view own : device_events) {
+        if (event == own) {
+            return Failure{ERROR_INVALID_PARAMETER,
+                           "\"" + std::string(own) + "\" events are the device's own to log"};
+        }
+    }
+    for (std::string_view own : entry_fields) {
+        if (fields.contains(own)) {
+            return Failure{ERROR_INVALID_PARAMETER,
+                           "the event's field \"" + std::string(own) + "\" is the log's own"};
+        }
+    }
     return fields;
 }
 
@@ -63,7 +75,9 @@ void EventLog::record(const std::string& event, Json fields) {
     entry["time_ms"] = std::chrono::duration_cast<Milliseconds>(Clock::now() - started_).count();
     entry["event"] = event;
     for (auto& [key, value] : fields.items()) {
-        entry[key] = std::move(value);
+        if (!entry.contains(key)) {
+            entry[key] = std::move(value);
+        }
     }
     if (file_.valid()) {
         if ((next_sequence_ - 1) % index_stride == 0) {

@@ -34,8 +34,21 @@ constexpr int maximum_field_nesting = 32;
 // in memory, and a wait for one answers with it whole.
 constexpr std::size_t maximum_program_event_size = 64 << 10;
 
+// The fields every entry has, set by the server: a program's event may not name them.
+constexpr std::string_view entry_fields[] = {"seq", "time_ms", "event", "pid", "input"};
+
+// The events the server logs itself, which readers of the log (the recorder among them) take as
+// the device's word: a program may not log under their names. (`fault` is not among them: the
+// client library logs a file fault from the program it happens in.)
+constexpr std::string_view device_events[] = {
+    "dialog-ended",  "display-rotated", "gesture",     "input",
+    "menu-closed",   "menu-opened",     "message-box", "message-box-closed",
+    "process-end",   "process-start",   "stylus",      "window-closed",
+    "window-hidden", "window-shown",    "wndproc-set"};
+
 // The fields of an event a program logs: `details` must be a JSON object, the name and the
-// fields UTF-8, both within the limits above. The failure's message says which rule they break.
+// fields UTF-8, both within the limits above; the name is none of device_events and no field has
+// one of entry_fields' names. The failure's message says which rule they break.
 Result<Json> read_program_event(std::string_view event, std::string_view details);
 
 class EventLog {
@@ -47,7 +60,7 @@ class EventLog {
     // Called after each entry is recorded.
     std::function<void()> on_record;
 
-    // `fields` is an object; its members follow seq, time_ms and event.
+    // `fields` is an object; its members follow seq, time_ms and event, which they cannot replace.
     void record(const std::string& event, Json fields);
 
     // Calls `visit` with each entry after sequence number `after`, in order, until it returns

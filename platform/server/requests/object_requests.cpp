@@ -43,6 +43,10 @@ Outcome<protocol::CloseHandleRequest> handle(Device& device, Client& client,
 Outcome<protocol::WaitRequest> handle(Device& device, Client& client,
                                       const protocol::WaitRequest& request) {
     using Reply = protocol::WaitRequest::Reply;
+    // The device waits on at most this many handles, whatever the caller sends.
+    if (request.handles.size() > MAXIMUM_WAIT_OBJECTS) {
+        return Reply{WAIT_FAILED, ERROR_INVALID_PARAMETER};
+    }
     std::vector<std::shared_ptr<Event>> events;
     for (auto handle : request.handles) {
         auto event = device.objects.find(client.pid, handle);

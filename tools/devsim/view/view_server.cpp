@@ -1,5 +1,6 @@
 #include "view_server.h"
 
+#include "guarded_http_server.h"
 #include "view_page.h"
 
 #include "../command_words.h"
@@ -29,6 +30,9 @@ using Json = nlohmann::json;
 // A wait on the device gives up after this long with nothing new, and the page is sent a
 // comment: how a stream notices that its page has gone while the device is idle.
 constexpr std::uint32_t idle_wait_ms = 25000;
+// The largest request body the view reads, and the largest zoom of the screen's picture.
+constexpr std::size_t maximum_body_size = 4096;
+constexpr int maximum_zoom = 8;
 
 std::optional<std::string> random_token() {
     std::array<unsigned char, 16> bytes{};
@@ -143,31 +147,46 @@ struct ViewServer::State {
     std::filesystem::path root;
     std::string token;
     int port = 0;
-    httplib::Server http;
+    GuardedHttpServer http;
 
     std::string path(std::string_view rest) const { return "/" + token + "/" + std::string(rest); }
     void add_routes();
-    void stream_screen(httplib::Response& response) const;
-    void stream_log(httplib::Response& response) const;
+    void stream_screen(httplib::Response& response);
+    void stream_log(httplib::Response& response);
+    // Whether the request names this view as its host and, when it changes the device, comes
+    // from this view's page or from no page at all.
+    bool from_this_view(const httplib::Request& request) const;
 };
 
-void ViewServer::State::stream_screen(httplib::Response& response) const {
-    auto connection = std::make_shared<std::optional<DeviceConnection>>();
-    auto shown = std::make_shared<std::uint64_t>(0);
+// A stream's connection to the device, opened before the stream begins so that the view can end
+// its wait when it closes the stream to make room.
+std::shared_ptr<DeviceConnection> stream_connection(const std::filesystem::path& root,
+                                                    GuardedHttpServer& http,
+                                                    httplib::Response& response) {
+    auto opened = DeviceConnection::open(root);
+    if (!opened) {
+        response.set_chunked_content_provider(
+            "text/event-stream",
+            [](std::size_t, httplib::DataSink& sink) { return send_closed(sink); });
+        return nullptr;
+    }
+    auto connection = std::make_shared<DeviceConnection>(std::move(*opened));
+    http.begin_stream([connection] { connection->interrupt(); });
     response.set_header("Cache-Control", "no-store");
+    return connection;
+}
+
+void ViewServer::State::stream_screen(httplib::Response& response) {
+    auto connection = stream_connection(root, http, response);
+    if (!connection) {
+        return;
+    }
+    auto shown = std::make_shared<std::uint64_t>(0);
     response.set_chunked_content_provider(
-        "text/event-stream",
-        [root = root, connection, shown](std::size_t, httplib::DataSink& sink) {
-            if (!*connection) {
-                auto opened = DeviceConnection::open(root);
-                if (!opened) {
-                    return send_closed(sink);
-                }
-                connection->emplace(std::move(*opened));
-            }
+        "text/event-stream", [connection, shown](std::size_t, httplib::DataSink& sink) {
             // Answered at once the first time, then only when the screen differs from the one
             // the page shows.
-            auto screen = (*connection)->transact(protocol::ScreenRequest{*shown, idle_wait_ms});
+            auto screen = connection->transact(protocol::ScreenRequest{*shown, idle_wait_ms});
             if (!screen) {
                 return send_closed(sink);
             }
@@ -179,23 +198,22 @@ void ViewServer::State::stream_screen(httplib::Response& response) const {
         });
 }
 
-void ViewServer::State::stream_log(httplib::Response& response) const {
-    auto connection = std::make_shared<std::optional<DeviceConnection>>();
-    auto reader = std::make_shared<std::optional<EventLogReader>>();
-    response.set_header("Cache-Control", "no-store");
+void ViewServer::State::stream_log(httplib::Response& response) {
+    auto log = EventLogReader::open(device::DeviceLayout{root}.event_log(), 0);
+    if (!log) {
+        response.set_chunked_content_provider(
+            "text/event-stream",
+            [](std::size_t, httplib::DataSink& sink) { return send_closed(sink); });
+        return;
+    }
+    auto connection = stream_connection(root, http, response);
+    if (!connection) {
+        return;
+    }
+    auto reader = std::make_shared<EventLogReader>(std::move(*log));
     response.set_chunked_content_provider(
-        "text/event-stream",
-        [root = root, connection, reader](std::size_t, httplib::DataSink& sink) {
-            if (!*connection) {
-                auto opened = DeviceConnection::open(root);
-                auto log = EventLogReader::open(device::DeviceLayout{root}.event_log(), 0);
-                if (!opened || !log) {
-                    return send_closed(sink);
-                }
-                connection->emplace(std::move(*opened));
-                reader->emplace(std::move(*log));
-            }
-            for (const auto& line : (*reader)->next_lines()) {
+        "text/event-stream", [connection, reader](std::size_t, httplib::DataSink& sink) {
+            for (const auto& line : reader->next_lines()) {
                 if (!send_event(sink, "log", readable_log_line(line))) {
                     return false;
                 }
@@ -204,9 +222,9 @@ void ViewServer::State::stream_log(httplib::Response& response) const {
             protocol::WaitForRequest wait;
             wait.target = protocol::WaitTarget::LogEvent;
             wait.pattern = "*";
-            wait.after_sequence = (*reader)->last_sequence();
+            wait.after_sequence = reader->last_sequence();
             wait.timeout_ms = idle_wait_ms;
-            auto reply = (*connection)->transact(wait);
+            auto reply = connection->transact(wait);
             if (!reply) {
                 return send_closed(sink);
             }
@@ -217,6 +235,12 @@ void ViewServer::State::stream_log(httplib::Response& response) const {
 void ViewServer::State::add_routes() {
     http.set_pre_routing_handler([this](const httplib::Request& request,
                                         httplib::Response& response) {
+        if (!from_this_view(request)) {
+            response.status = 403;
+            response.set_content("this view answers only its own page, at 127.0.0.1\n",
+                                 "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (carries_token(request.path, token)) {
             return httplib::Server::HandlerResponse::Unhandled;
         }
@@ -235,6 +259,13 @@ void ViewServer::State::add_routes() {
         path("screen.png"), [this](const httplib::Request& request, httplib::Response& response) {
             int zoom =
                 request.has_param("zoom") ? std::atoi(request.get_param_value("zoom").c_str()) : 1;
+            if (zoom < 1 || zoom > maximum_zoom) {
+                response.status = 400;
+                response.set_content("zoom is a whole number from 1 to " +
+                                         std::to_string(maximum_zoom) + "\n",
+                                     "text/plain");
+                return;
+            }
             auto screen = ask_device(root, protocol::ScreenRequest{});
             if (!screen) {
                 response.status = 503;
@@ -303,6 +334,16 @@ void ViewServer::State::add_routes() {
     });
 }
 
+bool ViewServer::State::from_this_view(const httplib::Request& request) const {
+    std::string own = "127.0.0.1:" + std::to_string(port);
+    if (request.get_header_value("Host") != own) {
+        return false; // a page of another name, resolved here, would otherwise be served
+    }
+    bool changes_device = request.method != "GET" && request.method != "HEAD";
+    return !changes_device || !request.has_header("Origin") ||
+           request.get_header_value("Origin") == "http://" + own;
+}
+
 device::Result<std::unique_ptr<ViewServer>> ViewServer::open(const std::filesystem::path& root,
                                                              int port) {
     if (port < 0 || port > 65535) {
@@ -321,6 +362,8 @@ device::Result<std::unique_ptr<ViewServer>> ViewServer::open(const std::filesyst
     // which an idle view must not go on doing (browsers open connections ahead of need).
     state->http.set_keep_alive_max_count(1);
     state->http.set_keep_alive_timeout(1);
+    // The page's requests carry a few words of JSON; a larger body is refused before it is read.
+    state->http.set_payload_max_length(maximum_body_size);
     // Loopback only: the view is for the person at this machine.
     state->port = port == 0 ? state->http.bind_to_any_port("127.0.0.1")
                             : (state->http.bind_to_port("127.0.0.1", port) ? port : -1);

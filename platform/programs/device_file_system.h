@@ -1,12 +1,12 @@
 // For the device's own programs that work on the device's files as a whole (the installer): the
-// host folder that is the device's file system, to look device paths up in with
-// common/device_files.h.
+// host folders of the device this program runs on: its file system, to look device paths up in
+// with common/device_files.h, and its root, where the device keeps its file attributes.
 #pragma once
 
-#include <filesystem>
+#include "../common/device_files.h"
 
 namespace device::programs {
 
-std::filesystem::path file_system_root();
+DeviceLayout device_layout();
 
 } // namespace device::programs

@@ -20,7 +20,7 @@ int push_files(const std::filesystem::path& root, const std::filesystem::path& s
         std::cerr << "devsim: " << device_path << " is not a full device path (\\Folder\\Name)\n";
         return 2;
     }
-    return push_to_device(layout.file_system(), source, device::to_utf16(device_path), true);
+    return push_to_device(layout, source, device::to_utf16(device_path), true);
 }
 
 } // namespace devsim

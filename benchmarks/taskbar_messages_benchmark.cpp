@@ -13,6 +13,8 @@
 //   --devsim=PATH     the device tool, for the start and stop benchmark
 #include "control_event.h"
 
+#include "command_words.h"
+
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
@@ -236,21 +238,7 @@ int FillLog(long Count) {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
-    std::vector<std::string> Words = {"taskbar_messages_benchmark"};
-    std::string Word;
-    for (const WCHAR* Cursor = CommandLine;; ++Cursor) {
-        if (*Cursor == 0 || *Cursor == u' ') {
-            if (!Word.empty()) {
-                Words.push_back(Word);
-                Word.clear();
-            }
-            if (*Cursor == 0) {
-                break;
-            }
-        } else {
-            Word.push_back(static_cast<char>(*Cursor));
-        }
-    }
+    std::vector<std::string> Words = CommandWords("taskbar_messages_benchmark", CommandLine);
     std::vector<char*> Arguments;
     for (auto& Entry : Words) {
         if (Entry == "--idle") {

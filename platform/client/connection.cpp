@@ -44,6 +44,12 @@ Frame Connection::await_reply(std::uint16_t id) {
         }
         switch (frame->header.kind) {
             case wire::FrameKind::Reply:
+                if (frame->header.message ==
+                        static_cast<std::uint16_t>(protocol::RequestId::ListBoxAdd) &&
+                    id != frame->header.message) {
+                    take_list_box_answer(*frame);
+                    break;
+                }
                 if (frame->header.message != id) {
                     lost();
                 }

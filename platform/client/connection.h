@@ -31,12 +31,13 @@ class Connection {
 
     template <typename Request> typename Request::Reply transact(const Request& request) {
         constexpr auto id = protocol::RequestTraits<Request>::id;
-        // Requests that neither read nor change a list box's items leave a batch pending.
+        // Requests that neither read nor change a list box's items leave a batch pending; others
+        // find the additions before them, and the copy kept unless they may change the list.
         if constexpr (id != protocol::RequestId::RelatedWindow &&
                       id != protocol::RequestId::ScreenInfo &&
                       id != protocol::RequestId::ListBoxContents &&
                       id != protocol::RequestId::ListBoxAdd) {
-            send_list_box_batch();
+            send_list_box_batch(keeps_list_box_copy(request));
         }
         auto body = wire::encode(request);
         if (!write_frame(socket_.get(), wire::FrameKind::Request, static_cast<std::uint16_t>(id),
@@ -71,8 +72,31 @@ class Connection {
     explicit Connection(UniqueFd socket) : socket_(std::move(socket)) {}
 
   private:
-    // Sends the pending additions, and forgets the copy unless `keep_copy`.
+    // Sends the pending additions without waiting for their answer, and forgets the copy unless
+    // `keep_copy`.
     void send_list_box_batch(bool keep_copy = false);
+    // Whether the list box batch's copy stays true through the request: one that names the list
+    // may change it, but for the messages that only read it or its selection; a destruction may
+    // take it with its parent; while the program waits (for objects, messages, a person), other
+    // programs may change it.
+    template <typename Request> bool keeps_list_box_copy(const Request& request) const {
+        constexpr auto id = protocol::RequestTraits<Request>::id;
+        if constexpr (id == protocol::RequestId::DestroyWindow || id == protocol::RequestId::Wait ||
+                      id == protocol::RequestId::GetMessage ||
+                      id == protocol::RequestId::MessageBox ||
+                      id == protocol::RequestId::DialogBox) {
+            return false;
+        } else if constexpr (id == protocol::RequestId::SendMessage) {
+            return request.window != list_box_batch_.window ||
+                   leaves_list_box_items(request.message);
+        } else if constexpr (requires { request.window; }) {
+            return request.window != list_box_batch_.window;
+        } else {
+            return true;
+        }
+    }
+    // Reads the answer of a batch sent before the request now waiting.
+    void take_list_box_answer(const Frame& frame);
     Frame await_reply(std::uint16_t id);
     void run_call(const Frame& frame);
     [[noreturn]] void lost();

@@ -20,7 +20,7 @@ std::optional<std::int64_t> Connection::add_list_box_item(std::uint64_t window,
     if (window == batch.unbatchable_window) {
         return std::nullopt;
     }
-    if (window != batch.window) {
+    if (window != batch.window || batch.stale) {
         send_list_box_batch();
         batch.dialog = 0;
         batch.id = 0;
@@ -32,16 +32,21 @@ std::optional<std::int64_t> Connection::add_list_box_item(std::uint64_t window,
         batch.window = window;
         batch.sorted = contents.sorted;
         batch.room = contents.room;
+        batch.revision = contents.revision;
         batch.copy = ListItems(std::move(contents.items));
     }
     if (text.size() > batch.room) {
         return LB_ERRSPACE;
     }
-    std::size_t place = batch.sorted ? batch.copy.sorted_place(text) : batch.copy.size();
     batch.room -= text.size();
     batch.pending_characters += text.size();
     batch.pending.push_back(text);
-    batch.copy.insert(place, std::move(text));
+    std::size_t place = batch.copy.size();
+    if (batch.sorted) {
+        place = batch.copy.insert_sorted(std::move(text));
+    } else {
+        batch.copy.insert(place, std::move(text));
+    }
     if (batch.pending.size() >= batch_texts || batch.pending_characters >= batch_characters) {
         send_list_box_batch(true);
     }
@@ -69,16 +74,56 @@ void Connection::note_batched_dialog_item(std::uint64_t dialog, std::int32_t id,
 void Connection::send_list_box_batch(bool keep_copy) {
     ListBoxBatch& batch = list_box_batch_;
     if (!batch.pending.empty()) {
-        protocol::ListBoxAddRequest request{batch.window, std::move(batch.pending)};
+        protocol::ListBoxAddRequest request{batch.window, std::move(batch.pending), batch.revision};
         batch.pending.clear();
         batch.pending_characters = 0;
-        transact(request);
+        if (!write_frame(socket_.get(), wire::FrameKind::Request,
+                         static_cast<std::uint16_t>(protocol::RequestId::ListBoxAdd),
+                         wire::encode(request))) {
+            lost();
+        }
+        ++batch.unanswered;
+        ++batch.revision; // the server counts the batch as one change
     }
     if (!keep_copy) {
         batch.window = 0;
         batch.dialog = 0;
         batch.id = 0;
+        batch.stale = false;
         batch.copy.clear();
+    }
+}
+
+void Connection::take_list_box_answer(const Frame& frame) {
+    ListBoxBatch& batch = list_box_batch_;
+    auto reply = wire::decode<protocol::ListBoxAddRequest::Reply>(frame.body);
+    if (!reply || batch.unanswered == 0) {
+        lost();
+    }
+    --batch.unanswered;
+    if (!reply->in_step) {
+        batch.stale = true;
+    }
+}
+
+bool leaves_list_box_items(std::uint32_t message) {
+    switch (message) {
+        case LB_GETCOUNT:
+        case LB_GETCURSEL:
+        case LB_SETCURSEL:
+        case LB_GETTEXT:
+        case LB_GETTEXTLEN:
+        case LB_GETTOPINDEX:
+        case LB_SETTOPINDEX:
+        case LB_GETITEMHEIGHT:
+        case LB_FINDSTRING:
+        case LB_FINDSTRINGEXACT:
+        case WM_GETTEXT:
+        case WM_GETTEXTLENGTH:
+        case WM_VSCROLL:
+            return true;
+        default:
+            return false;
     }
 }
 

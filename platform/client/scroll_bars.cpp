@@ -1,7 +1,10 @@
 // A window's own scroll bars: their range, page and position live in the server, which applies
-// the device's rules to every change; and ScrollWindowEx, which moves a window's contents.
+// the device's rules to every change; a scroll bar control's, asked with SB_CTL, are its own;
+// and ScrollWindowEx, which moves a window's contents.
 #include "connection.h"
 #include "procedure_calls.h"
+
+#include "../protocol/scroll_info.h"
 
 #include <windows.h>
 
@@ -11,10 +14,15 @@ using device::client::Connection;
 using device::client::handle_value;
 namespace protocol = device::protocol;
 
-int WINAPI SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL) {
+// SB_CTL acts on a scroll bar control, through its messages.
+int WINAPI SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw) {
     if (info == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
+    }
+    if (bar == SB_CTL) {
+        return static_cast<int>(SendMessageW(window, SBM_SETSCROLLINFO, static_cast<WPARAM>(redraw),
+                                             reinterpret_cast<LPARAM>(info)));
     }
     protocol::ScrollInfoRequest request;
     request.window = handle_value(window);
@@ -35,6 +43,11 @@ BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (bar == SB_CTL) {
+        return SendMessageW(window, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)) != 0
+                   ? TRUE
+                   : FALSE;
+    }
     protocol::ScrollInfoRequest request;
     request.window = handle_value(window);
     request.bar = bar;
@@ -44,20 +57,7 @@ BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info) {
         SetLastError(reply.error);
         return FALSE;
     }
-    // Only the values the mask asks for are filled in.
-    if (info->fMask & SIF_RANGE) {
-        info->nMin = reply.info.minimum;
-        info->nMax = reply.info.maximum;
-    }
-    if (info->fMask & SIF_PAGE) {
-        info->nPage = reply.info.page;
-    }
-    if (info->fMask & SIF_POS) {
-        info->nPos = reply.info.position;
-    }
-    if (info->fMask & SIF_TRACKPOS) {
-        info->nTrackPos = reply.info.track_position;
-    }
+    protocol::fill_scroll_info(*info, reply.info);
     return TRUE;
 }
 

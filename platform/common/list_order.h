@@ -6,7 +6,6 @@
 // to lower case). An item that is the beginning of another sorts before it.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,54 +16,43 @@ namespace device {
 
 bool list_sorts_before(std::u16string_view left, std::u16string_view right);
 
-// A list's items in list order. Each text stays where it was stored; the order is a list of
-// those places, so that an insertion moves four bytes an item rather than whole strings.
+// A text's ordering key: one unit a character, its kind above its folded code, so that keys
+// compare as plain strings in the list's order. An item's key is made once, when it is added.
+std::u32string list_order_key(std::u16string_view text);
+
+// A list's items in list order. Each text stays where it was stored, beside its key; the order is
+// kept in chunks of places, so that an insertion or a deletion moves at most a chunk's four-byte
+// places, whatever the list holds, and finding an index walks the chunks' sizes.
 class ListItems {
   public:
     ListItems() = default;
-    explicit ListItems(std::vector<std::u16string> items) : texts_(std::move(items)) {
-        for (std::size_t index = 0; index < texts_.size(); ++index) {
-            order_.push_back(static_cast<std::uint32_t>(index));
-            text_size_ += texts_[index].size();
-        }
-    }
+    explicit ListItems(std::vector<std::u16string> items);
 
-    std::size_t size() const { return order_.size(); }
-    bool empty() const { return order_.empty(); }
-    const std::u16string& operator[](std::size_t index) const { return texts_[order_[index]]; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const std::u16string& operator[](std::size_t index) const { return texts_[place_of(index)]; }
     std::size_t text_size() const { return text_size_; }
 
-    // Where a text goes in sorted order: before the first item equal to it.
-    std::size_t sorted_place(std::u16string_view text) const {
-        auto place = std::lower_bound(order_.begin(), order_.end(), text,
-                                      [this](std::uint32_t item, std::u16string_view added) {
-                                          return list_sorts_before(texts_[item], added);
-                                      });
-        return static_cast<std::size_t>(place - order_.begin());
-    }
-    void insert(std::size_t index, std::u16string text) {
-        text_size_ += text.size();
-        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(index),
-                      static_cast<std::uint32_t>(texts_.size()));
-        texts_.push_back(std::move(text));
-    }
-    void clear() {
-        texts_.clear();
-        order_.clear();
-        text_size_ = 0;
-    }
-    std::vector<std::u16string> in_order() const {
-        std::vector<std::u16string> items;
-        items.reserve(order_.size());
-        for (std::uint32_t item : order_) {
-            items.push_back(texts_[item]);
-        }
-        return items;
-    }
+    // Inserts the text in sorted order, before the first item equal to it; answers its index.
+    std::size_t insert_sorted(std::u16string text);
+    // Inserts before the item at `index` (at the end for size()).
+    void insert(std::size_t index, std::u16string text);
+    void erase(std::size_t index);
+    void clear();
+    std::vector<std::u16string> in_order() const;
 
   private:
+    using Chunk = std::vector<std::uint32_t>;
+    // The chunk that holds `index` and the index within it; the last chunk's end for size().
+    std::pair<std::size_t, std::size_t> locate(std::size_t index) const;
+    std::uint32_t place_of(std::size_t index) const;
+    void insert_at(std::size_t chunk, std::size_t offset, std::u16string text, std::u32string key);
+
     std::vector<std::u16string> texts_;
-    std::vector<std::uint32_t> order_;
+    std::vector<std::u32string> keys_;
+    std::vector<std::uint32_t> free_places_; // places of erased items, for the next insertion
+    std::vector<Chunk> chunks_;
+    std::size_t size_ = 0;
     std::size_t text_size_ = 0;
 };
 

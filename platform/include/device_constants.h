@@ -218,10 +218,13 @@
 #define LBS_NOTIFY 0x0001L
 #define LBS_SORT 0x0002L
 #define LBS_NOINTEGRALHEIGHT 0x0100L
+#define LBS_DISABLENOSCROLL 0x1000L
 #define LB_OKAY 0
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)
 #define LB_ADDSTRING 0x0180
+#define LB_INSERTSTRING 0x0181
+#define LB_DELETESTRING 0x0182
 #define LB_RESETCONTENT 0x0184
 #define LB_SETCURSEL 0x0186
 #define LB_GETCURSEL 0x0188
@@ -229,12 +232,10 @@
 #define LB_GETTEXTLEN 0x018A
 #define LB_GETCOUNT 0x018B
 #define LB_GETTOPINDEX 0x018E
-#define LB_INSERTSTRING 0x0181
-#define LB_DELETESTRING 0x0182
 #define LB_FINDSTRING 0x018F
-#define LB_FINDSTRINGEXACT 0x01A2
 #define LB_SETTOPINDEX 0x0197
 #define LB_GETITEMHEIGHT 0x01A1
+#define LB_FINDSTRINGEXACT 0x01A2
 #define LBN_SELCHANGE 1
 #define LBN_DBLCLK 2
 // Two taps make a double tap when the second comes within this many milliseconds of the first
@@ -273,6 +274,13 @@
 #define INVALID_SET_FILE_POINTER ((DWORD)-1)
 
 // Scroll bar controls.
+#define SBS_HORZ 0x0000L
+#define SBS_VERT 0x0001L
+#define SBM_SETPOS 0x00E0
+#define SBM_GETPOS 0x00E1
+#define SBM_SETRANGE 0x00E2
+#define SBM_GETRANGE 0x00E3
+#define SBM_SETRANGEREDRAW 0x00E6
 #define SBM_SETSCROLLINFO 0x00E9
 #define SBM_GETSCROLLINFO 0x00EA
 
@@ -301,8 +309,6 @@
 #define SB_HORZ 0
 #define SB_VERT 1
 #define SB_CTL 2
-#define SBS_HORZ 0x0000L
-#define SBS_VERT 0x0001L
 #define SB_LINEUP 0
 #define SB_LINEDOWN 1
 #define SB_PAGEUP 2

@@ -26,7 +26,7 @@ enum class DataKind {
     StructOut,
     StructInOut,
     // wParam and lParam each point to a DWORD the procedure fills, either may be null
-    // (EM_GETSEL's start and end).
+    // (EM_GETSEL's start and end, SBM_GETRANGE's minimum and maximum).
     TwoWordsOut,
 };
 
@@ -36,11 +36,15 @@ struct MessageDataRule {
     std::uint32_t size = 0; // the struct's size, for the struct kinds
 };
 
-inline constexpr std::array<MessageDataRule, 7> message_data_rules = {{
+inline constexpr std::array<MessageDataRule, 11> message_data_rules = {{
     {WM_SETTEXT, DataKind::TextIn, 0},
     {WM_GETTEXT, DataKind::TextOut, 0},
     {EM_GETSEL, DataKind::TwoWordsOut, 0},
     {LB_ADDSTRING, DataKind::TextIn, 0},
+    {LB_INSERTSTRING, DataKind::TextIn, 0},
+    {LB_FINDSTRING, DataKind::TextIn, 0},
+    {LB_FINDSTRINGEXACT, DataKind::TextIn, 0},
+    {SBM_GETRANGE, DataKind::TwoWordsOut, 0},
     {LB_GETTEXT, DataKind::TextOutUnsized, 0},
     {SBM_SETSCROLLINFO, DataKind::StructIn, sizeof(SCROLLINFO)},
     {SBM_GETSCROLLINFO, DataKind::StructInOut, sizeof(SCROLLINFO)},

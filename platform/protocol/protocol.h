@@ -355,18 +355,23 @@ struct ListBoxContentsRequest {
         bool sorted = false; // LBS_SORT
         std::vector<std::u16string> items;
         std::uint64_t room = 0; // the characters the list may still take
-        DEVICE_FIELDS(batchable, sorted, items, room)
+        // Counts the changes of the list's items: each message that changed them, each batch.
+        std::uint64_t revision = 0;
+        DEVICE_FIELDS(batchable, sorted, items, room, revision)
     };
 };
 
-// The texts of a run of LB_ADDSTRING, added in order as each message would have added it.
+// The texts of a run of LB_ADDSTRING, added in order as each message would have added it. The
+// client sends it without waiting for its reply, which it reads before its next request's.
 struct ListBoxAddRequest {
     std::uint64_t window = 0;
     std::vector<std::u16string> texts;
-    DEVICE_FIELDS(window, texts)
+    std::uint64_t revision = 0; // the revision of the list the client's copy is of
+    DEVICE_FIELDS(window, texts, revision)
     struct Reply {
-        std::uint32_t error = 0;
-        DEVICE_FIELDS(error)
+        // The list was at that revision: the client's copy, with the texts, is what it holds.
+        bool in_step = false;
+        DEVICE_FIELDS(in_step)
     };
 };
 

@@ -62,7 +62,12 @@ struct ScrollBarSnapshot {
     std::uint32_t page = 0;
     std::int32_t position = 0;
     bool visible = false;
-    DEVICE_FIELDS(minimum, maximum, page, position, visible)
+    // Where the bar stands, in pixels: its width along the window's right edge, and its thumb's
+    // extent from the window's top, as the stylus finds them (no thumb when the bar cannot move).
+    std::int32_t width = 0;
+    std::int32_t thumb_top = 0;
+    std::int32_t thumb_bottom = 0;
+    DEVICE_FIELDS(minimum, maximum, page, position, visible, width, thumb_top, thumb_bottom)
 };
 
 struct ListBoxSnapshot {

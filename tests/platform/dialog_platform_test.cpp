@@ -205,6 +205,26 @@ TEST_F(DialogTest, NumberEditTakesOnlyDigits) {
     EXPECT_TRUE(dialog_heard(id_number, EN_CHANGE, before));
 }
 
+TEST_F(DialogTest, EditTellsItsParentUpdateThenChangeForSetTextAndTyping) {
+    open("controls");
+    wait_log("probe-text"); // after WM_INITDIALOG, whose SetWindowTextW filled the limited edit
+    auto codes_of = [this](int id, std::uint64_t after) {
+        std::vector<int> codes;
+        for (const auto& entry : events_named("probe-command", after)) {
+            if (entry["id"] == id) {
+                codes.push_back(entry["code"].get<int>());
+            }
+        }
+        return codes;
+    };
+    EXPECT_EQ(codes_of(id_limited, 0), (std::vector<int>{EN_UPDATE, EN_CHANGE}));
+    click_and_wait(id_number);
+    std::uint64_t before = last_sequence();
+    devsim_ok({"type", "1a2"}); // the letter is refused and tells nothing
+    EXPECT_EQ(codes_of(id_number, before),
+              (std::vector<int>{EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}));
+}
+
 TEST_F(DialogTest, TextLimitBindsTypingButNotSetText) {
     open("controls");
     Json read = wait_log("probe-text");

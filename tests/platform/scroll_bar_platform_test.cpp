@@ -79,8 +79,15 @@ TEST_F(ScrollBarTest, BarFollowsItsChangesAsDesktopWindowsHaveIt) {
         }
     }
     ASSERT_TRUE(probe.contains("vscroll"));
-    EXPECT_EQ(probe["vscroll"],
-              Json({{"min", 0}, {"max", 66}, {"page", 30}, {"pos", 0}, {"visible", true}}));
+    // The thumb's share of the 242-pixel track between the 13-pixel arrows is the page's of the
+    // range: 242 * 30 / 67 pixels, at the top.
+    EXPECT_EQ(probe["vscroll"], Json({{"min", 0},
+                                      {"max", 66},
+                                      {"page", 30},
+                                      {"pos", 0},
+                                      {"visible", true},
+                                      {"width", 13},
+                                      {"thumb", {13, 121}}}));
 }
 
 TEST_F(ScrollBarTest, ScrollWindowExMovesEveryChildAndTellsIt) {

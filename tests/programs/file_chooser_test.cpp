@@ -1,8 +1,11 @@
 // The settings program's file chooser on the device, driven through devsim on a prepared folder
 // tree: the folder it starts in, walking down and up, closing with and without a pick, the
 // picked path in its field with the focus on it, what a tap, a double tap and the two ok
-// commands do, empty folders, the list's sorted order and paths near the length limits.
+// commands do, empty folders, the list's sorted order and paths near the length limits; a long
+// folder by the stylus alone, through the list's own scroll bar, which the screen shows where
+// the stylus finds it.
 #include "device_fixture.h"
+#include "picture.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -118,6 +121,184 @@ class FileChooser : public DeviceTest {
         }
     }
 };
+
+// A folder of 200 files, "\Many\file000.txt" to "file199.txt", worked by the stylus alone: no
+// `select`, only taps and drags at screen points found from the window tree.
+class LongFolder : public FileChooser {
+  protected:
+    static constexpr int file_count = 200;
+
+    void SetUp() override {
+        FileChooser::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        make_folder("\\Many");
+        for (int index = 0; index < file_count; ++index) {
+            char name[32];
+            std::snprintf(name, sizeof name, "\\Many\\file%03d.txt", index);
+            write_device_file(name, "");
+        }
+    }
+
+    void stylus(const char* action, int x, int y) const {
+        devsim_ok({"stylus", action, std::to_string(x), std::to_string(y)});
+    }
+    void tap(int x, int y) const { devsim_ok({"tap", std::to_string(x), std::to_string(y)}); }
+    // The middle of the row an item shows in, left of the bar; the item must be in view.
+    std::pair<int, int> row_of(const std::string& item) const {
+        Json shown = list();
+        auto all = shown["items"].get<std::vector<std::string>>();
+        auto found = std::find(all.begin(), all.end(), item);
+        EXPECT_NE(found, all.end()) << item << " is not listed";
+        int row = static_cast<int>(found - all.begin()) - shown["top_index"].get<int>();
+        int height = shown["item_height"].get<int>();
+        EXPECT_GE(row, 0) << item << " is above the rows shown";
+        const Json& rect = shown["rect"];
+        return {rect[0].get<int>() + 20, rect[1].get<int>() + row * height + height / 2};
+    }
+    void double_tap(const std::string& item) const {
+        auto [x, y] = row_of(item);
+        tap(x, y);
+        tap(x, y);
+    }
+    int top_index() const { return list()["top_index"].get<int>(); }
+    // The bar's middle column, and its thumb's extent on the screen.
+    struct Bar {
+        int x = 0, top = 0, bottom = 0, thumb_top = 0, thumb_bottom = 0, width = 0;
+    };
+    Bar bar() const {
+        Json shown = list();
+        const Json& rect = shown["rect"];
+        const Json& scroll = shown["vscroll"];
+        EXPECT_TRUE(scroll["visible"].get<bool>()) << "the list shows no bar";
+        int width = scroll["width"].get<int>();
+        int top = rect[1].get<int>();
+        return {rect[2].get<int>() - width / 2 - 1,
+                top,
+                rect[3].get<int>(),
+                top + scroll["thumb"][0].get<int>(),
+                top + scroll["thumb"][1].get<int>(),
+                width};
+    }
+    void open_long_folder() const {
+        open_settings();
+        open_chooser(hold_browse);
+        double_tap("\\Many");
+        ASSERT_EQ(items().size(), std::size_t{file_count + 1}) << "the chooser is in \\Many";
+    }
+};
+
+TEST_F(LongFolder, StylusAloneReachesAndPicksTheLastEntry) {
+    open_long_folder();
+    // 201 entries ("..", then the files), 19 whole rows of 13 pixels in the 257-pixel list: the
+    // bar's range, page and position say so.
+    Json scroll = list()["vscroll"];
+    EXPECT_EQ(scroll["min"], 0);
+    EXPECT_EQ(scroll["max"], file_count);
+    EXPECT_EQ(scroll["page"], 19);
+    EXPECT_EQ(scroll["pos"], 0);
+    constexpr int last_top = file_count + 1 - 19;
+
+    // Each part of the bar, tapped, scrolls and never selects.
+    struct Step {
+        const char* what;
+        int (*y)(const Bar&);
+        int top_after;
+    };
+    const Step steps[] = {
+        {"the down arrow", [](const Bar& b) { return b.bottom - b.width / 2; }, 1},
+        {"the page below the thumb", [](const Bar& b) { return b.thumb_bottom + 3; }, 20},
+        {"the up arrow", [](const Bar& b) { return b.top + b.width / 2; }, 19},
+        {"the page above the thumb", [](const Bar& b) { return b.thumb_top - 3; }, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        Bar place = bar();
+        tap(place.x, step.y(place));
+        EXPECT_EQ(top_index(), step.top_after);
+        EXPECT_EQ(selected(), 0) << "a tap on the bar selected a row";
+    }
+
+    // The thumb dragged to the bottom shows the last full page, and the bar follows.
+    Bar place = bar();
+    int grab = (place.thumb_top + place.thumb_bottom) / 2;
+    stylus("down", place.x, grab);
+    stylus("move", place.x, grab + 60);
+    EXPECT_GT(top_index(), 0) << "the list follows the thumb while it is dragged";
+    stylus("move", place.x, place.bottom + 10);
+    stylus("up", place.x, place.bottom + 10);
+    EXPECT_EQ(top_index(), last_top);
+    EXPECT_EQ(list()["vscroll"]["pos"], last_top);
+    EXPECT_EQ(selected(), 0);
+    EXPECT_EQ(bar().thumb_bottom, place.bottom - place.width) << "the thumb stands at the end";
+
+    std::uint64_t before = last_sequence();
+    double_tap("file199.txt");
+    expect_chooser_closed(before);
+    EXPECT_EQ(settings_control(hold_path)["text"], "\\Many\\file199.txt");
+}
+
+TEST_F(LongFolder, KeysKeepTheSelectionInViewAndTheTopStopsAtTheLastFullPage) {
+    open_long_folder();
+    for (int press = 0; press < 25; ++press) {
+        devsim_ok({"key", "down"});
+    }
+    EXPECT_EQ(selected(), 25);
+    EXPECT_EQ(top_index(), 25 - 19 + 1) << "the selection is on the last whole row";
+    EXPECT_EQ(list()["vscroll"]["pos"], top_index());
+    // LB_SETTOPINDEX past the last full page stops at it; LB_GETTOPINDEX says where it is.
+    std::string answer;
+    send_to_list(0x0197 /* LB_SETTOPINDEX */, 195, &answer);
+    EXPECT_EQ(answer, "0");
+    send_to_list(0x018E /* LB_GETTOPINDEX */, 0, &answer);
+    EXPECT_EQ(answer, std::to_string(file_count + 1 - 19));
+    // WM_VSCROLL from a program: a page up, then the top.
+    send_to_list(0x0115 /* WM_VSCROLL */, 2 /* SB_PAGEUP */, &answer);
+    EXPECT_EQ(top_index(), file_count + 1 - 19 - 19);
+    send_to_list(0x0115, 6 /* SB_TOP */);
+    EXPECT_EQ(top_index(), 0);
+    devsim_ok({"key", "up"});
+    EXPECT_EQ(selected(), 24);
+    EXPECT_EQ(top_index(), 24 - 19 + 1) << "the key brought the selection back into view";
+}
+
+TEST_F(LongFolder, SelectReachesAnItemOnTheLastPage) {
+    open_long_folder();
+    select("file190.txt"); // the list stops at the last full page, not at the item
+    EXPECT_EQ(selected(), 191);
+    EXPECT_EQ(top_index(), file_count + 1 - 19);
+}
+
+TEST_F(LongFolder, ScreenShowsTheBarWhereTheStylusFindsIt) {
+    open_long_folder();
+    auto thumb_shown_at = [this](const Bar& place) {
+        auto file = root_ / "chooser.png";
+        devsim_ok({"screenshot", file.string()});
+        auto picture = read_picture(file);
+        EXPECT_TRUE(picture);
+        auto is_thumb = [&](int y) {
+            Pixel pixel = picture->at(place.x, y);
+            return pixel.red == 0xA9 && pixel.green == 0xBC && pixel.blue == 0xD9;
+        };
+        // Inside the thumb's extent its colour, beyond it the track's; the row left of the bar
+        // is the list's own.
+        EXPECT_TRUE(is_thumb(place.thumb_top + 2));
+        EXPECT_TRUE(is_thumb(place.thumb_bottom - 3));
+        EXPECT_FALSE(is_thumb(place.thumb_top - 3));
+        EXPECT_FALSE(is_thumb(place.thumb_bottom + 2));
+        Pixel left = picture->at(place.x - place.width, (place.thumb_top + place.thumb_bottom) / 2);
+        EXPECT_FALSE(left.red == 0xA9 && left.green == 0xBC && left.blue == 0xD9)
+            << "the thumb reaches into the rows";
+    };
+    Bar at_start = bar();
+    EXPECT_EQ(at_start.thumb_top, at_start.top + at_start.width) << "below the up arrow";
+    thumb_shown_at(at_start);
+    send_to_list(0x0115 /* WM_VSCROLL */, 7 /* SB_BOTTOM */);
+    Bar at_end = bar();
+    EXPECT_EQ(at_end.thumb_bottom, at_end.bottom - at_end.width) << "above the down arrow";
+    thumb_shown_at(at_end);
+}
 
 TEST_F(FileChooser, FirstOpeningListsTheRootWithoutParentAndSelectsTheFirst) {
     open_settings();

@@ -81,7 +81,14 @@ class PortraitScrolling : public ScrollingTest {};
 TEST_F(PortraitScrolling, WorkedCaseOfTheFullScreenDialog) {
     // ContentHeight 334 (the 328-pixel template and 6) against the client height of 268.
     EXPECT_EQ(dialog()["rect"], Json({0, 26, 240, 294}));
-    EXPECT_EQ(bar(), Json({{"min", 0}, {"max", 66}, {"page", 30}, {"pos", 0}, {"visible", true}}));
+    // The thumb: the page's share of the 242-pixel track between the arrows, at the top.
+    EXPECT_EQ(bar(), Json({{"min", 0},
+                           {"max", 66},
+                           {"page", 30},
+                           {"pos", 0},
+                           {"visible", true},
+                           {"width", 13},
+                           {"thumb", {13, 121}}}));
     struct Step {
         int code;
         int position;

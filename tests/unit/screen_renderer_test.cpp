@@ -1,6 +1,6 @@
-// The renderer in-process, on window trees made for the case: the scroll bar's thumb follows its
-// position, the tap-and-hold ring lights up with the hold, a popup shows its highlighted item,
-// hidden windows stay undrawn.
+// The renderer in-process, on window trees made for the case: the scroll bar's thumb stands where
+// its snapshot says, the tap-and-hold ring lights up with the hold, a popup shows its highlighted
+// item, hidden windows stay undrawn.
 #include "picture.h"
 
 #include "../../tools/devsim/screen/screen_renderer.h"
@@ -48,28 +48,28 @@ bool is_red(Pixel pixel) {
     return pixel.red > 200 && pixel.green < 100 && pixel.blue < 100;
 }
 
-TEST(ScreenRenderer, ScrollBarThumbFollowsItsPosition) {
+TEST(ScreenRenderer, ScrollBarThumbStandsWhereTheSnapshotSays) {
     struct Case {
         const char* what;
-        std::int32_t position;
+        std::int32_t thumb_top, thumb_bottom; // from the window's top
         bool visible;
         bool thumb_at_top, thumb_at_bottom;
     };
     const Case cases[] = {
-        {"at the start", 0, true, true, false},
-        {"at the end", 50, true, false, true},
-        {"past the end, held at it", 500, true, false, true},
-        {"hidden", 0, false, false, false},
+        {"at the start", 13, 134, true, true, false},
+        {"at the end", 134, 255, true, false, true},
+        {"shown disabled: no thumb", 0, 0, true, false, false},
+        {"hidden", 13, 134, false, false, false},
     };
     for (const auto& expected : cases) {
         SCOPED_TRACE(expected.what);
         Screen screen = qvga_screen();
         WindowSnapshot dialog = window_at(u"Dialog", {0, 26, 240, 294});
-        dialog.vertical_scroll =
-            device::protocol::ScrollBarSnapshot{0, 99, 50, expected.position, expected.visible};
+        dialog.vertical_scroll = device::protocol::ScrollBarSnapshot{
+            0, 99, 50, 0, expected.visible, 13, expected.thumb_top, expected.thumb_bottom};
         screen.windows.push_back(dialog);
         Picture picture = drawn(screen);
-        // The thumb covers half the track, the half its position says.
+        // The thumb covers half the track, the half the snapshot says.
         Pixel near_top = picture.at(233, 60), near_bottom = picture.at(233, 280);
         EXPECT_EQ(near_top.blue > near_top.red + 20, expected.thumb_at_top);
         EXPECT_EQ(near_bottom.blue > near_bottom.red + 20, expected.thumb_at_bottom);

@@ -207,12 +207,17 @@ int select_item(const std::filesystem::path& root, const std::string& window_tex
     int rows = std::max(1, (rect[3].get<int>() - rect[1].get<int>()) / item_height);
     int top = (*list)["top_index"].get<int>();
     if (index < top || index >= top + rows) {
-        top = index;
-        if (!ask_on(*connection,
-                    protocol::ToolSendRequest{(*list)["hwnd"].get<std::uint64_t>(), LB_SETTOPINDEX,
-                                              static_cast<std::uint64_t>(top), 0})) {
+        // The list holds its top to the last full page: ask where it went.
+        auto hwnd = (*list)["hwnd"].get<std::uint64_t>();
+        if (!ask_on(*connection, protocol::ToolSendRequest{hwnd, LB_SETTOPINDEX,
+                                                           static_cast<std::uint64_t>(index), 0})) {
             return 1;
         }
+        auto placed = ask_on(*connection, protocol::ToolSendRequest{hwnd, LB_GETTOPINDEX, 0, 0});
+        if (!placed) {
+            return 1;
+        }
+        top = static_cast<int>(placed->result);
     }
     int x = std::midpoint(rect[0].get<int>(), rect[2].get<int>());
     int y = rect[1].get<int>() + (index - top) * item_height + item_height / 2;

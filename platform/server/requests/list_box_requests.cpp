@@ -12,8 +12,8 @@ Outcome<protocol::ListBoxContentsRequest> handle(Device& device, Client& client,
 
 Outcome<protocol::ListBoxAddRequest> handle(Device& device, Client&,
                                             const protocol::ListBoxAddRequest& request) {
-    add_list_box_items(device, request.window, request.texts);
-    return protocol::ListBoxAddRequest::Reply{0};
+    return protocol::ListBoxAddRequest::Reply{
+        add_list_box_items(device, request.window, request.texts, request.revision)};
 }
 
 } // namespace device::server

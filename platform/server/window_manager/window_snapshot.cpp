@@ -1,6 +1,9 @@
 #include "window_snapshot.h"
 
+#include "scroll_bars.h"
+
 #include "../../common/text.h"
+#include "../core/geometry.h"
 #include "controls/control_descriptor.h"
 
 namespace device::server {
@@ -60,8 +63,13 @@ protocol::WindowSnapshot snapshot_window(const Device& device, const Window& win
     }
     if (window.vertical_scroll) {
         const auto& info = window.vertical_scroll->info;
+        std::int32_t width = scroll_bar_width(device.settings().display.dpi);
+        ThumbExtent thumb = is_scrollable(info)
+                                ? thumb_extent(info, height_of(snapshot.rect), width)
+                                : ThumbExtent{};
         snapshot.vertical_scroll = protocol::ScrollBarSnapshot{
-            info.minimum, info.maximum, info.page, info.position, window.vertical_scroll->visible};
+            info.minimum, info.maximum, info.page,   info.position, window.vertical_scroll->visible,
+            width,        thumb.top,    thumb.bottom};
     }
     // The taskbar (the shell's window, at the top of the screen) shows the foreground window's
     // caption.
@@ -121,7 +129,9 @@ Json window_json(const protocol::WindowSnapshot& snapshot) {
                        {"max", bar->maximum},
                        {"page", bar->page},
                        {"pos", bar->position},
-                       {"visible", bar->visible}};
+                       {"visible", bar->visible},
+                       {"width", bar->width},
+                       {"thumb", {bar->thumb_top, bar->thumb_bottom}}};
         json["scroll"] = fields; // its first name, kept for the readers of the first form
         json["vscroll"] = std::move(fields);
     }

@@ -104,25 +104,37 @@ void draw_menu_popup(const Painter& painter, const WindowSnapshot& window, const
 // Drawn by its popup.
 void draw_menu_item(const Painter&, const WindowSnapshot&, const Screen&) {}
 
+// The bar stands where the device's stylus finds it: its width and its thumb come with the
+// snapshot, in the device's pixels.
 void draw_vertical_scroll_bar(const Painter& painter, const WindowSnapshot& window) {
     if (!window.vertical_scroll || !window.vertical_scroll->visible) {
         return;
     }
     const auto& bar = *window.vertical_scroll;
-    double unit = painter.unit();
     Box area = Box::of(window.rect);
-    Box track{area.right - 13 * unit, area.top, area.right, area.bottom};
+    Box track{area.right - bar.width, area.top, area.right, area.bottom};
     painter.fill(track, look::scroll_track);
     painter.line(track.left, track.top, track.left, track.bottom, look::frame_line);
-    // The thumb's share of the track is the page's share of the range, at the position's place.
-    double range = std::max(1.0, static_cast<double>(bar.maximum) - bar.minimum + 1);
-    double page = std::clamp(static_cast<double>(bar.page), 1.0, range);
-    double length = std::max(track.height() * page / range, 8 * unit);
-    double travel = std::max(range - page, 1.0);
-    double offset = (std::clamp(static_cast<double>(bar.position) - bar.minimum, 0.0, travel)) /
-                    travel * (track.height() - length);
-    Box thumb{track.left + 2 * unit, track.top + offset, track.right - 2 * unit,
-              track.top + offset + length};
+    // The arrows at both ends, each a square of the bar's width.
+    double unit = painter.unit();
+    double arrow = bar.width;
+    for (bool up : {true, false}) {
+        double base = up ? track.top + arrow * 0.65 : track.bottom - arrow * 0.65;
+        double tip = up ? track.top + arrow * 0.3 : track.bottom - arrow * 0.3;
+        cairo_t* context = painter.context();
+        cairo_move_to(context, track.middle_x(), tip);
+        cairo_line_to(context, track.middle_x() + arrow * 0.3, base);
+        cairo_line_to(context, track.middle_x() - arrow * 0.3, base);
+        cairo_close_path(context);
+        Color ink = bar.thumb_bottom > bar.thumb_top ? look::text : look::greyed_text;
+        cairo_set_source_rgb(context, ink.red, ink.green, ink.blue);
+        cairo_fill(context);
+    }
+    if (bar.thumb_bottom <= bar.thumb_top) {
+        return; // shown disabled: nothing to move
+    }
+    Box thumb{track.left + 2 * unit, area.top + bar.thumb_top, track.right - 2 * unit,
+              area.top + bar.thumb_bottom};
     painter.fill(thumb, look::scroll_thumb);
     painter.frame(thumb, look::control_border);
 }

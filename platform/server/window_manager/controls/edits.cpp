@@ -2,8 +2,10 @@
 // replace the selection; the Back key (a back-space character, or the Back key handed on with
 // SHSendBackToFocusWindow) deletes the selection or the character before the caret. An
 // ES_NUMBER edit refuses what is not a digit, and EM_LIMITTEXT caps what can be typed, not what
-// WM_SETTEXT puts there. Typing that changes the text tells the parent with EN_CHANGE; typing
-// refused by the limit with EN_MAXTEXT. A disabled or read-only edit takes no typing.
+// WM_SETTEXT puts there. Typing that changes the text, and WM_SETTEXT on a single-line edit,
+// tell the parent with EN_UPDATE and then EN_CHANGE, as desktop Win32's edit does (before and
+// after it would show the new text); typing refused by the limit tells it with EN_MAXTEXT. A
+// disabled or read-only edit takes no typing.
 #include "controls.h"
 
 #include "../../../include/device_constants.h"
@@ -38,8 +40,10 @@ EditState& edit_state(Window& edit) {
     return state;
 }
 
-void changed(Device& device, WindowHandle handle, CallCompletion done) {
-    notify_parent(device, handle, EN_CHANGE, [done] { done(answer_with(0)); });
+void changed(Device& device, WindowHandle handle, CallCompletion done, std::int64_t answer = 0) {
+    notify_parent(device, handle, EN_UPDATE, [&device, handle, done, answer] {
+        notify_parent(device, handle, EN_CHANGE, [done, answer] { done(answer_with(answer)); });
+    });
 }
 
 void delete_back(Device& device, Window& edit, CallCompletion done) {
@@ -104,7 +108,11 @@ void run_edit_procedure(Device& device, WindowHandle handle, std::uint32_t messa
             edit->text = data.text.value_or(u"");
             EditState& state = edit_state(*edit);
             state.selection_start = state.selection_end = edit->text.size();
-            done(answer_with(1));
+            if ((edit->style & ES_MULTILINE) != 0) {
+                done(answer_with(1));
+                return;
+            }
+            changed(device, handle, std::move(done), 1);
             return;
         }
         case WM_CHAR:

@@ -1,19 +1,29 @@
 // The ListBox class: a column of text items, at most one of them selected. A tap selects the
 // item under it and, with LBS_NOTIFY, tells the parent with LBN_SELCHANGE when the selection
 // changed; a second tap within the double-tap time and distance of the first is a double tap,
-// told with LBN_DBLCLK. The up and down keys move the selection by one item. The LB_ messages
-// answer as desktop Win32's list box does: LB_ERR for an index beyond the items, and while
-// nothing is selected.
+// told with LBN_DBLCLK. The up and down keys move the selection by one item and scroll it into
+// view. The LB_ messages answer as desktop Win32's list box does: LB_ERR for an index beyond the
+// items, and while nothing is selected.
+//
+// A list made with WS_VSCROLL keeps its own vertical bar: range 0 .. count - 1, a page of the
+// whole rows it shows, the position its top index. The bar shows while the items do not fit
+// (with LBS_DISABLENOSCROLL it stays, disabled), and the stylus on it scrolls the list through
+// WM_VSCROLL without selecting. The top index never goes past the last full page.
 //
 // An LBS_SORT list keeps its items in the device's sorted order (common/list_order.h): a new
-// item goes in with a binary search, before the first item equal to it.
+// item goes in with a binary search, before the first item equal to it. LB_INSERTSTRING puts an
+// item where it is told, sorted list or not.
 #include "list_boxes.h"
 
 #include "controls.h"
 
 #include "../../../common/list_order.h"
+#include "../../../common/text.h"
 #include "../../../include/device_constants.h"
 #include "../../core/message_sequences.h"
+#include "../../core/message_words.h"
+#include "../scroll_bars.h"
+#include "../standard_scroll_bar.h"
 #include "../window_state_changes.h"
 
 #include <algorithm>
@@ -38,6 +48,9 @@ struct ListBoxState {
     device::ListItems items;
     std::int32_t selected = LB_ERR;
     std::int32_t top_index = 0;
+    bool has_bar = false; // made with WS_VSCROLL, which goes and comes as the bar shows
+    // Counts the changes of the items, for a program's batch of additions (list_boxes.h).
+    std::uint64_t revision = 0;
     // The last tap that may begin a double tap: when and where (client pixels) it went down.
     std::optional<TimePoint> last_tap_time;
     std::int32_t last_tap_x = 0;
@@ -61,6 +74,40 @@ std::int32_t visible_rows(const Device& device, const Window& list) {
     return std::max(1, (list.rect.bottom - list.rect.top) / item_height(device));
 }
 
+// The highest top index: the one that shows the last full page.
+std::int32_t last_top_index(const Device& device, const Window& list, const ListBoxState& state) {
+    return std::max(0, count_of(state) - visible_rows(device, list));
+}
+
+// The bar follows the items, the rows shown and the top index, which it holds to its range.
+void update_bar(const Device& device, Window& list, ListBoxState& state) {
+    state.top_index = std::clamp(state.top_index, 0, last_top_index(device, list, state));
+    if (!state.has_bar) {
+        return;
+    }
+    protocol::ScrollInfo change;
+    change.mask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    if ((list.style & LBS_DISABLENOSCROLL) != 0) {
+        change.mask |= SIF_DISABLENOSCROLL;
+    }
+    change.minimum = 0;
+    change.maximum = std::max(0, count_of(state) - 1);
+    change.page = static_cast<std::uint32_t>(visible_rows(device, list));
+    change.position = state.top_index;
+    store_scroll_bar(list,
+                     apply_scroll_info(list.vertical_scroll.value_or(ScrollBarState{}), change));
+}
+
+// The list's state; a list's first one learns whether it has a bar of its own.
+ListBoxState& list_state(const Device& device, Window& list) {
+    if (state_of<ListBoxState>(list) == nullptr) {
+        ListBoxState& state = ensure_state<ListBoxState>(list);
+        state.has_bar = (list.style & WS_VSCROLL) != 0;
+        update_bar(device, list, state);
+    }
+    return *state_of<ListBoxState>(list);
+}
+
 void scroll_into_view(const Device& device, const Window& list, ListBoxState& state) {
     if (state.selected < 0) {
         return;
@@ -71,6 +118,68 @@ void scroll_into_view(const Device& device, const Window& list, ListBoxState& st
     } else if (state.selected >= state.top_index + rows) {
         state.top_index = state.selected - rows + 1;
     }
+}
+
+// WM_VSCROLL: a line, a page of whole rows, the thumb's place, either end.
+void scroll(const Device& device, Window& list, ListBoxState& state, std::uint64_t wparam) {
+    std::int32_t rows = visible_rows(device, list);
+    std::uint32_t code = low_word(wparam);
+    // The thumb's place is the bar's own track position while the stylus holds it, which keeps
+    // every bit; a program's message gives it in the high word.
+    std::int32_t thumb =
+        list.vertical_scroll && list.vertical_scroll->pressed == ScrollBarPart::Thumb
+            ? list.vertical_scroll->info.track_position
+            : static_cast<std::int32_t>(high_word(wparam));
+    switch (code) {
+        case SB_LINEUP:
+            state.top_index -= 1;
+            break;
+        case SB_LINEDOWN:
+            state.top_index += 1;
+            break;
+        case SB_PAGEUP:
+            state.top_index -= rows;
+            break;
+        case SB_PAGEDOWN:
+            state.top_index += rows;
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            state.top_index = thumb;
+            break;
+        case SB_TOP:
+            state.top_index = 0;
+            break;
+        case SB_BOTTOM:
+            state.top_index = count_of(state);
+            break;
+        default:
+            return;
+    }
+    update_bar(device, list, state);
+}
+
+// The first item from `start` + 1 on, going round to the beginning, that `matches`; LB_ERR for
+// none. A start beyond the items searches the whole list.
+template <class Matches>
+std::int64_t find_item(const ListBoxState& state, std::uint64_t start, Matches matches) {
+    std::int64_t count = count_of(state);
+    auto first = static_cast<std::int64_t>(static_cast<std::int32_t>(start));
+    if (first < -1 || first >= count) {
+        first = -1;
+    }
+    for (std::int64_t step = 1; step <= count; ++step) {
+        std::int64_t index = (first + step) % count;
+        if (matches(state.items[static_cast<std::size_t>(index)])) {
+            return index;
+        }
+    }
+    return LB_ERR;
+}
+
+bool begins_ignoring_case(std::u16string_view item, std::u16string_view prefix) {
+    return item.size() >= prefix.size() &&
+           equal_ignoring_case(item.substr(0, prefix.size()), prefix);
 }
 
 bool notifies(const Window& list) {
@@ -86,20 +195,62 @@ void answer_after_notice(Device& device, const Window& list, bool notice, std::u
     notify_parent(device, list.handle, code, [done] { done(answer_with(0)); });
 }
 
-std::int64_t add_item(const Window& list, ListBoxState& state, std::u16string text) {
-    if (state.items.text_size() + text.size() > list_text_capacity ||
-        state.items.size() >= static_cast<std::size_t>(INT32_MAX)) {
-        return LB_ERRSPACE;
-    }
-    std::size_t place =
-        (list.style & LBS_SORT) != 0 ? state.items.sorted_place(text) : state.items.size();
-    auto index = static_cast<std::int32_t>(place);
-    state.items.insert(place, std::move(text));
-    // The selection stays on the item it was on.
+bool has_room(const ListBoxState& state, std::size_t characters) {
+    return state.items.text_size() + characters <= list_text_capacity &&
+           state.items.size() < static_cast<std::size_t>(INT32_MAX);
+}
+
+// A new item at `index`, the selection staying on the item it was on.
+void note_inserted(ListBoxState& state, std::int32_t index) {
     if (state.selected >= index) {
         ++state.selected;
     }
+}
+
+std::int64_t add_item(const Window& list, ListBoxState& state, std::u16string text) {
+    if (!has_room(state, text.size())) {
+        return LB_ERRSPACE;
+    }
+    std::size_t place = state.items.size();
+    if ((list.style & LBS_SORT) != 0) {
+        place = state.items.insert_sorted(std::move(text));
+    } else {
+        state.items.insert(place, std::move(text));
+    }
+    auto index = static_cast<std::int32_t>(place);
+    note_inserted(state, index);
     return index;
+}
+
+// LB_INSERTSTRING: at the index given, -1 for the end; LB_ERR beyond the end.
+std::int64_t insert_item(ListBoxState& state, std::uint64_t wparam, std::u16string text) {
+    auto requested = static_cast<std::int32_t>(wparam);
+    std::int32_t index = requested == -1 ? count_of(state) : requested;
+    if (index < 0 || index > count_of(state)) {
+        return LB_ERR;
+    }
+    if (!has_room(state, text.size())) {
+        return LB_ERRSPACE;
+    }
+    state.items.insert(static_cast<std::size_t>(index), std::move(text));
+    note_inserted(state, index);
+    return index;
+}
+
+// LB_DELETESTRING: the items left, or LB_ERR for an index beyond them. A deleted selected item
+// takes the selection with it.
+std::int64_t delete_item(ListBoxState& state, std::uint64_t wparam) {
+    if (!holds_index(state, wparam)) {
+        return LB_ERR;
+    }
+    auto index = static_cast<std::int32_t>(wparam);
+    state.items.erase(static_cast<std::size_t>(index));
+    if (state.selected == index) {
+        state.selected = LB_ERR;
+    } else if (state.selected > index) {
+        --state.selected;
+    }
+    return count_of(state);
 }
 
 protocol::MessageData text_data(std::u16string text) {
@@ -114,7 +265,7 @@ void tap(Device& device, Window& list, std::int64_t lparam, CallCompletion done)
     auto point = static_cast<std::uint64_t>(lparam);
     auto x = static_cast<std::int16_t>(point & 0xFFFF);
     auto y = static_cast<std::int16_t>((point >> 16) & 0xFFFF);
-    ListBoxState& state = ensure_state<ListBoxState>(list);
+    ListBoxState& state = list_state(device, list);
     TimePoint now = device.input.stylus().down_time;
     bool double_tap = state.last_tap_time &&
                       now - *state.last_tap_time <= Milliseconds(DOUBLE_TAP_TIME) &&
@@ -152,7 +303,7 @@ void tap(Device& device, Window& list, std::int64_t lparam, CallCompletion done)
 }
 
 void move_selection(Device& device, Window& list, std::int32_t step, CallCompletion done) {
-    ListBoxState& state = ensure_state<ListBoxState>(list);
+    ListBoxState& state = list_state(device, list);
     if (state.items.empty()) {
         done(answer_with(0));
         return;
@@ -162,6 +313,7 @@ void move_selection(Device& device, Window& list, std::int32_t step, CallComplet
     bool changed = next != state.selected;
     state.selected = next;
     scroll_into_view(device, list, state);
+    update_bar(device, list, state);
     answer_after_notice(device, list, changed, LBN_SELCHANGE, std::move(done));
 }
 
@@ -187,16 +339,31 @@ void run_list_box_procedure(Device& device, WindowHandle handle, std::uint32_t m
         done(std::nullopt);
         return;
     }
-    ListBoxState& state = ensure_state<ListBoxState>(*list);
+    ListBoxState& state = list_state(device, *list);
+    // Every message that changes the items answers through this: the change counted, the bar
+    // and the top index following.
+    auto changed_items = [&device, list, &state, &done](std::int64_t answer) {
+        if (answer >= 0) {
+            ++state.revision;
+        }
+        update_bar(device, *list, state);
+        done(answer_with(answer));
+    };
     switch (message) {
         case LB_ADDSTRING:
-            done(answer_with(add_item(*list, state, data.text.value_or(u""))));
+            changed_items(add_item(*list, state, data.text.value_or(u"")));
+            return;
+        case LB_INSERTSTRING:
+            changed_items(insert_item(state, wparam, data.text.value_or(u"")));
+            return;
+        case LB_DELETESTRING:
+            changed_items(delete_item(state, wparam));
             return;
         case LB_RESETCONTENT:
             state.items.clear();
             state.selected = LB_ERR;
             state.top_index = 0;
-            done(answer_with(0));
+            changed_items(0);
             return;
         case LB_SETCURSEL:
             // -1 takes the selection away and still answers LB_ERR; an index beyond the items
@@ -212,6 +379,7 @@ void run_list_box_procedure(Device& device, WindowHandle handle, std::uint32_t m
             }
             state.selected = static_cast<std::int32_t>(wparam);
             scroll_into_view(device, *list, state);
+            update_bar(device, *list, state);
             done(answer_with(state.selected));
             return;
         case LB_GETCURSEL:
@@ -237,15 +405,38 @@ void run_list_box_procedure(Device& device, WindowHandle handle, std::uint32_t m
             done(answer_with(state.top_index));
             return;
         case LB_SETTOPINDEX:
-            if (!holds_index(state, wparam) && !(wparam == 0 && state.items.empty())) {
-                done(answer_with(LB_ERR));
-                return;
-            }
-            state.top_index = static_cast<std::int32_t>(wparam);
-            done(answer_with(0));
+            // Any index, held to the first item and the last full page, as desktop Win32 holds
+            // it: LB_OKAY even beyond the items.
+            state.top_index = static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(static_cast<std::int32_t>(wparam), 0, INT32_MAX));
+            update_bar(device, *list, state);
+            done(answer_with(LB_OKAY));
             return;
+        case LB_FINDSTRING: {
+            std::u16string prefix = data.text.value_or(u"");
+            done(answer_with(find_item(state, wparam, [&prefix](std::u16string_view item) {
+                return begins_ignoring_case(item, prefix);
+            })));
+            return;
+        }
+        case LB_FINDSTRINGEXACT: {
+            std::u16string text = data.text.value_or(u"");
+            done(answer_with(find_item(state, wparam, [&text](std::u16string_view item) {
+                return equal_ignoring_case(item, text);
+            })));
+            return;
+        }
         case LB_GETITEMHEIGHT:
             done(answer_with(item_height(device)));
+            return;
+        case WM_VSCROLL:
+            scroll(device, *list, state, wparam);
+            done(answer_with(0));
+            return;
+        case WM_SIZE:
+            update_bar(device, *list, state);
+            run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
+                                  std::move(done));
             return;
         case WM_LBUTTONDOWN:
             if (!list->enabled()) {
@@ -285,20 +476,26 @@ protocol::ListBoxContentsRequest::Reply list_box_contents(const Device& device, 
     contents.sorted = (list->style & LBS_SORT) != 0;
     if (state != nullptr) {
         contents.items = state->items.in_order();
+        contents.revision = state->revision;
     }
     contents.room = list_text_capacity - held;
     return contents;
 }
 
-void add_list_box_items(Device& device, WindowHandle handle, std::vector<std::u16string> texts) {
+bool add_list_box_items(Device& device, WindowHandle handle, std::vector<std::u16string> texts,
+                        std::uint64_t revision) {
     Window* list = device.windows.find(handle);
     if (list == nullptr || builtin_control_of(device, *list) != &list_box_control) {
-        return;
+        return false;
     }
-    ListBoxState& state = ensure_state<ListBoxState>(*list);
+    ListBoxState& state = list_state(device, *list);
+    bool in_step = state.revision == revision;
     for (auto& text : texts) {
         add_item(*list, state, std::move(text));
     }
+    ++state.revision;
+    update_bar(device, *list, state);
+    return in_step;
 }
 
 const ControlDescriptor list_box_control{u"ListBox",           true, 0x0083, run_list_box_procedure,

@@ -16,6 +16,8 @@ namespace device::server {
 protocol::ListBoxContentsRequest::Reply list_box_contents(const Device& device, WindowHandle window,
                                                           pid_t caller);
 // Adds each text as LB_ADDSTRING does, in order; a window that is no list box takes nothing.
-void add_list_box_items(Device& device, WindowHandle window, std::vector<std::u16string> texts);
+// True when the list was at `revision`, the count of its changes the caller's copy is of.
+bool add_list_box_items(Device& device, WindowHandle window, std::vector<std::u16string> texts,
+                        std::uint64_t revision);
 
 } // namespace device::server

@@ -14,7 +14,8 @@
 //                        with 0
 //   sequence FOCUS       the sequence dialog, owned by a window of the probe's: records every
 //                        message the dialog procedure and the owner receive. WM_INITDIALOG
-//                        returns TRUE for FOCUS "focus-default" and FALSE for "focus-none", and
+//                        returns TRUE for FOCUS "focus-default", FALSE for "focus-none", and
+//                        FALSE after giving the Go button the focus itself for "focus-set", and
 //                        posts WM_APP, on which the dialog records where the focus is and ends
 //                        with IDOK, recording whether it is still visible
 #include "dialog_probe_resource.h"
@@ -196,10 +197,14 @@ INT_PTR CALLBACK SequenceDialogProc(HWND Dialog, UINT Message, WPARAM wParam, LP
     switch (Message) {
         case WM_INITDIALOG:
             PostMessageW(Dialog, WM_APP, 0, 0);
+            if (Argument == u"focus-set") {
+                SetFocus(GetDlgItem(Dialog, IDC_UNITS_BUTTON));
+            }
             return Argument == u"focus-default" ? TRUE : FALSE;
         case WM_APP:
             Record("probe-started",
                    {{"focus_on_edit", GetFocus() == GetDlgItem(Dialog, IDC_SEQUENCE_EDIT)},
+                    {"focus_on_button", GetFocus() == GetDlgItem(Dialog, IDC_UNITS_BUTTON)},
                     {"foreground", GetForegroundWindow() == Dialog},
                     {"visible", IsWindowVisible(Dialog) != FALSE}});
             EndDialog(Dialog, IDOK);

@@ -13,6 +13,8 @@
 //   resources            reads its own resources back and logs what it found
 //   hook NAME            hooks the taskbar as a launcher would, without the launcher's
 //                        start-up rules, until the named event is set
+//   slow-hook NAME       the same, with a procedure that on a stylus-down takes 300 ms before
+//                        it logs "probe-hook-acted" and passes the message on
 //   windows              makes a hidden window with two children (the first with a child of
 //                        its own, the second subclassed), moves them and destroys the window,
 //                        recording every message their procedures receive; "probe-step" events
@@ -101,11 +103,18 @@ int ReportResources() {
 WNDPROC HookPrevious;
 WNDPROC HookOriginal;
 
+BOOL HookIsSlow = FALSE;
+
 LRESULT CALLBACK PassingHook(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam) {
+    if (HookIsSlow && Message == WM_LBUTTONDOWN) {
+        Sleep(300);
+        device::programs::log_event("probe-hook-acted", nlohmann::ordered_json::object());
+    }
     return CallWindowProcW(HookPrevious, Window, Message, wParam, lParam);
 }
 
-int HookUntilSet(const std::u16string& Name) {
+int HookUntilSet(const std::u16string& Name, BOOL Slow) {
+    HookIsSlow = Slow;
     HANDLE Stop = CreateEventW(NULL, FALSE, FALSE, Name.c_str());
     HWND Taskbar = FindWindowW(TEXT("HHTaskBar"), NULL);
     HookOriginal = (WNDPROC)GetWindowLongW(Taskbar, GWL_WNDPROC);
@@ -283,8 +292,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
     if (Command == u"resources") {
         return ReportResources();
     }
-    if (Command == u"hook") {
-        return HookUntilSet(Argument);
+    if (Command == u"hook" || Command == u"slow-hook") {
+        return HookUntilSet(Argument, Command == u"slow-hook");
     }
     if (Command == u"send-taskbar") {
         return SendTableToTaskbar();

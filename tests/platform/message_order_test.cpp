@@ -1,6 +1,7 @@
 // The order of the messages a window's procedures receive, as desktop windows get them: a
-// modal dialog's start and end, a window's creation, moves and destruction. The test programs
-// record every message their procedures receive; the tables list what is expected.
+// modal dialog's start and end with its activation and focus, a window's creation, moves and
+// destruction. The test programs record every message their procedures receive; the tables list
+// what is expected.
 #include "device_fixture.h"
 #include "message_sequence.h"
 
@@ -47,42 +48,71 @@ class MessageOrderTest : public DeviceTest {
 // ---- a modal dialog ------------------------------------------------------------------------
 
 struct DialogStart {
-    const char* focus; // the probe's argument: what WM_INITDIALOG returns
+    const char* focus; // the probe's argument: what WM_INITDIALOG does and returns
     // What the dialog and its owner receive from the start to the probe's own WM_APP, given the
     // dialog's and the owner's handles.
     std::vector<ExpectedMessage> (*expected)(std::int64_t dialog, std::int64_t owner);
+    bool edit_focused; // whether the edit, the first tab stop, has the focus once started
 };
 
 void PrintTo(const DialogStart& start, std::ostream* out) {
     *out << start.focus;
 }
 
-// WM_INITDIALOG returned TRUE: the focus goes to the first tab stop, which first activates the
-// dialog; the dialog is shown after.
-std::vector<ExpectedMessage> start_with_default_focus(std::int64_t dialog, std::int64_t owner) {
+// The owner, active with the focus on itself, loses the focus as it is disabled.
+const std::vector<ExpectedMessage> owner_disabled = {
+    {"owner", WM_KILLFOCUS, 0, 0},
+    {"owner", WM_ENABLE, 0, 0},
+};
+
+std::vector<ExpectedMessage> activation(const std::string& from, std::int64_t from_handle,
+                                        const std::string& to, std::int64_t to_handle) {
     return {
-        {"owner", WM_ENABLE, 0, 0},
-        {"dialog", WM_SETFONT, any_value, 0},
-        {"dialog", WM_INITDIALOG, any_value, 0},
-        {"owner", WM_ACTIVATE, WA_INACTIVE, dialog},
-        {"dialog", WM_ACTIVATE, WA_ACTIVE, owner},
-        {"dialog", WM_COMMAND, edit_notification(EN_SETFOCUS)},
-        {"dialog", WM_SHOWWINDOW, 1, 0},
+        {from, WM_NCACTIVATE, 0, to_handle},
+        {from, WM_ACTIVATE, WA_INACTIVE, to_handle},
+        {to, WM_NCACTIVATE, 1, from_handle},
+        {to, WM_ACTIVATE, WA_ACTIVE, from_handle},
     };
 }
 
-// WM_INITDIALOG returned FALSE and set no focus: the dialog is shown and activated, and then the
-// focus goes to its first tab stop.
+std::vector<ExpectedMessage> joined(std::initializer_list<std::vector<ExpectedMessage>> parts) {
+    std::vector<ExpectedMessage> all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+// WM_INITDIALOG returned TRUE: the focus goes to the first tab stop, which first activates the
+// dialog; the dialog is shown after.
+std::vector<ExpectedMessage> start_with_default_focus(std::int64_t dialog, std::int64_t owner) {
+    return joined({owner_disabled,
+                   {{"dialog", WM_SETFONT, any_value, 0}, {"dialog", WM_INITDIALOG, any_value, 0}},
+                   activation("owner", owner, "dialog", dialog),
+                   {{"dialog", WM_COMMAND, edit_notification(EN_SETFOCUS)},
+                    {"dialog", WM_SHOWWINDOW, 1, 0}}});
+}
+
+// WM_INITDIALOG returned FALSE and set no focus: the dialog is shown and activated, which gives
+// the focus to the dialog itself; its default procedure passes it on to the first tab stop.
 std::vector<ExpectedMessage> start_without_focus(std::int64_t dialog, std::int64_t owner) {
-    return {
-        {"owner", WM_ENABLE, 0, 0},
-        {"dialog", WM_SETFONT, any_value, 0},
-        {"dialog", WM_INITDIALOG, any_value, 0},
-        {"dialog", WM_SHOWWINDOW, 1, 0},
-        {"owner", WM_ACTIVATE, WA_INACTIVE, dialog},
-        {"dialog", WM_ACTIVATE, WA_ACTIVE, owner},
-        {"dialog", WM_COMMAND, edit_notification(EN_SETFOCUS)},
-    };
+    return joined({owner_disabled,
+                   {{"dialog", WM_SETFONT, any_value, 0},
+                    {"dialog", WM_INITDIALOG, any_value, 0},
+                    {"dialog", WM_SHOWWINDOW, 1, 0}},
+                   activation("owner", owner, "dialog", dialog),
+                   {{"dialog", WM_SETFOCUS, 0, 0},
+                    {"dialog", WM_KILLFOCUS, any_value, 0},
+                    {"dialog", WM_COMMAND, edit_notification(EN_SETFOCUS)}}});
+}
+
+// SetFocus inside WM_INITDIALOG: the hidden dialog is activated there and then, and shown once
+// WM_INITDIALOG has returned; the focus stays where the procedure put it.
+std::vector<ExpectedMessage> start_with_focus_set(std::int64_t dialog, std::int64_t owner) {
+    return joined({owner_disabled,
+                   {{"dialog", WM_SETFONT, any_value, 0}, {"dialog", WM_INITDIALOG, any_value, 0}},
+                   activation("owner", owner, "dialog", dialog),
+                   {{"dialog", WM_SHOWWINDOW, 1, 0}}});
 }
 
 class DialogMessageOrder : public MessageOrderTest,
@@ -114,35 +144,44 @@ TEST_P(DialogMessageOrder, StartSendsFontInitActivationFocusAndShowInDesktopOrde
     run_dialog();
     EXPECT_TRUE(messages_match(GetParam().expected(dialog_, owner_), start_));
     // Once started the dialog is the visible foreground window with the focus on its first tab
-    // stop, whatever WM_INITDIALOG returned.
+    // stop, or where WM_INITDIALOG put it.
     Json started = wait_log("probe-started");
-    EXPECT_EQ(started["focus_on_edit"], true);
+    EXPECT_EQ(started["focus_on_edit"], GetParam().edit_focused);
+    EXPECT_EQ(started["focus_on_button"], !GetParam().edit_focused);
     EXPECT_EQ(started["foreground"], true);
     EXPECT_EQ(started["visible"], true);
 }
 
-TEST_P(DialogMessageOrder, EndTakesTheFocusDeactivatesAndDestroysInDesktopOrder) {
+// EndDialog gives the focus to the dialog itself; the dialog is then deactivated, its owner
+// activated and given the focus, and the dialog destroyed.
+TEST_P(DialogMessageOrder, EndFocusesTheDialogDeactivatesItAndDestroysItInDesktopOrder) {
     run_dialog();
-    std::vector<ExpectedMessage> expected = {
-        {"dialog", WM_APP, 0, 0},
-        {"owner", WM_ENABLE, 1, 0},
-        {"dialog", WM_COMMAND, edit_notification(EN_KILLFOCUS)},
-        {"dialog", WM_ACTIVATE, WA_INACTIVE, owner_},
-        {"owner", WM_ACTIVATE, WA_ACTIVE, dialog_},
-        {"dialog", WM_DESTROY, 0, 0},
-        {"dialog", WM_NCDESTROY, 0, 0},
-    };
+    std::vector<ExpectedMessage> from_control;
+    if (GetParam().edit_focused) {
+        from_control.push_back({"dialog", WM_COMMAND, edit_notification(EN_KILLFOCUS)});
+    }
+    auto expected = joined({{{"dialog", WM_APP, 0, 0}, {"owner", WM_ENABLE, 1, 0}},
+                            from_control,
+                            {{"dialog", WM_SETFOCUS, any_value, 0}},
+                            activation("dialog", dialog_, "owner", owner_),
+                            {{"dialog", WM_KILLFOCUS, static_cast<std::uint64_t>(owner_), 0},
+                             {"owner", WM_SETFOCUS, static_cast<std::uint64_t>(dialog_), 0},
+                             {"dialog", WM_DESTROY, 0, 0},
+                             {"dialog", WM_NCDESTROY, 0, 0}}});
     EXPECT_TRUE(messages_match(expected, end_));
     EXPECT_EQ(wait_log("probe-ending")["visible"], false); // EndDialog hides it at once
 }
 
 INSTANTIATE_TEST_SUITE_P(InitDialogAnswers, DialogMessageOrder,
-                         ::testing::Values(DialogStart{"focus-default", start_with_default_focus},
-                                           DialogStart{"focus-none", start_without_focus}),
+                         ::testing::Values(DialogStart{"focus-default", start_with_default_focus,
+                                                       true},
+                                           DialogStart{"focus-none", start_without_focus, true},
+                                           DialogStart{"focus-set", start_with_focus_set, false}),
                          [](const auto& info) {
-                             return info.param.focus == std::string("focus-default")
-                                        ? "FocusByDefault"
-                                        : "NoFocusSet";
+                             std::string focus = info.param.focus;
+                             return focus == "focus-default" ? "FocusByDefault"
+                                    : focus == "focus-none"  ? "NoFocusSet"
+                                                             : "FocusSetInInitDialog";
                          });
 
 // ---- a window with children ------------------------------------------------------------------

@@ -1,8 +1,10 @@
 // The renderer in-process, on window trees made for the case: the scroll bar's thumb stands where
 // its snapshot says, the tap-and-hold ring lights up with the hold, a popup shows its highlighted
-// item, hidden windows stay undrawn.
+// item, hidden windows stay undrawn, a line too long for its place is cut with an ellipsis.
 #include "picture.h"
 
+#include "../../tools/devsim/screen/font_files.h"
+#include "../../tools/devsim/screen/painter.h"
 #include "../../tools/devsim/screen/screen_renderer.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +132,25 @@ TEST(ScreenRenderer, HiddenWindowsAndTheirChildrenAreNotDrawn) {
     // button would be.
     EXPECT_FALSE(is_white(picture.at(150, 150)));
     EXPECT_TRUE(is_white(picture.at(45, 272)));
+}
+
+TEST(ScreenRenderer, LineTooLongIsCutAfterAWordWithAnEllipsis) {
+    auto fonts = find_font_files();
+    ASSERT_TRUE(fonts) << fonts.failure().message;
+    auto painter = Painter::create(240, 26, 1, 96, *fonts);
+    ASSERT_TRUE(painter) << painter.failure().message;
+    TextStyle style{11, true};
+    const std::u16string caption = u"You must specify path for the program";
+    double width = painter->text_width(u"You must specify path fo", style);
+    std::u16string cut = painter->fitted(caption, width, style);
+    ASSERT_GE(cut.size(), 2u);
+    EXPECT_EQ(cut.back(), u'\u2026');
+    EXPECT_NE(cut[cut.size() - 2], u' ');
+    EXPECT_LE(painter->text_width(cut, style), width);
+    EXPECT_EQ(caption.substr(0, cut.size() - 1), cut.substr(0, cut.size() - 1));
+    // The whole caption would not fit.
+    EXPECT_GT(painter->text_width(caption, style), width);
+    EXPECT_EQ(painter->fitted(u"Confirm", width, style), u"Confirm");
 }
 
 } // namespace

@@ -41,6 +41,9 @@ LRESULT CALLBACK TaskbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             }
             return 0;
         }
+        case WM_SIZE: // the screen has turned
+            PlaceStartMenu(window);
+            return 0;
         case WM_DESTROY:
             device::programs::log_event("taskbar-destroyed", nlohmann::ordered_json::object());
             return 0;

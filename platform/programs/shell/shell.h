@@ -5,4 +5,6 @@
 
 // Opens the Start menu below the taskbar, unless it is open.
 void OpenStartMenu(HWND taskbar);
+// An open Start menu takes its place again after the taskbar's size has changed.
+void PlaceStartMenu(HWND taskbar);
 BOOL RegisterStartMenuClass(HINSTANCE instance);

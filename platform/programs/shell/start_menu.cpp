@@ -38,18 +38,39 @@ BOOL RegisterStartMenuClass(HINSTANCE instance) {
     return RegisterClassW(&menuClass) != 0;
 }
 
-void OpenStartMenu(HWND taskbar) {
-    if (StartMenuWindow != nullptr) {
-        return;
-    }
+namespace {
+
+// Below the taskbar at the left, two thirds of the screen's width and of the height under the
+// taskbar.
+RECT StartMenuPlace(HWND taskbar) {
     RECT bar;
     GetWindowRect(taskbar, &bar);
     int width = (bar.right - bar.left) * 2 / 3;
     int height = (GetSystemMetrics(SM_CYSCREEN) - bar.bottom) * 2 / 3;
+    return {0, bar.bottom, width, bar.bottom + height};
+}
+
+} // namespace
+
+void OpenStartMenu(HWND taskbar) {
+    if (StartMenuWindow != nullptr) {
+        return;
+    }
+    RECT place = StartMenuPlace(taskbar);
     StartMenuWindow =
-        CreateWindowExW(WS_EX_TOPMOST, TEXT("StartMenu"), TEXT("Start"), WS_POPUP | WS_VISIBLE, 0,
-                        bar.bottom, width, height, nullptr, nullptr, MenuInstance, nullptr);
+        CreateWindowExW(WS_EX_TOPMOST, TEXT("StartMenu"), TEXT("Start"), WS_POPUP | WS_VISIBLE,
+                        place.left, place.top, place.right - place.left, place.bottom - place.top,
+                        nullptr, nullptr, MenuInstance, nullptr);
     if (StartMenuWindow != nullptr) {
         SetCapture(StartMenuWindow);
     }
+}
+
+void PlaceStartMenu(HWND taskbar) {
+    if (StartMenuWindow == nullptr) {
+        return;
+    }
+    RECT place = StartMenuPlace(taskbar);
+    MoveWindow(StartMenuWindow, place.left, place.top, place.right - place.left,
+               place.bottom - place.top, TRUE);
 }

@@ -62,6 +62,8 @@ struct Client {
     std::vector<std::variant<PendingWait, ActiveCall>> stack;
     std::deque<QueuedCall> incoming_calls;
     std::vector<CallCompletion> active_completions; // parallel to the ActiveCall entries
+    // The processes whose procedures this one has called and waits on, innermost last.
+    std::vector<pid_t> calls_into;
 
     std::vector<std::byte> input;
     std::vector<std::byte> output;

@@ -1,5 +1,7 @@
 #include "device.h"
 
+#include "../window_manager/activation.h"
+
 #include "platform_windows.h"
 #include "../window_manager/standard_scroll_bar.h"
 #include "request_trace.h"
@@ -87,8 +89,17 @@ Client* Device::client(ClientId id) {
 }
 
 Client* Device::client_of(pid_t pid) {
+    return const_cast<Client*>(std::as_const(*this).client_of(pid));
+}
+
+const Client* Device::client_of(pid_t pid) const {
     auto found = client_by_pid_.find(pid);
-    return found == client_by_pid_.end() ? nullptr : client(found->second);
+    if (found == client_by_pid_.end()) {
+        return nullptr;
+    }
+    auto connection = clients_.find(found->second);
+    return connection == clients_.end() || connection->second->closed ? nullptr
+                                                                      : connection->second.get();
 }
 
 void Device::cut_off(Client& client, std::string_view reason) {
@@ -228,7 +239,23 @@ std::optional<std::uint64_t> Device::run_procedure(pid_t caller, ProcedureId pro
     }
     protocol::ProcedureCall call{procedure->address, window, message, wparam, lparam,
                                  std::move(data)};
-    deliver_call(procedure->pid, std::move(call), std::move(done));
+    Client* calling = caller != 0 ? client_of(caller) : nullptr;
+    if (calling == nullptr) {
+        deliver_call(procedure->pid, std::move(call), std::move(done));
+        return std::nullopt;
+    }
+    // The caller waits on the other process until the procedure has run there: input the caller
+    // took is not dealt with before then.
+    calling->calls_into.push_back(procedure->pid);
+    deliver_call(
+        procedure->pid, std::move(call),
+        [this, caller, done = std::move(done)](std::optional<protocol::ProcedureResult> result) {
+            if (Client* waiting = client_of(caller);
+                waiting != nullptr && !waiting->calls_into.empty()) {
+                waiting->calls_into.pop_back();
+            }
+            done(std::move(result));
+        });
     return std::nullopt;
 }
 
@@ -319,8 +346,16 @@ void Device::destroy_window(WindowHandle handle, std::function<void()> done) {
         done();
         return;
     }
-    announce_destruction(handle,
-                         [this, handle, done] { finish_destruction(handle, std::move(done)); });
+    // The active window is deactivated before it hears of its end, as when it is hidden.
+    activate_next(*this, handle, [this, handle, done] {
+        const Window* window = windows.find(handle);
+        if (window == nullptr || window->destroying) {
+            done();
+            return;
+        }
+        announce_destruction(handle,
+                             [this, handle, done] { finish_destruction(handle, std::move(done)); });
+    });
 }
 
 void Device::announce_destruction(WindowHandle handle, std::function<void()> done) {

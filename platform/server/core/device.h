@@ -59,6 +59,7 @@ class Device {
     Client& add_client(UniqueFd socket, pid_t pid);
     Client* client(ClientId id);
     Client* client_of(pid_t pid);
+    const Client* client_of(pid_t pid) const;
     // Connections made since the last call, for the server's loop to watch.
     std::vector<ClientId> take_added_clients() { return std::exchange(added_clients_, {}); }
     // Lets go of the connections that have closed.

@@ -212,7 +212,7 @@ WindowHandle WindowTree::hit_test(std::int32_t x, std::int32_t y,
                                   const TapFilter& lets_taps_through) const {
     for (auto position = z_order_.rbegin(); position != z_order_.rend(); ++position) {
         const Window& window = windows_.at(*position);
-        if (!window.visible() || window.destroying || !contains(window.rect, x, y)) {
+        if (!window.shown() || window.destroying || !contains(window.rect, x, y)) {
             continue;
         }
         WindowHandle child = hit_test_children(window, x, y, lets_taps_through);
@@ -240,19 +240,62 @@ std::vector<WindowHandle> WindowTree::windows_of(pid_t pid) const {
     return handles;
 }
 
+std::vector<WindowHandle> WindowTree::owners_of(WindowHandle handle) const {
+    std::vector<WindowHandle> owners;
+    const Window* window = find(handle);
+    // Bounded by the number of windows: a cycle of owners cannot be made, but a bound costs
+    // nothing.
+    while (window != nullptr && window->owner != 0 && owners.size() < windows_.size()) {
+        window = find(window->owner);
+        if (window != nullptr) {
+            owners.push_back(window->handle);
+        }
+    }
+    return owners;
+}
+
+WindowHandle WindowTree::root_owner_of(WindowHandle handle) const {
+    auto owners = owners_of(handle);
+    return !owners.empty() ? owners.back() : find(handle) != nullptr ? handle : 0;
+}
+
 void WindowTree::bring_to_top(WindowHandle handle) {
-    auto* window = find(handle);
+    Window* window = find(handle);
     if (window == nullptr || window->parent != 0) {
         return;
     }
-    std::erase(z_order_, handle);
+    window->lowered = false;
+    WindowHandle group = root_owner_of(handle);
+    // Four bands, bottom to top, each keeping the order it had: the other groups' ordinary
+    // windows with their lowered topmost ones, the group's ordinary windows, the topmost windows
+    // of no owner, the group's topmost windows. The window asked for goes to the top of its band
+    // within the group.
+    std::vector<WindowHandle> bands[4];
+    for (WindowHandle member : z_order_) {
+        if (member == handle) {
+            continue;
+        }
+        Window& other = windows_.at(member);
+        bool in_group = root_owner_of(member) == group;
+        bool topmost = (other.ex_style & WS_EX_TOPMOST) != 0;
+        std::size_t band = !topmost ? (in_group ? 1 : 0) : in_group ? 3 : other.owner == 0 ? 2 : 0;
+        other.lowered = topmost && band == 0;
+        bands[band].push_back(member);
+    }
     bool topmost = (window->ex_style & WS_EX_TOPMOST) != 0;
-    auto first_topmost =
-        topmost ? z_order_.end()
-                : std::find_if(z_order_.begin(), z_order_.end(), [this](WindowHandle other) {
-                      return (windows_.at(other).ex_style & WS_EX_TOPMOST) != 0;
-                  });
-    z_order_.insert(first_topmost, handle);
+    std::size_t own_band = topmost ? 3 : 1;
+    // The window goes above the members of its group that it owns no part of; the windows it
+    // owns stay above it.
+    auto& band = bands[own_band];
+    auto above = std::find_if(band.begin(), band.end(), [this, handle](WindowHandle member) {
+        auto owners = owners_of(member);
+        return std::find(owners.begin(), owners.end(), handle) != owners.end();
+    });
+    band.insert(above, handle);
+    z_order_.clear();
+    for (const auto& part : bands) {
+        z_order_.insert(z_order_.end(), part.begin(), part.end());
+    }
 }
 
 } // namespace device::server

@@ -57,8 +57,15 @@ struct Window {
     // What the built-in control this window runs keeps of it (see state_of); empty otherwise.
     std::any control;
     std::optional<ScrollBarState> vertical_scroll;
+    // A top-level window: the window within it that had the focus when it was last deactivated.
+    WindowHandle remembered_focus = 0;
+    // A topmost window of a group that is not in front (its soft-key bar, its taskbar button):
+    // moved below the front group and not shown, though its style keeps WS_VISIBLE.
+    bool lowered = false;
 
     bool visible() const { return (style & WS_VISIBLE) != 0; }
+    // Whether it is on the screen: visible and not lowered with its group.
+    bool shown() const { return visible() && !lowered; }
     bool enabled() const { return (style & WS_DISABLED) == 0; }
     ProcedureId procedure() const { return procedures.empty() ? 0 : procedures.back(); }
 };
@@ -111,6 +118,15 @@ class WindowTree {
     // Every window, oldest (smallest handle) first.
     std::vector<WindowHandle> all() const;
     std::vector<WindowHandle> windows_of(pid_t pid) const;
+    // The top-level window at the end of a window's chain of owners (the window itself when it
+    // has no owner).
+    WindowHandle root_owner_of(WindowHandle handle) const;
+    // Brings a top-level window to the front together with everything its root owner owns, at
+    // any depth (its menu bar, its taskbar button, its owned dialogs and message boxes): the
+    // group's ordinary windows go above every other ordinary window, its topmost ones above
+    // every other topmost one. The topmost windows that other groups own (the soft-key bar and
+    // taskbar button of the program that was in front) are lowered into the ordinary band, where
+    // they stay just above their group; they are raised again when their group comes back.
     void bring_to_top(WindowHandle handle);
 
     WindowHandle focus = 0;
@@ -118,6 +134,8 @@ class WindowTree {
     WindowHandle foreground = 0;
 
   private:
+    // The windows above a window in its chain of owners, nearest first.
+    std::vector<WindowHandle> owners_of(WindowHandle handle) const;
     WindowHandle hit_test_children(const Window& window, std::int32_t x, std::int32_t y,
                                    const TapFilter& lets_taps_through) const;
 

@@ -4,6 +4,7 @@
 
 #include "../../include/shell_constants.h"
 #include "../window_manager/hardware_keys.h"
+#include "../window_manager/input_replies.h"
 #include "../window_manager/stylus_input.h"
 #include "tool_time_limit.h"
 
@@ -55,13 +56,15 @@ Outcome<protocol::ToolKeyRequest> handle(Device& device, Client&,
     WindowHandle receiver_window =
         device.windows.focus != 0 ? device.windows.focus : device.windows.foreground;
     pid_t receiver = owner_of(device, receiver_window);
+    std::size_t depth_before = modal_depth(device, receiver);
     press_key(device, request.key, request.text,
               [reply](std::string error) { *reply = Reply{std::move(error)}; });
-    // Answered when the key's work is done, or when it opened a message box (or made another
-    // wait that takes no messages) that stays until it is answered.
+    // Answered when the key's work is done, or when it opened a message box or a dialog that
+    // stays until a person answers it.
     return answer_when<Reply>(
-        [reply, &device, receiver]() -> std::optional<Reply> {
-            if (!*reply && receiver != 0 && blocked_without_messages(device, receiver)) {
+        [reply, &device, receiver, depth_before]() -> std::optional<Reply> {
+            if (!*reply && receiver != 0 &&
+                waits_in_modal_loop_since(device, receiver, depth_before)) {
                 return Reply{""};
             }
             return *reply;

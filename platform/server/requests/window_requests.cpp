@@ -2,6 +2,7 @@
 // place, visibility, relations and enabled state.
 #include "handlers.h"
 
+#include "../window_manager/activation.h"
 #include "../window_manager/controls/menu_bars.h"
 #include "../window_manager/dialogs.h"
 #include "../core/geometry.h"
@@ -66,13 +67,16 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
     window.rect = rect_at(x, y, width, height);
     bool activates = window.parent == 0 && (window.style & WS_VISIBLE) != 0;
     auto reply = std::make_shared<std::optional<Reply>>();
-    device.create_window(std::move(window),
-                         [&device, reply, activates](WindowHandle handle, std::uint32_t error) {
-                             if (handle != 0 && activates) {
-                                 device.windows.foreground = handle;
-                             }
-                             *reply = Reply{handle, error};
-                         });
+    // A visible top-level window is activated before its creation is answered.
+    device.create_window(std::move(window), [&device, reply, activates](WindowHandle handle,
+                                                                        std::uint32_t error) {
+        const Window* created = device.windows.find(handle);
+        if (created == nullptr || !activates || !can_be_active(device, *created)) {
+            *reply = Reply{handle, error};
+            return;
+        }
+        set_foreground(device, handle, [reply, handle, error] { *reply = Reply{handle, error}; });
+    });
     return answer_when<Reply>([reply] { return *reply; });
 }
 
@@ -208,7 +212,13 @@ Outcome<protocol::ShowWindowRequest> handle(Device& device, Client&,
             log_window_hidden(device, *window);
         }
     }
-    return Reply{was_visible, 0};
+    if (show || window->parent != 0) {
+        return Reply{was_visible, 0};
+    }
+    // The active window hidden: the next one becomes active.
+    auto reply = std::make_shared<std::optional<Reply>>();
+    activate_next(device, request.window, [reply, was_visible] { *reply = Reply{was_visible, 0}; });
+    return answer_when<Reply>([reply] { return *reply; });
 }
 
 Outcome<protocol::MoveWindowRequest> handle(Device& device, Client&,

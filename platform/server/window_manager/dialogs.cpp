@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include "activation.h"
 #include "dialog_units.h"
 #include "../core/message_sequences.h"
 #include "../core/platform_windows.h"
@@ -156,22 +157,18 @@ Result<WindowHandle> create_dialog(Device& device, pid_t caller,
     state.procedure = device.procedures.of_process(caller, request.procedure);
     state.pid = caller;
     state.owner = owner;
-    state.previous_foreground = device.windows.foreground;
     const Window* owner_window = device.windows.find(owner);
     state.disabled_owner = owner_window != nullptr && owner_window->enabled();
     if (dialog.style & DS_SETFONT) {
         state.font = device.fonts.font(dialog.font_name, dialog.point_size);
     }
     created.control = state;
-    if (state.disabled_owner) {
-        set_enabled(device, owner, false, [] {});
-    }
     return handle;
 }
 
-// The dialog hears of its font (WM_SETFONT), then of its controls' creation, then WM_INITDIALOG.
-// When that returns TRUE the focus goes to the first tab stop, which first activates the dialog;
-// then the dialog is shown.
+// The owner is disabled; the dialog hears of its font (WM_SETFONT), then of its controls'
+// creation, then WM_INITDIALOG. When that returns TRUE the focus goes to the first tab stop, which
+// first activates the dialog; then the dialog is shown.
 void start_dialog(Device& device, WindowHandle dialog, std::int64_t init_param,
                   std::function<void()> done) {
     const auto* state = state_of<DialogState>(device, dialog);
@@ -196,13 +193,17 @@ void start_dialog(Device& device, WindowHandle dialog, std::int64_t init_param,
                 auto show = [&device, dialog, done] { show_dialog(device, dialog, done); };
                 WindowHandle first = first_tab_stop(device, dialog);
                 if (result && result->result != 0 && first != 0) {
-                    set_foreground(device, dialog, [&device, dialog, first, show] {
-                        if (device.windows.find(first) != nullptr && !has_ended(device, dialog)) {
-                            set_focus(device, first, show);
-                        } else {
-                            show();
-                        }
-                    });
+                    set_foreground(
+                        device, dialog,
+                        [&device, dialog, first, show] {
+                            if (device.windows.find(first) != nullptr &&
+                                !has_ended(device, dialog)) {
+                                set_focus(device, first, show);
+                            } else {
+                                show();
+                            }
+                        },
+                        FocusOnActivation::Leave);
                 } else {
                     show();
                 }
@@ -210,7 +211,16 @@ void start_dialog(Device& device, WindowHandle dialog, std::int64_t init_param,
     };
     auto controls = control_creation_messages(device, dialog, font);
     sends.insert(sends.end(), controls.begin(), controls.end());
-    send_in_order(device, std::move(sends), initialise);
+    // The owner is disabled first (losing the focus if it had it), before the dialog hears
+    // anything.
+    auto begin = [&device, sends = std::move(sends), initialise] {
+        send_in_order(device, sends, initialise);
+    };
+    if (state->disabled_owner) {
+        set_enabled(device, state->owner, false, begin);
+    } else {
+        begin();
+    }
 }
 
 bool end_dialog(Device& device, WindowHandle dialog, std::int64_t result) {
@@ -233,7 +243,6 @@ DialogEnding ending_of(const Device& device, WindowHandle dialog) {
     if (const auto* state = state_of<DialogState>(device, dialog)) {
         ending.owner = state->owner;
         ending.disabled_owner = state->disabled_owner;
-        ending.previous_foreground = state->previous_foreground;
     }
     return ending;
 }
@@ -245,7 +254,6 @@ void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t resu
     fields["result"] = result;
     device.log.record("dialog-ended", std::move(fields));
     WindowHandle dialog = ending.dialog;
-    WindowHandle next_foreground = ending.owner != 0 ? ending.owner : ending.previous_foreground;
     auto destroy = [&device, dialog, done] {
         // The windows the dialog owns (its menu bar, its taskbar button, an open popup) go first.
         for (WindowHandle owned : device.windows.top_level()) {
@@ -256,20 +264,13 @@ void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t resu
         }
         device.destroy_window(dialog, done);
     };
-    // The dialog is deactivated before it goes: the foreground goes back to its owner, or to the
-    // window that had it before, or to none.
-    auto deactivate = [&device, next_foreground, dialog, destroy] {
-        if (device.windows.foreground != dialog) {
-            destroy();
-            return;
-        }
-        set_foreground(
-            device, device.windows.find(next_foreground) != nullptr ? next_foreground : 0, destroy);
-    };
-    // A control of the dialog that has the focus loses it first.
+    // The dialog is deactivated before it goes: its owner becomes active again, or the next
+    // window in the z-order.
+    auto deactivate = [&device, dialog, destroy] { activate_next(device, dialog, destroy); };
+    // A control of the dialog that has the focus gives it to the dialog itself first.
     auto release_focus = [&device, dialog, deactivate] {
         if (device.windows.focus != 0 && is_within(device, device.windows.focus, dialog)) {
-            set_focus(device, 0, deactivate);
+            set_focus(device, dialog, deactivate);
         } else {
             deactivate();
         }

@@ -23,8 +23,7 @@ struct DialogState {
     std::int64_t message_result = 0;    // DWL_MSGRESULT
     std::int64_t user_data = 0;         // DWL_USER
     bool done_button = false;           // SHIDIF_DONEBUTTON
-    std::uint64_t previous_foreground = 0;
-    FontHandle font = 0; // the template's font, for a template with DS_SETFONT
+    FontHandle font = 0;                // the template's font, for a template with DS_SETFONT
     // SHInitDialog's sizing flags (SHIDIF_SIZEDLG...), which a turn of the screen applies again;
     // 0 for a dialog that was not sized to the screen.
     std::uint32_t screen_sizing = 0;
@@ -34,7 +33,8 @@ struct DialogState {
 // between the taskbar and the menu bar, or down to the bottom with SHIDIF_FULLSCREENNOMENUBAR.
 Rect full_screen_dialog_place(const Display& display, std::uint32_t sizing);
 
-// Creates the windows, hidden, and disables the owner; fails when a control's class is unknown.
+// Creates the windows, hidden; fails when a control's class is unknown. The owner is disabled
+// when the dialog starts (start_dialog).
 Result<WindowHandle> create_dialog(Device& device, pid_t caller,
                                    const protocol::DialogBoxRequest& request);
 void start_dialog(Device& device, WindowHandle dialog, std::int64_t init_param,
@@ -47,7 +47,6 @@ struct DialogEnding {
     WindowHandle dialog = 0;
     WindowHandle owner = 0;
     bool disabled_owner = false;
-    WindowHandle previous_foreground = 0;
 };
 DialogEnding ending_of(const Device& device, WindowHandle dialog);
 void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t result,

@@ -4,6 +4,8 @@
 #include "window_state_changes.h"
 
 #include "controls/controls.h"
+#include "controls/menu_popups.h"
+#include "controls/message_boxes.h"
 
 #include <memory>
 #include <vector>
@@ -12,8 +14,8 @@ namespace device::server {
 
 namespace {
 
-// The platform's own windows at the screen's edges take their new places at once: nothing of
-// them listens for it.
+// The platform's own windows (the bars at the screen's edges, message boxes, the open popup) take
+// their new places at once: nothing of them listens for it.
 void place_platform_windows(Device& device, const Display& display) {
     for (WindowHandle handle : device.windows.top_level()) {
         Window* window = device.windows.find(handle);
@@ -31,8 +33,11 @@ void place_platform_windows(Device& device, const Display& display) {
         } else if (runs_control(device, handle, taskbar_button_control)) {
             window->rect = {display.width - display.taskbar_height, 0, display.width,
                             display.taskbar_height};
+        } else if (runs_control(device, handle, message_box_control)) {
+            place_message_box(device, handle);
         }
     }
+    place_menu_popup(device); // above its soft key, placed just now
 }
 
 struct Placement {

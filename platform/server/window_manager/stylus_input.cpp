@@ -1,5 +1,7 @@
 #include "stylus_input.h"
 
+#include "input_replies.h"
+
 #include "../../include/device_constants.h"
 #include "controls/controls.h"
 #include "controls/menu_popups.h"
@@ -127,8 +129,11 @@ bool stylus_input_settled(Device& device, const StylusDelivery& delivery) {
     if (!receiver->is_waiting() || !receiver->incoming_calls.empty()) {
         return false;
     }
-    return !device.queues.holds(delivery.pid, delivery.sequence) ||
-           blocked_without_messages(device, delivery.pid);
+    if (device.queues.holds(delivery.pid, delivery.sequence)) {
+        return blocked_without_messages(device, delivery.pid);
+    }
+    // Taken: dealt with once a procedure it runs in another process has run there too.
+    return !waits_on_procedure_elsewhere(device, delivery.pid);
 }
 
 bool blocked_without_messages(Device& device, pid_t pid) {

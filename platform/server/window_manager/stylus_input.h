@@ -19,8 +19,9 @@ StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::
                             std::int32_t y);
 
 // Whether the program that received a stylus message has dealt with it: it has taken the
-// message and is waiting again with no call pending, or it is blocked in a wait that does not
-// take messages (a message box, a message it sent), so the message waits for later.
+// message and is waiting again with no call pending and no procedure it called still running in
+// another process, or it is blocked in a wait that does not take messages (a message box, a
+// message it sent), so the message waits for later.
 bool stylus_input_settled(Device& device, const StylusDelivery& delivery);
 
 // The program is blocked in a wait that takes no messages (a message box, a message it sent)

@@ -5,6 +5,7 @@
 #include "../../common/text.h"
 #include "../core/geometry.h"
 #include "controls/control_descriptor.h"
+#include "controls/message_boxes.h"
 
 namespace device::server {
 
@@ -50,7 +51,7 @@ protocol::WindowSnapshot snapshot_window(const Device& device, const Window& win
     snapshot.style = window.style;
     snapshot.rect = device.windows.screen_rect(window);
     snapshot.enabled = window.enabled();
-    snapshot.visible = window.visible();
+    snapshot.visible = window.shown();
     snapshot.focused = device.windows.focus == window.handle;
     snapshot.pid = window.owner_pid;
     const Procedure* procedure = device.procedures.find(window.procedure());
@@ -71,11 +72,13 @@ protocol::WindowSnapshot snapshot_window(const Device& device, const Window& win
             info.minimum, info.maximum, info.page,   info.position, window.vertical_scroll->visible,
             width,        thumb.top,    thumb.bottom};
     }
-    // The taskbar (the shell's window, at the top of the screen) shows the foreground window's
-    // caption.
+    // The taskbar (the shell's window, at the top of the screen) shows the active window's
+    // caption: a message box's caption, any other window's text.
     if (window.handle == device.taskbar_window()) {
-        const Window* foreground = device.windows.find(device.windows.foreground);
-        snapshot.title = foreground != nullptr ? foreground->text : u"";
+        WindowHandle active = device.windows.foreground;
+        const Window* foreground = device.windows.find(active);
+        snapshot.title = message_box_caption(device, active)
+                             .value_or(foreground != nullptr ? foreground->text : u"");
     }
     for (WindowHandle child : window.children) {
         if (const Window* found = device.windows.find(child)) {

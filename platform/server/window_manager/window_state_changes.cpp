@@ -42,27 +42,6 @@ void set_focus(Device& device, WindowHandle target, std::function<void()> done) 
     send_in_order(device, std::move(sends), std::move(done));
 }
 
-void set_foreground(Device& device, WindowHandle window, std::function<void()> done) {
-    WindowHandle target = top_level_of(device, window);
-    WindowHandle previous = device.windows.foreground;
-    if ((window != 0 && target == 0) || target == previous) {
-        done();
-        return;
-    }
-    device.windows.foreground = target;
-    if (target != 0) {
-        device.windows.bring_to_top(target);
-    }
-    std::vector<SentMessage> sends;
-    if (previous != 0 && device.windows.find(previous) != nullptr) {
-        sends.push_back({previous, WM_ACTIVATE, WA_INACTIVE, static_cast<std::int64_t>(target)});
-    }
-    if (target != 0) {
-        sends.push_back({target, WM_ACTIVATE, WA_ACTIVE, static_cast<std::int64_t>(previous)});
-    }
-    send_in_order(device, std::move(sends), std::move(done));
-}
-
 void set_enabled(Device& device, WindowHandle handle, bool enable, std::function<void()> done) {
     Window* window = device.windows.find(handle);
     if (window == nullptr || window->enabled() == enable) {

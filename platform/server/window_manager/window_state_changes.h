@@ -1,6 +1,6 @@
 // Changes of a window's state that the device announces to the window with messages: the focus
-// (WM_KILLFOCUS, WM_SETFOCUS), the foreground window (WM_ACTIVATE), enabling (WM_ENABLE) and
-// its place (WM_MOVE, WM_SIZE). Each calls `done` once every message has been answered.
+// (WM_KILLFOCUS, WM_SETFOCUS), enabling (WM_ENABLE) and its place (WM_MOVE, WM_SIZE). Each calls
+// `done` once every message has been answered.
 #pragma once
 
 #include "../core/device.h"
@@ -16,9 +16,6 @@ WindowHandle top_level_of(const Device& device, WindowHandle window);
 bool is_within(const Device& device, WindowHandle window, WindowHandle ancestor);
 
 void set_focus(Device& device, WindowHandle target, std::function<void()> done);
-// `target` is made the foreground window: its top-level window, brought to the top. With 0 no
-// window is the foreground any more: the one that was is only deactivated.
-void set_foreground(Device& device, WindowHandle target, std::function<void()> done);
 void set_enabled(Device& device, WindowHandle window, bool enable, std::function<void()> done);
 void move_window(Device& device, WindowHandle window, Rect place, bool move, bool resize,
                  std::function<void()> done);

@@ -52,8 +52,9 @@ void draw_taskbar(const Painter& painter, const WindowSnapshot& window, const Sc
     double flag = 16 * unit;
     draw_start_flag(painter, bar.left + 5 * unit, bar.middle_y() - flag / 2, flag);
     if (window.title) {
-        painter.text({bar.left + 27 * unit, bar.top, bar.right - 56 * unit, bar.bottom},
-                     *window.title, {look::bar_text_size, true, look::bar_text});
+        Box place{bar.left + 27 * unit, bar.top, bar.right - 56 * unit, bar.bottom};
+        TextStyle style{look::bar_text_size, true, look::bar_text};
+        painter.text(place, painter.fitted(*window.title, place.width(), style), style);
     }
     draw_status_marks(painter, bar);
 }

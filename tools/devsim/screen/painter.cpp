@@ -119,6 +119,28 @@ double Painter::text_width(std::u16string_view text, const TextStyle& style) con
     return extents.x_advance;
 }
 
+std::u16string Painter::fitted(std::u16string_view text, double width,
+                               const TextStyle& style) const {
+    if (text_width(text, style) <= width) {
+        return std::u16string(text);
+    }
+    constexpr std::u16string_view ellipsis = u"\u2026";
+    // The width grows with the length: the longest beginning that fits is found by halving.
+    std::size_t fits = 0;
+    std::size_t too_long = text.size();
+    while (too_long - fits > 1) {
+        std::size_t middle = fits + (too_long - fits) / 2;
+        std::u16string candidate =
+            std::u16string(text.substr(0, middle)) + std::u16string(ellipsis);
+        (text_width(candidate, style) <= width ? fits : too_long) = middle;
+    }
+    std::u16string_view kept = text.substr(0, fits);
+    while (!kept.empty() && kept.back() == u' ') {
+        kept.remove_suffix(1); // the ellipsis follows the last word, not a space
+    }
+    return std::u16string(kept) + std::u16string(ellipsis);
+}
+
 void Painter::text(const Box& box, std::u16string_view text, const TextStyle& style) const {
     if (text.empty()) {
         return;

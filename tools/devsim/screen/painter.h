@@ -67,6 +67,9 @@ class Painter {
     // One line of text, vertically centred in the box and aligned in it, cut at its edges.
     void text(const Box& box, std::u16string_view text, const TextStyle& style) const;
     double text_width(std::u16string_view text, const TextStyle& style) const;
+    // The text as one line of at most `width` device pixels: whole when it fits, otherwise its
+    // longest beginning that fits with an ellipsis after it.
+    std::u16string fitted(std::u16string_view text, double width, const TextStyle& style) const;
     // Text broken into lines at its line breaks and between words to fit the box's width, from
     // the box's top down, cut at its bottom.
     void paragraph(const Box& box, std::u16string_view text, const TextStyle& style) const;

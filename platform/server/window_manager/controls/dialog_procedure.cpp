@@ -1,11 +1,13 @@
 // The dialog frame's procedure: every message goes first to the program's dialog procedure.
 // When that returns TRUE the message is handled and its result is DWL_MSGRESULT (WM_INITDIALOG's
 // is the returned value itself); when it returns FALSE the frame does the default: WM_CLOSE
-// becomes WM_COMMAND with IDCANCEL, posted to the dialog, and the rest is DefWindowProcW's.
+// becomes WM_COMMAND with IDCANCEL, posted to the dialog, WM_SETFOCUS passes the focus on to the
+// first tab stop, and the rest is DefWindowProcW's.
 #include "controls.h"
 
 #include "../../../include/device_constants.h"
 #include "../dialogs.h"
+#include "../window_state_changes.h"
 
 namespace device::server {
 
@@ -29,6 +31,18 @@ void default_dialog_handling(Device& device, WindowHandle handle, std::uint32_t 
         case WM_INITDIALOG:
             done(answer_with(0));
             return;
+        case WM_SETFOCUS: {
+            // The dialog given the focus itself passes it on to its first tab stop, unless it
+            // has ended (EndDialog gives it the focus on its way out).
+            const auto* state = state_of<DialogState>(device, handle);
+            WindowHandle first = first_tab_stop(device, handle);
+            if (state == nullptr || state->result || first == 0 || device.windows.focus != handle) {
+                done(answer_with(0));
+                return;
+            }
+            set_focus(device, first, [done] { done(answer_with(0)); });
+            return;
+        }
         default:
             run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
                                   std::move(done));

@@ -14,6 +14,7 @@ namespace {
 
 struct PopupState {
     std::uint64_t bar = 0;
+    std::uint64_t key = 0; // the soft key it opened from
     std::uint64_t owner = 0;
     MenuHandle menu = 0;
     std::optional<std::size_t> highlighted; // the item the keys have reached
@@ -120,22 +121,16 @@ void open_menu_popup(Device& device, WindowHandle bar, WindowHandle key_window, 
         return;
     }
     close_menu_popup(device, std::nullopt);
-    const Display& display = device.settings().display;
-    std::int32_t item_height = display.menu_bar_height;
     auto count = static_cast<std::int32_t>(menu->items.size());
-    std::int32_t width = display.width / 2;
-    std::int32_t left =
-        key->rect.left + width > display.width ? display.width - width : key->rect.left;
-    std::int32_t bottom = bar_window->rect.top;
     pid_t pid = bar_window->owner_pid;
 
     Window popup = window_running(device, menu_popup_control, key->text, pid);
     // Opened by a key or by the stylus, the popup shows its first choice highlighted.
-    popup.control = PopupState{bar, owner, menu_handle, next_selectable(*menu, std::nullopt, 1)};
+    popup.control =
+        PopupState{bar, key_window, owner, menu_handle, next_selectable(*menu, std::nullopt, 1)};
     popup.style = WS_POPUP | WS_VISIBLE;
     popup.ex_style = WS_EX_TOPMOST;
     popup.owner = owner;
-    popup.rect = {left, bottom - count * item_height, left + width, bottom};
     Json fields;
     fields["owner"] = owner;
     fields["text"] = to_utf8(key->text);
@@ -148,12 +143,35 @@ void open_menu_popup(Device& device, WindowHandle bar, WindowHandle key_window, 
         child.style = WS_CHILD | WS_VISIBLE | (is_selectable(item) ? 0u : WS_DISABLED);
         child.parent = handle;
         child.control_id = item.id;
-        child.rect = {0, row * item_height, width, (row + 1) * item_height};
         device.windows.create(std::move(child));
     }
     device.menus.open_popup = handle;
+    place_menu_popup(device);
     fields["hwnd"] = handle;
     device.log.record("menu-opened", std::move(fields));
+}
+
+void place_menu_popup(Device& device) {
+    Window* popup = device.windows.find(device.menus.open_popup);
+    const auto* state = popup != nullptr ? state_of<PopupState>(*popup) : nullptr;
+    const Window* key = state != nullptr ? device.windows.find(state->key) : nullptr;
+    const Window* bar = state != nullptr ? device.windows.find(state->bar) : nullptr;
+    if (key == nullptr || bar == nullptr) {
+        return;
+    }
+    const Display& display = device.settings().display;
+    std::int32_t item_height = display.menu_bar_height;
+    auto count = static_cast<std::int32_t>(popup->children.size());
+    std::int32_t width = display.width / 2;
+    std::int32_t left =
+        key->rect.left + width > display.width ? display.width - width : key->rect.left;
+    std::int32_t bottom = bar->rect.top;
+    popup->rect = {left, bottom - count * item_height, left + width, bottom};
+    for (std::int32_t row = 0; row < count; ++row) {
+        if (Window* item = device.windows.find(popup->children[static_cast<std::size_t>(row)])) {
+            item->rect = {0, row * item_height, width, (row + 1) * item_height};
+        }
+    }
 }
 
 WindowHandle open_menu_popup_window(const Device& device) {

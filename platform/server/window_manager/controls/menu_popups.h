@@ -17,6 +17,9 @@ namespace device::server {
 void open_menu_popup(Device& device, WindowHandle bar, WindowHandle key_window, WindowHandle owner,
                      MenuHandle menu);
 // The open popup, or 0.
+// Places the open popup above the soft key it opened from, at the bar's top: when it opens and
+// when the screen turns.
+void place_menu_popup(Device& device);
 WindowHandle open_menu_popup_window(const Device& device);
 // The open popup's menu bar and menu, when one is open.
 std::optional<std::pair<WindowHandle, MenuHandle>> open_menu_popup_source(const Device& device);

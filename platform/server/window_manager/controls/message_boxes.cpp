@@ -2,6 +2,8 @@
 
 #include "controls.h"
 
+#include "../activation.h"
+
 #include "../../../common/text.h"
 #include "../../../include/device_constants.h"
 
@@ -67,10 +69,32 @@ void snapshot_message_box(const Device&, const Window& box, protocol::WindowSnap
 const ControlDescriptor message_box_control{u"MessageBox", false, 0, run_default_procedure,
                                             snapshot_message_box};
 
+void place_message_box(Device& device, WindowHandle box) {
+    Window* frame = device.windows.find(box);
+    if (frame == nullptr || state_of<MessageBoxState>(*frame) == nullptr) {
+        return;
+    }
+    const auto& display = device.settings().display;
+    std::int32_t margin = display.width / 12;
+    std::int32_t height = display.height / 3;
+    std::int32_t top = (display.height - height) / 2;
+    frame->rect = {margin, top, display.width - margin, top + height};
+    std::int32_t width = frame->rect.right - frame->rect.left;
+    auto count = static_cast<std::int32_t>(frame->children.size());
+    std::int32_t button_height = display.taskbar_height;
+    for (std::int32_t index = 0; index < count; ++index) {
+        if (Window* button =
+                device.windows.find(frame->children[static_cast<std::size_t>(index)])) {
+            std::int32_t left = index * width / count;
+            std::int32_t right = (index + 1) * width / count;
+            button->rect = {left, height - button_height, right, height};
+        }
+    }
+}
+
 WindowHandle open_message_box(Device& device, pid_t caller, WindowHandle owner,
                               const std::u16string& text, const std::u16string& caption,
                               std::uint32_t style) {
-    const auto& display = device.settings().display;
     ProcedureId procedure = device.procedures.of_builtin(message_box_control);
     Window frame;
     frame.class_name = message_box_control.class_name;
@@ -81,30 +105,20 @@ WindowHandle open_message_box(Device& device, pid_t caller, WindowHandle owner,
     frame.owner_pid = 0;
     frame.procedures = {procedure};
     frame.control = MessageBoxState{caption, style, owner, std::nullopt};
-    std::int32_t margin = display.width / 12;
-    std::int32_t height = display.height / 3;
-    std::int32_t top = (display.height - height) / 2;
-    frame.rect = {margin, top, display.width - margin, top + height};
-    Window& created = device.windows.create(std::move(frame));
-    WindowHandle box = created.handle;
-    std::int32_t width = created.rect.right - created.rect.left;
-    auto buttons = buttons_for(style);
-    std::int32_t button_width = width / static_cast<std::int32_t>(buttons.size());
-    std::int32_t button_height = display.taskbar_height;
-    for (std::size_t index = 0; index < buttons.size(); ++index) {
+    WindowHandle box = device.windows.create(std::move(frame)).handle;
+    for (const auto& spec : buttons_for(style)) {
         Window button;
         button.class_name = u"Button";
-        button.text = buttons[index].label;
+        button.text = spec.label;
         button.style = WS_CHILD | WS_VISIBLE;
         button.parent = box;
-        button.control_id = static_cast<std::uint64_t>(buttons[index].answer);
+        button.control_id = static_cast<std::uint64_t>(spec.answer);
         button.owner_pid = 0;
         button.procedures = {procedure};
-        auto left = static_cast<std::int32_t>(index) * button_width;
-        button.rect = {left, height - button_height, left + button_width, height};
         device.windows.create(std::move(button));
     }
-    device.windows.foreground = box;
+    place_message_box(device, box);
+    set_foreground(device, box, [] {});
     Json fields;
     fields["hwnd"] = box;
     fields["pid"] = caller;
@@ -157,6 +171,14 @@ void press_message_box_button(Device& device, WindowHandle button) {
     if (state != nullptr && !state->answer) {
         state->answer = static_cast<std::int32_t>(window->control_id);
     }
+}
+
+std::optional<std::u16string> message_box_caption(const Device& device, WindowHandle box) {
+    const auto* state = state_of<MessageBoxState>(device, box);
+    if (state == nullptr) {
+        return std::nullopt;
+    }
+    return state->caption;
 }
 
 } // namespace device::server

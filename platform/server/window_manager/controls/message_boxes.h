@@ -20,4 +20,11 @@ Result<WindowHandle> answer_message_box(Device& device, std::int32_t answer);
 // A tap on one of a box's buttons.
 void press_message_box_button(Device& device, WindowHandle button);
 
+// The caption of an open message box; nothing for any other window.
+std::optional<std::u16string> message_box_caption(const Device& device, WindowHandle box);
+
+// Places an open message box in the middle of the screen, its buttons side by side along its
+// bottom: when it opens and when the screen turns.
+void place_message_box(Device& device, WindowHandle box);
+
 } // namespace device::server

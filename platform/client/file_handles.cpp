@@ -70,7 +70,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURIT
             return fail_open(ERROR_FILE_EXISTS);
         }
         if (S_ISDIR(found.info.st_mode) ||
-            (records.is_read_only(found.info) &&
+            (records.is_read_only(found.key, found.info) &&
              ((access & GENERIC_WRITE) != 0 || truncates(disposition)))) {
             return fail_open(ERROR_ACCESS_DENIED);
         }
@@ -100,7 +100,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURIT
     }
     if (!existed || disposition == CREATE_ALWAYS) {
         // A new file is an archive, with the attributes it was asked to have.
-        records.set(found.info, FILE_ATTRIBUTE_ARCHIVE | (flags & device::kept_attributes));
+        records.set(found.key, found.info,
+                    FILE_ATTRIBUTE_ARCHIVE | (flags & device::kept_attributes));
     }
     auto handle = files.open({std::move(fd), access, shareMode, device::identity_of(found.info)});
     bool reopened = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);

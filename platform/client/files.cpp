@@ -143,13 +143,16 @@ FILE* writing_stream(int fd, const char* host_mode, device::protocol::FileWriteS
     return stream;
 }
 
-bool is_read_only(const device::DeviceEntry& entry) {
+device::FileAttributeRecords attribute_records() {
+    return device::FileAttributeRecords(device::client::Connection::current().session().root);
+}
+
+bool is_read_only(const device::DeviceEntry& entry, const std::string& key) {
     struct stat info {};
     if (fstatat(entry.parent.get(), entry.host_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         return false;
     }
-    auto root = device::client::Connection::current().session().root;
-    return device::FileAttributeRecords(root).is_read_only(info);
+    return attribute_records().is_read_only(key, info);
 }
 
 } // namespace
@@ -173,7 +176,8 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
         errno = ENOENT;
         return nullptr;
     }
-    if ((writing || update) && entry->exists && is_read_only(*entry)) {
+    std::string key = device::record_key(path).value_or("");
+    if ((writing || update) && entry->exists && is_read_only(*entry, key)) {
         SetLastError(ERROR_ACCESS_DENIED);
         errno = EACCES;
         return nullptr;
@@ -214,7 +218,7 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
         return nullptr;
     }
     if (!entry->exists) {
-        device::FileAttributeRecords(connection.session().root).forget(info);
+        attribute_records().forget(key);
     }
     std::string host_mode = reading     ? (update ? "r+" : "r")
                             : appending ? (update ? "a+" : "a")

@@ -77,7 +77,7 @@ bool copy_device_programs(const device::DeviceLayout& layout, const fs::path& pr
         }
         std::u16string device_path = u"\\Windows\\" + device::to_utf16(program);
         if (!unchanged_on_device(layout.file_system(), device_path, source) &&
-            !copy_to_device(layout.file_system(), device_path, source)) {
+            !copy_to_device(layout, device_path, source)) {
             return false;
         }
     }

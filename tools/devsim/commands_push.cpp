@@ -26,7 +26,7 @@ int push_files(const std::filesystem::path& root, const std::filesystem::path& s
         auto reply = connection->transact(device::protocol::FileInUseRequest{target});
         return !reply || reply->in_use;
     };
-    return push_to_device(layout.file_system(), source, device::to_utf16(device_path), true,
+    return push_to_device(layout, source, device::to_utf16(device_path), true,
                           connection ? std::function<bool(const std::u16string&)>(in_use)
                                      : std::function<bool(const std::u16string&)>());
 }

@@ -136,6 +136,7 @@ Result<bool> DeviceFiles::write(std::u16string_view path, std::string_view bytes
         unlinkat(entry->parent.get(), temporary.c_str(), 0);
         return failure_of(path, "write");
     }
+    forget(path);
     return true;
 }
 
@@ -144,7 +145,9 @@ Result<bool> DeviceFiles::make_folder(std::u16string_view path) const {
     if (!entry) {
         return entry.failure();
     }
-    if (mkdirat(entry->parent.get(), entry->host_name.c_str(), 0755) != 0 && errno != EEXIST) {
+    if (mkdirat(entry->parent.get(), entry->host_name.c_str(), 0755) == 0) {
+        forget(path);
+    } else if (errno != EEXIST) {
         return failure_of(path, "make the folder");
     }
     if (!is_folder(path)) {
@@ -164,13 +167,24 @@ Result<bool> DeviceFiles::remove(std::u16string_view path) const {
     if (unlinkat(entry->parent.get(), entry->host_name.c_str(), 0) != 0 && errno != ENOENT) {
         return failure_of(path, "remove");
     }
+    forget(path);
     return true;
 }
 
 bool DeviceFiles::remove_empty_folder(std::u16string_view path) const {
     auto entry = find_device_entry(root_, path);
-    return entry && entry->exists &&
-           unlinkat(entry->parent.get(), entry->host_name.c_str(), AT_REMOVEDIR) == 0;
+    if (!entry || !entry->exists ||
+        unlinkat(entry->parent.get(), entry->host_name.c_str(), AT_REMOVEDIR) != 0) {
+        return false;
+    }
+    forget(path);
+    return true;
+}
+
+void DeviceFiles::forget(std::u16string_view path) const {
+    if (auto key = record_key(path)) {
+        records_.forget(*key);
+    }
 }
 
 } // namespace device::installer

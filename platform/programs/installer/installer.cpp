@@ -77,7 +77,7 @@ int refuse(const char* action, const std::string& reason) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
     using namespace device::installer;
     std::u16string_view line = commandLine != nullptr ? commandLine : u"";
-    DeviceFiles files(device::programs::file_system_root());
+    DeviceFiles files(device::programs::device_layout());
     constexpr std::u16string_view uninstall = u"/uninstall ";
     if (line.starts_with(uninstall)) {
         std::u16string name = unquoted(line.substr(uninstall.size()));

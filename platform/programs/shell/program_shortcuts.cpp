@@ -24,7 +24,7 @@ bool is_shortcut_name(std::u16string_view name) {
 } // namespace
 
 std::vector<ProgramShortcut> shortcuts_in(std::initializer_list<std::u16string_view> folders) {
-    device::installer::DeviceFiles files(device::programs::file_system_root());
+    device::installer::DeviceFiles files(device::programs::device_layout());
     std::vector<ProgramShortcut> found;
     for (std::u16string_view folder : folders) {
         auto names = files.files_in(folder);

@@ -26,6 +26,15 @@ std::optional<protocol::GestureSnapshot> gesture_in_progress(const Device& devic
                                      static_cast<std::uint32_t>(delay.count())};
 }
 
+// Where the stylus touches the screen, while it does.
+std::optional<protocol::StylusSnapshot> stylus_now(const Device& device) {
+    const Stylus& stylus = device.input.stylus();
+    if (!stylus.down) {
+        return std::nullopt;
+    }
+    return protocol::StylusSnapshot{stylus.x, stylus.y};
+}
+
 protocol::DisplaySnapshot display_now(const Device& device) {
     const auto& display = device.settings().display;
     return {display.width,          display.height,          display.dpi,
@@ -52,9 +61,7 @@ Reply screen_now(const Device& device) {
     screen.display = display_now(device);
     screen.windows = snapshot_top_level_windows(device);
     screen.gesture = gesture_in_progress(device);
-    if (const Stylus& stylus = device.input.stylus(); stylus.down) {
-        screen.stylus = protocol::StylusSnapshot{stylus.x, stylus.y};
-    }
+    screen.stylus = stylus_now(device);
     screen.fingerprint = fingerprint_of(screen);
     screen.time_ms = milliseconds_since_start(device, Clock::now());
     return screen;
@@ -73,6 +80,7 @@ std::optional<wire::Bytes> screen_key(const Device& device) {
     writer.write(device.windows.foreground);
     writer.write(display_now(device));
     writer.write(gesture_in_progress(device));
+    writer.write(stylus_now(device));
     return writer.take();
 }
 

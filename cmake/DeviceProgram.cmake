@@ -2,7 +2,11 @@
 # client library and the start-up code, with its compiled resource script linked in as the
 # module's resources (section "device_resources").
 #
-#   add_device_program(TARGET target FILE Name.exe [RC script.rc] [DESTINATION folder] SOURCES ...)
+#   add_device_program(TARGET target FILE Name.exe [RC script.rc] [DESTINATION folder]
+#                      [STARTUP library] SOURCES ...)
+#
+# STARTUP names the start-up code, which brings its client library: device_startup unless a test
+# builds a program with a client library of its own.
 #
 # Device code is compiled as the device SDK's projects compile it: with the version mark
 # _WIN32_WCE (Windows CE 5.2, Windows Mobile 6) and UNDER_CE defined on the command line, which
@@ -50,7 +54,10 @@ function(device_resources TARGET RC_FILE OUT_VAR)
 endfunction()
 
 function(add_device_program)
-  cmake_parse_arguments(PROGRAM "" "TARGET;FILE;RC;DESTINATION" "SOURCES;RC_DEPENDS" ${ARGN})
+  cmake_parse_arguments(PROGRAM "" "TARGET;FILE;RC;DESTINATION;STARTUP" "SOURCES;RC_DEPENDS" ${ARGN})
+  if(NOT PROGRAM_STARTUP)
+    set(PROGRAM_STARTUP device_startup)
+  endif()
   device_resources(${PROGRAM_TARGET} "${PROGRAM_RC}" assembly ${PROGRAM_RC_DEPENDS})
   add_executable(${PROGRAM_TARGET} ${PROGRAM_SOURCES} ${assembly})
   get_filename_component(stem ${PROGRAM_FILE} NAME_WE)
@@ -62,7 +69,7 @@ function(add_device_program)
     OUTPUT_NAME ${stem} SUFFIX ${suffix}
     RUNTIME_OUTPUT_DIRECTORY ${PROGRAM_DESTINATION})
   device_code(${PROGRAM_TARGET})
-  target_link_libraries(${PROGRAM_TARGET} PRIVATE device_startup coredll)
+  target_link_libraries(${PROGRAM_TARGET} PRIVATE ${PROGRAM_STARTUP})
 endfunction()
 
 # Device libraries: a shared library built as the device programs are, with its resources, that

@@ -8,31 +8,33 @@ set(device_common_sources
   common/list_order.cpp
   common/menu_resources.cpp
   common/resource_file.cpp
+  common/shortcut_file.cpp
   common/text.cpp)
 set(device_client_sources
   client/connection.cpp
   client/device_context.cpp
   client/dialogs.cpp
   client/file_handles.cpp
+  client/file_operations.cpp
   client/files.cpp
+  client/folder_search_calls.cpp
+  client/folder_searches.cpp
+  client/files_in_use.cpp
   client/folders.cpp
   client/found_entries.cpp
-  client/folder_search.cpp
-  client/folder_searches.cpp
   client/kernel_objects.cpp
-  client/list_box_batch.cpp
-  client/menus.cpp
-  client/file_operations.cpp
   client/last_error.cpp
-  client/libraries.cpp
+  client/library_calls.cpp
+  client/list_box_batch.cpp
   client/loaded_libraries.cpp
+  client/menus.cpp
   client/message_box.cpp
   client/messages.cpp
   client/open_files.cpp
   client/procedure_calls.cpp
+  client/processes.cpp
   client/program_files.cpp
   client/program_log.cpp
-  client/processes.cpp
   client/resources.cpp
   client/scroll_bars.cpp
   client/session.cpp

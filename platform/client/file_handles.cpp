@@ -1,8 +1,10 @@
 // Files read and written through handles: CreateFileW with the device's dispositions, access
 // and sharing, ReadFile, WriteFile, GetFileSize and SetFilePointer. A handle is the program's
 // own (open_files.h); CloseHandle ends it. A read-only file (the device's attribute, whoever
-// runs the device) opens for reading only.
+// runs the device) opens for reading only, and so does a file a running program or a loaded
+// library comes from.
 #include "connection.h"
+#include "files_in_use.h"
 #include "found_entries.h"
 #include "procedure_calls.h"
 
@@ -68,12 +70,16 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURIT
             return fail_open(ERROR_FILE_EXISTS);
         }
         if (S_ISDIR(found.info.st_mode) ||
-            (records.is_read_only(found.info) &&
+            (records.is_read_only(found.key, found.info) &&
              ((access & GENERIC_WRITE) != 0 || truncates(disposition)))) {
             return fail_open(ERROR_ACCESS_DENIED);
         }
         if (!files.may_share(device::identity_of(found.info), access, shareMode)) {
             return fail_open(ERROR_SHARING_VIOLATION);
+        }
+        if (((access & GENERIC_WRITE) != 0 || truncates(disposition)) &&
+            device::client::refused_in_use(path)) {
+            return INVALID_HANDLE_VALUE;
         }
     } else if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
         return fail_open(ERROR_FILE_NOT_FOUND);
@@ -94,7 +100,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURIT
     }
     if (!existed || disposition == CREATE_ALWAYS) {
         // A new file is an archive, with the attributes it was asked to have.
-        records.set(found.info, FILE_ATTRIBUTE_ARCHIVE | (flags & device::kept_attributes));
+        records.set(found.key, found.info,
+                    FILE_ATTRIBUTE_ARCHIVE | (flags & device::kept_attributes));
     }
     auto handle = files.open({std::move(fd), access, shareMode, device::identity_of(found.info)});
     bool reopened = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);

@@ -5,6 +5,7 @@
 #include "found_entries.h"
 
 #include "../common/text.h"
+#include "files_in_use.h"
 
 #include <windows.h>
 
@@ -73,13 +74,16 @@ BOOL WINAPI DeleteFileW(LPCWSTR path) {
         return fail(ERROR_FILE_NOT_FOUND);
     }
     auto records = device::client::attribute_records();
-    if (S_ISDIR(file.info.st_mode) || records.is_read_only(file.info)) {
+    if (S_ISDIR(file.info.st_mode) || records.is_read_only(file.key, file.info)) {
         return fail(ERROR_ACCESS_DENIED);
+    }
+    if (device::client::refused_in_use(path)) {
+        return FALSE;
     }
     if (unlinkat(file.entry.parent.get(), file.entry.host_name.c_str(), 0) != 0) {
         return fail(error_of(errno));
     }
-    records.forget(file.info);
+    records.forget(file.key);
     return TRUE;
 }
 
@@ -102,7 +106,15 @@ BOOL WINAPI MoveFileW(LPCWSTR existing, LPCWSTR target) {
     if (to.entry.exists) {
         return fail(ERROR_ALREADY_EXISTS);
     }
-    return rename_durably(from, to, false);
+    if (device::client::refused_in_use(existing)) {
+        return FALSE;
+    }
+    if (!rename_durably(from, to, false)) {
+        return FALSE;
+    }
+    // A folder's records move with it: everything under it has a new path.
+    device::client::attribute_records().move(from.key, to.key);
+    return TRUE;
 }
 
 BOOL WINAPI DeleteAndRenameFile(LPCWSTR destination, LPCWSTR source) {
@@ -119,8 +131,16 @@ BOOL WINAPI DeleteAndRenameFile(LPCWSTR destination, LPCWSTR source) {
         return fail(ERROR_FILE_NOT_FOUND);
     }
     if (!S_ISREG(old_file.info.st_mode) || !S_ISREG(new_file.info.st_mode) ||
-        device::client::attribute_records().is_read_only(old_file.info)) {
+        device::client::attribute_records().is_read_only(old_file.key, old_file.info)) {
         return fail(ERROR_ACCESS_DENIED);
     }
-    return rename_durably(new_file, old_file, true);
+    if (device::client::refused_in_use(destination) || device::client::refused_in_use(source)) {
+        return FALSE;
+    }
+    if (!rename_durably(new_file, old_file, true)) {
+        return FALSE;
+    }
+    // The replacement keeps its own attributes under the replaced file's name.
+    device::client::attribute_records().move(new_file.key, old_file.key);
+    return TRUE;
 }

@@ -2,6 +2,7 @@
 // one form every device program reads and writes. Reading in text mode also takes a carriage
 // return before a line feed as part of the line end, as the device's runtime does.
 #include "connection.h"
+#include "files_in_use.h"
 
 #include "../common/device_files.h"
 #include "../common/file_attributes.h"
@@ -142,13 +143,16 @@ FILE* writing_stream(int fd, const char* host_mode, device::protocol::FileWriteS
     return stream;
 }
 
-bool is_read_only(const device::DeviceEntry& entry) {
+device::FileAttributeRecords attribute_records() {
+    return device::FileAttributeRecords(device::client::Connection::current().session().root);
+}
+
+bool is_read_only(const device::DeviceEntry& entry, const std::string& key) {
     struct stat info {};
     if (fstatat(entry.parent.get(), entry.host_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         return false;
     }
-    auto root = device::client::Connection::current().session().root;
-    return device::FileAttributeRecords(root).is_read_only(info);
+    return attribute_records().is_read_only(key, info);
 }
 
 } // namespace
@@ -172,8 +176,14 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
         errno = ENOENT;
         return nullptr;
     }
-    if ((writing || update) && entry->exists && is_read_only(*entry)) {
+    std::string key = device::record_key(path).value_or("");
+    if ((writing || update) && entry->exists && is_read_only(*entry, key)) {
         SetLastError(ERROR_ACCESS_DENIED);
+        errno = EACCES;
+        return nullptr;
+    }
+    // A file that a running program or a loaded library comes from is not opened for writing.
+    if ((writing || update) && entry->exists && device::client::refused_in_use(path)) {
         errno = EACCES;
         return nullptr;
     }
@@ -208,7 +218,7 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
         return nullptr;
     }
     if (!entry->exists) {
-        device::FileAttributeRecords(connection.session().root).forget(info);
+        attribute_records().forget(key);
     }
     std::string host_mode = reading     ? (update ? "r+" : "r")
                             : appending ? (update ? "a+" : "a")

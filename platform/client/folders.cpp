@@ -38,9 +38,7 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
     if (mkdirat(found.entry.parent.get(), found.entry.host_name.c_str(), 0755) != 0) {
         return fail(device::client::error_of(errno));
     }
-    if (device::client::restat(found)) {
-        device::client::attribute_records().forget(found.info);
-    }
+    device::client::attribute_records().forget(found.key);
     return TRUE;
 }
 
@@ -60,13 +58,13 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR path) {
         return fail(ERROR_DIRECTORY);
     }
     auto records = device::client::attribute_records();
-    if (records.is_read_only(found.info)) {
+    if (records.is_read_only(found.key, found.info)) {
         return fail(ERROR_ACCESS_DENIED);
     }
     if (unlinkat(found.entry.parent.get(), found.entry.host_name.c_str(), AT_REMOVEDIR) != 0) {
         return fail(device::client::error_of(errno));
     }
-    records.forget(found.info);
+    records.forget(found.key);
     return TRUE;
 }
 
@@ -84,7 +82,7 @@ DWORD WINAPI GetFileAttributesW(LPCWSTR path) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_FILE_ATTRIBUTES;
     }
-    return device::client::attribute_records().attributes_of(found.info);
+    return device::client::attribute_records().attributes_of(found.key, found.info);
 }
 
 BOOL WINAPI SetFileAttributesW(LPCWSTR path, DWORD attributes) {
@@ -96,7 +94,7 @@ BOOL WINAPI SetFileAttributesW(LPCWSTR path, DWORD attributes) {
     if (!found.entry.exists) {
         return fail(ERROR_FILE_NOT_FOUND);
     }
-    if (!device::client::attribute_records().set(found.info, attributes)) {
+    if (!device::client::attribute_records().set(found.key, found.info, attributes)) {
         return fail(ERROR_ACCESS_DENIED);
     }
     return TRUE;

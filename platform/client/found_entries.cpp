@@ -17,7 +17,7 @@ std::variant<FoundEntry, DWORD> look_up(LPCWSTR path) {
         return DWORD{entry.failure().code == ERROR_INVALID_NAME ? ERROR_INVALID_NAME
                                                                 : ERROR_PATH_NOT_FOUND};
     }
-    FoundEntry found{std::move(*entry), {}};
+    FoundEntry found{std::move(*entry), {}, record_key(path).value_or("")};
     if (found.entry.exists && !restat(found)) {
         return DWORD{ERROR_FILE_NOT_FOUND};
     }

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <sys/stat.h>
 #include <variant>
 
@@ -15,6 +16,7 @@ namespace device::client {
 struct FoundEntry {
     DeviceEntry entry;
     struct stat info {};
+    std::string key; // what the device's attribute records know it by
 };
 
 std::variant<FoundEntry, DWORD> look_up(LPCWSTR path);

@@ -39,8 +39,12 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initial
 }
 
 BOOL WINAPI EventModify(HANDLE event, DWORD function) {
-    auto reply =
-        Connection::current().transact(protocol::ModifyEventRequest{handle_value(event), function});
+    if (function < EVENT_PULSE || function > EVENT_SET) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto reply = Connection::current().transact(protocol::ModifyEventRequest{
+        handle_value(event), static_cast<protocol::EventFunction>(function)});
     if (reply.error != 0) {
         SetLastError(reply.error);
         return FALSE;

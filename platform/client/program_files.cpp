@@ -5,8 +5,8 @@
 
 namespace device::programs {
 
-std::filesystem::path file_system_root() {
-    return DeviceLayout{client::Connection::current().session().root}.file_system();
+DeviceLayout device_layout() {
+    return DeviceLayout{client::Connection::current().session().root};
 }
 
 } // namespace device::programs

@@ -1,7 +1,5 @@
 #include "frame_io.h"
 
-#include "answer_spin.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -115,16 +113,18 @@ bool FrameReader::fill(int fd) {
     // peer takes what this side wrote, which a small frame's round trip would pay for in a
     // second switch of processes; poll is woken only when there is something to read.
     pollfd readable{fd, POLLIN, 0};
-    ready_within_spin([&readable] { return poll(&readable, 1, 0) != 0; });
-    for (;;) {
-        int ready = poll(&readable, 1, -1);
-        if (ready < 0 && errno == EINTR) {
-            continue;
+    if (!spin_.look([&readable] { return poll(&readable, 1, 0) != 0; })) {
+        for (;;) {
+            int ready = poll(&readable, 1, -1);
+            if (ready < 0 && errno == EINTR) {
+                continue;
+            }
+            if (ready < 0) {
+                return false;
+            }
+            break;
         }
-        if (ready < 0) {
-            return false;
-        }
-        break;
+        spin_.ended();
     }
     for (;;) {
         ssize_t got = ::read(fd, buffer_.data() + end_, buffer_.size() - end_);

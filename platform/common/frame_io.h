@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../protocol/wire.h"
+#include "answer_spin.h"
 
 #include <cstddef>
 #include <optional>
@@ -40,6 +41,7 @@ class FrameReader {
     std::vector<std::byte> buffer_; // its size is its capacity: bytes [begin_, end_) are unread
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
+    AnswerSpin spin_; // how this connection's waits look before they sleep
 };
 
 } // namespace device

@@ -10,6 +10,7 @@
 #include "rect.h"
 #include "window_snapshot.h"
 #include "wire.h"
+#include "wire_shape.h"
 
 #include "../include/device_constants.h"
 
@@ -20,7 +21,8 @@
 
 namespace device::protocol {
 
-constexpr std::uint32_t protocol_version = 1;
+// The protocol's version, computed from the list of requests at the end of this file.
+constexpr std::uint32_t protocol_version();
 
 // Procedure values with these top bits are tokens issued by the server: no user-space address
 // of this host has them, so a token can never be mistaken for a procedure of the caller's.
@@ -66,11 +68,12 @@ struct ProcedureOutcome {
 
 // ---- session -------------------------------------------------------------------------------
 
-enum class PeerRole : std::uint8_t { Program = 1, Controller = 2 };
-DEVICE_ENUM_BOUNDS(PeerRole, Program, Controller)
+// Who is on the other end of a connection: a device program or the device tool.
+enum class PeerRole : std::uint8_t { Program = 1, Tool = 2 };
+DEVICE_ENUM_BOUNDS(PeerRole, Program, Tool)
 
 struct HelloRequest {
-    std::uint32_t version = protocol_version;
+    std::uint32_t version = protocol_version();
     PeerRole role = PeerRole::Program;
     DEVICE_FIELDS(version, role)
     struct Reply {
@@ -105,10 +108,11 @@ struct CreateEventRequest {
 };
 
 enum class EventFunction : std::uint32_t { Pulse = 1, Reset = 2, Set = 3 };
+DEVICE_ENUM_BOUNDS(EventFunction, Pulse, Set)
 
 struct ModifyEventRequest {
     std::uint64_t handle = 0;
-    std::uint32_t function = 0;
+    EventFunction function = EventFunction::Set;
     DEVICE_FIELDS(handle, function)
     struct Reply {
         std::uint32_t error = 0;
@@ -630,6 +634,16 @@ struct ShutdownRequest {
     };
 };
 
+// The soft reset: every program ends at once, as on a power cycle (no message reaches any),
+// the device's files stay, and the shell starts again. Answered once the new shell runs.
+struct RebootRequest {
+    DEVICE_FIELDS()
+    struct Reply {
+        std::string error;
+        DEVICE_FIELDS(error)
+    };
+};
+
 // ---- dialogs, controls and the menu bar -----------------------------------------------------
 // A dialog template and a menu bar travel already parsed: the client has the module's bytes.
 
@@ -896,6 +910,17 @@ struct OpenForWritingRequest {
     };
 };
 
+// Whether a running program or a library loaded by one comes from the file at this device path:
+// such a file cannot be deleted, moved or opened for writing.
+struct FileInUseRequest {
+    std::u16string path;
+    DEVICE_FIELDS(path)
+    struct Reply {
+        bool in_use = false;
+        DEVICE_FIELDS(in_use)
+    };
+};
+
 enum class HardwareKey : std::uint8_t {
     Back = 1,
     LeftSoft = 2,
@@ -952,7 +977,7 @@ constexpr bool may_send(SenderRole role, PeerRole peer) {
         case SenderRole::Program:
             return peer == PeerRole::Program;
         case SenderRole::Tool:
-            return peer == PeerRole::Controller;
+            return peer == PeerRole::Tool;
     }
     return false;
 }
@@ -1016,11 +1041,20 @@ constexpr bool may_send(SenderRole role, PeerRole peer) {
     X(Menu, Program)                                                                               \
     X(OpenForWriting, Program)                                                                     \
     X(ToolTerminate, Tool)                                                                         \
+    X(Reboot, Tool)                                                                                \
+    X(FileInUse, Any)                                                                              \
     X(ToolRecord, Tool)
+
+// A build may add requests of its own at the end of the list: none does but the test's build of
+// the client library that speaks another protocol version (tests/device_programs/), which the
+// server must refuse at the greeting.
+#ifndef DEVICE_EXTRA_REQUESTS
+#define DEVICE_EXTRA_REQUESTS(X)
+#endif
 
 enum class RequestId : std::uint16_t {
 #define DEVICE_REQUEST_ID(name, role) name,
-    DEVICE_REQUESTS(DEVICE_REQUEST_ID)
+    DEVICE_REQUESTS(DEVICE_REQUEST_ID) DEVICE_EXTRA_REQUESTS(DEVICE_REQUEST_ID)
 #undef DEVICE_REQUEST_ID
         Count
 };
@@ -1033,6 +1067,28 @@ template <typename Request> struct RequestTraits;
         static constexpr SenderRole role = SenderRole::sender;                                     \
     };
 DEVICE_REQUESTS(DEVICE_REQUEST_TRAITS)
+DEVICE_EXTRA_REQUESTS(DEVICE_REQUEST_TRAITS)
 #undef DEVICE_REQUEST_TRAITS
+
+// A hash of every request's name, who may send it and the shapes of its fields and of its
+// reply's, in the list's order, and of the two frames of a call: two builds have the same
+// version exactly when they agree on all of it (but for a hash's rare collision). The server
+// refuses a peer whose greeting gives another.
+constexpr std::uint32_t protocol_version() {
+    std::uint64_t hash = wire::shape_seed;
+#define DEVICE_REQUEST_SHAPE(name, sender)                                                         \
+    hash = wire::hash_text(hash, #name);                                                           \
+    hash = wire::hash_number(hash, static_cast<std::uint64_t>(SenderRole::sender));                \
+    hash = wire::hash_shape<name##Request>(hash);                                                  \
+    hash = wire::hash_shape<name##Request::Reply>(hash);
+    DEVICE_REQUESTS(DEVICE_REQUEST_SHAPE)
+    DEVICE_EXTRA_REQUESTS(DEVICE_REQUEST_SHAPE)
+#undef DEVICE_REQUEST_SHAPE
+    hash = wire::hash_shape<ProcedureCall>(hash);
+    hash = wire::hash_shape<ProcedureResult>(hash);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+// Computed while compiling: a change to the list above cannot slip past it.
+static_assert(protocol_version() != 0);
 
 } // namespace device::protocol

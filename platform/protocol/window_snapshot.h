@@ -15,6 +15,28 @@
 
 namespace device::protocol {
 
+// What the device knows a window to be: one of the platform's built-in controls, the taskbar (the
+// shell's window, which the device keeps track of), or a program's own window (Program), whose
+// drawing the program does. A screen renderer draws a window by its kind.
+enum class WindowKind : std::uint8_t {
+    Program,
+    Plain, // a window of the platform's own with no look of its own
+    Taskbar,
+    TaskbarButton,
+    MenuBar,
+    SoftKey,
+    MenuPopup,
+    MenuItem,
+    Button,
+    Edit,
+    Static,
+    ListBox,
+    ScrollBar,
+    Dialog,
+    MessageBox,
+};
+DEVICE_ENUM_BOUNDS(WindowKind, Program, MessageBox)
+
 struct DialogSnapshot {
     std::uint64_t owner = 0;
     bool done_button = false;
@@ -88,6 +110,7 @@ struct MessageBoxSnapshot {
 struct WindowSnapshot {
     std::uint64_t handle = 0;
     std::u16string class_name;
+    WindowKind kind = WindowKind::Program;
     std::u16string text;
     std::uint64_t control_id = 0;
     std::uint32_t style = 0;
@@ -108,9 +131,9 @@ struct WindowSnapshot {
     std::optional<ListBoxSnapshot> list_box; // a list box: its items and selection
     std::optional<std::u16string> title;     // the taskbar: the foreground window's caption
     std::vector<WindowSnapshot> children;
-    DEVICE_FIELDS(handle, class_name, text, control_id, style, rect, enabled, visible, focused, pid,
-                  procedure_pid, message_box, checked, text_limit, dialog, menu_bar, menu_popup,
-                  target, vertical_scroll, list_box, title, children)
+    DEVICE_FIELDS(handle, class_name, kind, text, control_id, style, rect, enabled, visible,
+                  focused, pid, procedure_pid, message_box, checked, text_limit, dialog, menu_bar,
+                  menu_popup, target, vertical_scroll, list_box, title, children)
 };
 
 } // namespace device::protocol

@@ -29,6 +29,11 @@
 //   far-windows NAME     makes visible windows at the far ends of the coordinate range, moves
 //                        one further, logs "far-windows-ready" with its client size, and keeps
 //                        them until the named event is set
+//   file-ops PATH        tries to open the file for writing (_wfopen, then CreateFileW), to move
+//                        it away (and back) and to delete it, and logs "probe-file-ops" with each
+//                        one's last error (0 for done)
+//   hold-library NAME PATH  loads the library at PATH, logs "probe-library-loaded", frees it
+//                        once the named event is set, and logs "probe-library-freed"
 #include "control_event.h"
 #include "message_log.h"
 #include "settings_file.h"
@@ -224,6 +229,48 @@ int RunStuck() {
 
 } // namespace
 
+DWORD ErrorOf(BOOL Done) {
+    return Done ? 0 : GetLastError();
+}
+
+int TryFileOperations(const std::u16string& Path) {
+    SetLastError(0);
+    FILE* Written = _wfopen(Path.c_str(), TEXT("a"));
+    DWORD WriteError = Written != NULL ? 0 : GetLastError();
+    if (Written != NULL) {
+        fclose(Written);
+    }
+    HANDLE Opened = CreateFileW(Path.c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+    DWORD OpenError = Opened != INVALID_HANDLE_VALUE ? 0 : GetLastError();
+    if (Opened != INVALID_HANDLE_VALUE) {
+        CloseHandle(Opened);
+    }
+    std::u16string Moved = Path + u".moved";
+    DWORD MoveError = ErrorOf(MoveFileW(Path.c_str(), Moved.c_str()));
+    if (MoveError == 0) {
+        MoveFileW(Moved.c_str(), Path.c_str());
+    }
+    DWORD DeleteError = ErrorOf(DeleteFileW(Path.c_str()));
+    device::programs::log_event(
+        "probe-file-ops",
+        {{"write", WriteError}, {"open", OpenError}, {"move", MoveError}, {"delete", DeleteError}});
+    return 0;
+}
+
+int HoldLibrary(LPCWSTR EventName, LPCWSTR Path) {
+    HANDLE Go = CreateEventW(NULL, TRUE, FALSE, EventName);
+    HMODULE Library = LoadLibraryW(Path);
+    if (Library == NULL) {
+        return 1;
+    }
+    device::programs::log_event("probe-library-loaded", nlohmann::ordered_json::object());
+    WaitForSingleObject(Go, INFINITE);
+    FreeLibrary(Library);
+    device::programs::log_event("probe-library-freed", nlohmann::ordered_json::object());
+    CloseHandle(Go);
+    return 0;
+}
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
     std::u16string Command = CommandLine;
     std::u16string Argument;
@@ -320,6 +367,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
     }
     if (Command == u"far-windows") {
         return RunFarWindows(Argument.c_str());
+    }
+    if (Command == u"file-ops") {
+        return TryFileOperations(Argument);
+    }
+    if (Command == u"hold-library") {
+        std::u16string Name = Argument.substr(0, Argument.find(u' '));
+        std::u16string Path = Argument.substr(Name.size() + 1);
+        return HoldLibrary(Name.c_str(), Path.c_str());
     }
     if (Command == u"tool-request") {
         device::client::Connection::current().transact(device::protocol::QueryRequest{});

@@ -94,8 +94,12 @@ TEST_F(ScreenRecord, TapOnStartGivesItsFramesInOrderEndingWithTheStartMenu) {
     auto before = screenshot("before.png");
     ASSERT_TRUE(before);
     auto recorder = start_recording(file);
-    devsim_ok({"tap", "10", "10"});
+    // The tap's two halves apart, the menu up between them: the stylus stays down long enough
+    // for the recorder to see it, however busy the machine is.
+    devsim_ok({"stylus", "down", "10", "10"});
     wait_window("StartMenu");
+    screenshot("held.png");
+    devsim_ok({"stylus", "up", "10", "10"});
     auto after = screenshot("after.png");
     ASSERT_TRUE(after);
     kill(recorder->pid(), SIGTERM);

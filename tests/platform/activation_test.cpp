@@ -170,9 +170,9 @@ TEST_F(Activation, RotationPlacesOpenPopupsMessageBoxesAndTheStartMenuAgain) {
 
     devsim_ok({"tap", "10", "10"}); // Start
     wait_window("StartMenu");
-    EXPECT_EQ(rect_of("StartMenu"), (std::vector<int>{0, 26, 160, 222}));
+    EXPECT_EQ(rect_of("StartMenu"), (std::vector<int>{0, 26, 160, 52})) << "one row: no programs";
     devsim_ok({"rotate", "landscape"});
-    EXPECT_EQ(rect_of("StartMenu"), (std::vector<int>{0, 26, 213, 168}));
+    EXPECT_EQ(rect_of("StartMenu"), (std::vector<int>{0, 26, 213, 52}));
     devsim_ok({"tap", "300", "200"}); // outside: the menu closes
     devsim_ok({"rotate", "portrait"});
     ask_to_exit();

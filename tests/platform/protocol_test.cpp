@@ -8,12 +8,14 @@
 #include "protocol/protocol.h"
 #include "server/core/message_description.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -66,6 +68,34 @@ TEST_F(ProtocolTest, RequestsFromTheWrongKindOfPeerAreRefused) {
                               " program: only the device tool sends it"),
               std::string::npos)
         << server_log;
+    EXPECT_EQ(devsim({"status"}).exit_code, 0);
+}
+
+// A program built with a client library that knows one request more than the device speaks
+// another protocol version: the device refuses its greeting, the server's log names both
+// versions, and the program ends before its WinMain runs.
+TEST_F(ProtocolTest, AProgramOfAnotherProtocolVersionIsRefusedAtItsGreeting) {
+    install_package();
+    int pid = run("\\Program Files\\Tapdock\\other_protocol.exe");
+    EXPECT_NE(wait_exit(pid), 0);
+
+    std::string server_log = file_text(root_ / "run" / "server.log");
+    std::string refusal = "refused Hello from pid " + std::to_string(pid) +
+                          " program: the peer speaks protocol version ";
+    auto at = server_log.find(refusal);
+    ASSERT_NE(at, std::string::npos) << server_log;
+    std::string rest = server_log.substr(at + refusal.size());
+    std::string peers = rest.substr(0, rest.find(','));
+    char ours[16];
+    std::snprintf(ours, sizeof ours, "0x%x", protocol::protocol_version());
+    EXPECT_TRUE(peers.starts_with("0x")) << peers;
+    EXPECT_NE(peers, ours);
+    EXPECT_EQ(rest.substr(0, rest.find('\n')),
+              peers + ", the device speaks version " + std::string(ours))
+        << server_log;
+    for (const auto& entry : log()) {
+        EXPECT_NE(entry["event"], "other-protocol-greeted");
+    }
     EXPECT_EQ(devsim({"status"}).exit_code, 0);
 }
 
@@ -174,11 +204,85 @@ TEST_F(TracedDeviceTest, TraceShowsRequestsAndRepliesByName) {
               std::string::npos)
         << trace;
     EXPECT_NE(trace.find(created), std::string::npos) << trace;
-    EXPECT_NE(trace.find("the device tool: Hello{version=1, role=2}\n"), std::string::npos)
+    EXPECT_NE(trace.find("the device tool: Hello{version=" + hex(protocol::protocol_version()) +
+                         ", role=2}\n"),
+              std::string::npos)
         << trace;
     EXPECT_NE(trace.find("the device tool: ExitProcess refused: only a device program sends it\n"),
               std::string::npos)
         << trace;
+}
+
+// The lines of a trace, each with its indent (leading spaces) apart.
+struct TraceLine {
+    std::size_t indent;
+    std::string text;
+};
+std::vector<TraceLine> trace_lines(const std::string& trace) {
+    std::vector<TraceLine> lines;
+    std::istringstream stream(trace);
+    for (std::string line; std::getline(stream, line);) {
+        auto indent = line.find_first_not_of(' ');
+        lines.push_back({indent, line.substr(indent)});
+    }
+    return lines;
+}
+
+// A tap on the hooked taskbar: the server calls the launcher's procedure with WM_LBUTTONDOWN
+// (513), the launcher passes it on to the shell's (CallProcedure), and the server calls the
+// shell's. The trace shows each call with its result, and what the launcher's call led to
+// standing under it, one level in.
+TEST_F(TracedDeviceTest, TraceNestsTheCallsOfAHookedTapUnderTheirMessage) {
+    install_package();
+    int launcher = run_launcher();
+    ASSERT_EQ(taskbar_procedure_owner(), launcher);
+    std::uint64_t before = last_sequence();
+    devsim_ok({"tap", "10", "10"});
+    wait_log("window-shown", "class=StartMenu", before);
+
+    std::string to_launcher = "pid " + std::to_string(launcher) + " program: ";
+    std::string to_shell = "pid " + std::to_string(shell_pid()) + " program: ";
+    std::string taskbar_window = "window=" + hex(taskbar()) + ", message=513,";
+    auto lines = trace_lines(file_text(root_ / "run" / "trace.log"));
+    auto is_call = [&](const TraceLine& line, const std::string& peer) {
+        return line.text.starts_with(peer + "Call{") &&
+               line.text.find(taskbar_window) != std::string::npos;
+    };
+    auto call = std::find_if(lines.begin(), lines.end(),
+                             [&](const TraceLine& line) { return is_call(line, to_launcher); });
+    ASSERT_NE(call, lines.end()) << file_text(root_ / "run" / "trace.log");
+    auto result = std::find_if(call + 1, lines.end(),
+                               [&](const TraceLine& line) { return line.indent == call->indent; });
+    ASSERT_NE(result, lines.end());
+    EXPECT_TRUE(result->text.starts_with(to_launcher + "Call -> {result=")) << result->text;
+
+    // Under the launcher's call: its CallProcedure, the shell's call with its result, and the
+    // CallProcedure's reply, each one level in.
+    std::vector<std::string> under;
+    for (auto line = call + 1; line != result; ++line) {
+        EXPECT_GE(line->indent, call->indent + 2) << line->text;
+        if (line->indent == call->indent + 2) {
+            under.push_back(line->text);
+        }
+    }
+    auto position = [&](auto matches) {
+        return std::find_if(under.begin(), under.end(), matches) - under.begin();
+    };
+    auto passes_on = position(
+        [&](const std::string& text) { return text.starts_with(to_launcher + "CallProcedure{"); });
+    auto shell_call = position([&](const std::string& text) {
+        return is_call({0, text}, to_shell);
+    });
+    auto shell_result =
+        position([&](const std::string& text) { return text.starts_with(to_shell + "Call -> {"); });
+    auto passed = position([&](const std::string& text) {
+        return text.starts_with(to_launcher + "CallProcedure -> {");
+    });
+    auto count = static_cast<std::ptrdiff_t>(under.size());
+    ASSERT_LT(passed, count) << ::testing::PrintToString(under);
+    EXPECT_LT(passes_on, shell_call);
+    EXPECT_LT(shell_call, shell_result);
+    EXPECT_LT(shell_result, passed);
 }
 
 // DEVSIM_TRACE turns the trace on for `devsim start` without --trace; empty or 0 leaves it off.

@@ -4,6 +4,7 @@
 // installer refuses.
 #include "device_fixture.h"
 
+#include <algorithm>
 #include <zlib.h>
 
 #include <fstream>
@@ -80,6 +81,16 @@ class Installation : public DeviceTest {
                 calls.push_back(entry);
             }
         }
+        return calls;
+    }
+
+    // The installation's own hook calls, without the removal of an installed version that
+    // comes before them.
+    std::vector<Json> install_hook_calls(std::uint64_t after) const {
+        auto calls = hook_calls(after);
+        std::erase_if(calls, [](const Json& call) {
+            return call["hook"].get<std::string>().starts_with("Uninstall_");
+        });
         return calls;
     }
 
@@ -305,7 +316,7 @@ TEST_F(Installation, AnInstallFolderWithOrWithoutATrailingBackslashGivesTheSameP
         wait_window("Dialog");
         devsim_ok({"key", "right-soft"});
         EXPECT_EQ(wait_exit(installer), 0) << spelled;
-        auto calls = hook_calls(before);
+        auto calls = install_hook_calls(before);
         ASSERT_EQ(calls.size(), 4u) << spelled;
         std::string given = std::string("\\Program Files\\Tapdock") +
                             (std::string(spelled).ends_with("\\") ? "\\" : "");
@@ -349,7 +360,7 @@ TEST_F(Installation, AnInstallFolderTooLongForTheSettingsPathIsLeftAlone) {
             for (const auto& process : query("ps")) {
                 EXPECT_NE(process["parent"], installer) << "no launcher is started";
             }
-            auto calls = hook_calls(before);
+            auto calls = install_hook_calls(before);
             ASSERT_EQ(calls.size(), 4u);
             EXPECT_EQ(calls[3]["hook"], "Install_Exit");
             EXPECT_EQ(calls[3]["result"], 0);
@@ -452,14 +463,38 @@ TEST_F(Installation, AReinstallationIsKnownAndTheRemovalTakesItAll) {
         std::uint64_t before = last_sequence();
         EXPECT_EQ(wait_exit(install(package)), 0);
         auto calls = hook_calls(before);
-        ASSERT_FALSE(calls.empty());
-        EXPECT_EQ(calls[0]["arguments"]["previously_installed"], again);
+        auto install_init = std::find_if(calls.begin(), calls.end(), [](const Json& call) {
+            return call["event"] == "setup-call" && call["hook"] == "Install_Init";
+        });
+        ASSERT_NE(install_init, calls.end());
+        EXPECT_EQ((*install_init)["arguments"]["previously_installed"], again);
+        // The installed version goes first, through its removal hooks.
+        EXPECT_EQ(calls.front()["hook"], again ? "Uninstall_Init" : "Install_Init");
     }
     std::string out = devsim_ok({"uninstall", "Probe"});
     EXPECT_EQ(wait_exit(out.empty() ? 0 : std::stoi(out)), 0);
     EXPECT_FALSE(fs::exists(host_path("\\Program Files\\Again")))
         << "the folder the first installation made goes too";
     EXPECT_FALSE(fs::exists(host_path("\\Windows\\AppMgr\\Probe")));
+}
+
+TEST_F(Installation, AnInstalledVersionWhoseRemovalIsCancelledStaysAndRefusesTheInstallation) {
+    TemporaryFolder folder("tapdock-probe-package");
+    fs::path package = probe_package(folder.path(), "KeepUninstall");
+    EXPECT_EQ(wait_exit(install(package)), 0);
+    std::uint64_t before = last_sequence();
+    EXPECT_EQ(wait_exit(install(package)), 1);
+    std::vector<std::string> states;
+    for (const auto& entry : log()) {
+        if (entry["seq"].get<std::uint64_t>() > before && entry["event"] == "installer") {
+            states.push_back(entry["action"].get<std::string>() + " " +
+                             entry["state"].get<std::string>());
+        }
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"uninstall started", "uninstall cancelled",
+                                                "install refused"}));
+    EXPECT_TRUE(fs::exists(host_path("\\Program Files\\KeepUninstall\\notes.txt")));
+    EXPECT_TRUE(fs::exists(host_path("\\Windows\\AppMgr\\Probe\\installed.xml")));
 }
 
 // The launcher running or not, the removal stops it, pauses 3000 ms in Uninstall_Init, removes

@@ -48,7 +48,7 @@ class RawConnection {
 
     bool greet() {
         device::protocol::HelloRequest hello;
-        hello.role = device::protocol::PeerRole::Controller;
+        hello.role = device::protocol::PeerRole::Tool;
         return ask(hello).has_value();
     }
 

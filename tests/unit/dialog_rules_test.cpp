@@ -4,7 +4,7 @@
 #include "common/menu_resources.h"
 #include "include/device_constants.h"
 #include "server/window_manager/dialog_units.h"
-#include "server/window_manager/scroll_bars.h"
+#include "server/window_manager/scroll_bar_rules.h"
 
 #include <gtest/gtest.h>
 

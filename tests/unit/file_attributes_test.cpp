@@ -1,6 +1,7 @@
 // The device's own file attributes and its file calls, in-process on a device folder: a
 // read-only file refuses deletion and writing whoever runs the test (root included), whatever
-// the host's permissions allow; attributes follow a file through a rename.
+// the host's permissions allow; attributes belong to the device path and follow a file or a folder
+// through a rename.
 #include "device_fixture.h"
 
 #include "client/connection.h"
@@ -9,6 +10,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tapdock::testing {
@@ -91,6 +93,96 @@ TEST_F(FileAttributes, AttributesFollowARenameAndACaseOnlyRenameWorks) {
     ASSERT_NE(created, nullptr);
     fclose(created);
     EXPECT_EQ(GetFileAttributesW(u"\\moved.txt"), DWORD{FILE_ATTRIBUTE_ARCHIVE});
+}
+
+TEST_F(FileAttributes, ReadOnlyFollowsItsFolderThroughARename) {
+    fs::create_directories(file_system_ / "Temp" / "Box" / "Inner");
+    std::ofstream(file_system_ / "Temp" / "Box" / "Inner" / "deep.txt") << "deep";
+    ASSERT_TRUE(SetFileAttributesW(u"\\Temp\\kept.txt", FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW(u"\\Temp\\Box\\Inner\\deep.txt", FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW(u"\\Temp\\Box", FILE_ATTRIBUTE_HIDDEN));
+    // A sibling whose name starts like the folder's keeps what it has.
+    std::ofstream(file_system_ / "Temp" / "Box2") << "x";
+    ASSERT_TRUE(SetFileAttributesW(u"\\Temp\\Box2", FILE_ATTRIBUTE_SYSTEM));
+
+    ASSERT_TRUE(MoveFileW(u"\\temp", u"\\Moved"));
+    ASSERT_TRUE(MoveFileW(u"\\Moved\\BOX", u"\\Moved\\Crate"));
+    const struct {
+        const char16_t* path;
+        DWORD attributes;
+    } expected[] = {
+        {u"\\Moved\\kept.txt", FILE_ATTRIBUTE_READONLY},
+        {u"\\Moved\\Crate", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN},
+        {u"\\Moved\\Crate\\Inner", FILE_ATTRIBUTE_DIRECTORY},
+        {u"\\Moved\\Crate\\Inner\\deep.txt", FILE_ATTRIBUTE_READONLY},
+        {u"\\Moved\\Box2", FILE_ATTRIBUTE_SYSTEM},
+    };
+    for (const auto& entry : expected) {
+        SCOPED_TRACE(device::to_utf8(entry.path));
+        EXPECT_EQ(GetFileAttributesW(entry.path), entry.attributes);
+    }
+    SetLastError(0);
+    EXPECT_FALSE(DeleteFileW(u"\\Moved\\Crate\\Inner\\deep.txt"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+
+    // Nothing stays behind at the old paths: entries made there start as new ones do.
+    fs::create_directories(file_system_ / "Temp" / "Box" / "Inner");
+    std::ofstream(file_system_ / "Temp" / "kept.txt") << "new";
+    std::ofstream(file_system_ / "Temp" / "Box" / "Inner" / "deep.txt") << "new";
+    EXPECT_EQ(GetFileAttributesW(u"\\Temp\\kept.txt"), DWORD{FILE_ATTRIBUTE_ARCHIVE});
+    EXPECT_EQ(GetFileAttributesW(u"\\Temp\\Box"), DWORD{FILE_ATTRIBUTE_DIRECTORY});
+    EXPECT_EQ(GetFileAttributesW(u"\\Temp\\Box\\Inner\\deep.txt"), DWORD{FILE_ATTRIBUTE_ARCHIVE});
+    EXPECT_TRUE(DeleteFileW(u"\\Temp\\Box\\Inner\\deep.txt"));
+}
+
+TEST_F(FileAttributes, AttributesBelongToThePathNotToTheHostFile) {
+    ASSERT_TRUE(SetFileAttributesW(u"\\Temp\\kept.txt", FILE_ATTRIBUTE_READONLY));
+    // A tool replaces the host file underneath (a restored copy has another inode): the device's
+    // file at that path is still read-only.
+    fs::path host = file_system_ / "Temp" / "kept.txt";
+    std::ofstream(file_system_ / "Temp" / "copy.part") << "restored";
+    fs::rename(file_system_ / "Temp" / "copy.part", host);
+    EXPECT_EQ(GetFileAttributesW(u"\\Temp\\KEPT.TXT"), DWORD{FILE_ATTRIBUTE_READONLY});
+
+    // A file removed takes its record along, whatever inode the next one gets.
+    ASSERT_TRUE(SetFileAttributesW(u"\\Temp\\kept.txt", FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(DeleteFileW(u"\\Temp\\kept.txt"));
+    std::ofstream(host) << "again";
+    EXPECT_EQ(GetFileAttributesW(u"\\Temp\\kept.txt"), DWORD{FILE_ATTRIBUTE_ARCHIVE});
+
+    // A folder removed does too.
+    ASSERT_TRUE(CreateDirectoryW(u"\\Temp\\Box", nullptr));
+    ASSERT_TRUE(SetFileAttributesW(u"\\Temp\\Box", FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(RemoveDirectoryW(u"\\Temp\\Box"));
+    fs::create_directory(file_system_ / "Temp" / "Box");
+    EXPECT_EQ(GetFileAttributesW(u"\\Temp\\Box"), DWORD{FILE_ATTRIBUTE_DIRECTORY});
+
+    // A replacement by DeleteAndRenameFile keeps its own attributes under the replaced name.
+    std::ofstream(file_system_ / "Temp" / "new.txt") << "replacement";
+    ASSERT_TRUE(SetFileAttributesW(u"\\Temp\\new.txt", FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(DeleteAndRenameFile(u"\\Temp\\kept.txt", u"\\Temp\\new.txt"));
+    EXPECT_EQ(GetFileAttributesW(u"\\Temp\\kept.txt"), DWORD{FILE_ATTRIBUTE_HIDDEN});
+    std::ofstream(file_system_ / "Temp" / "new.txt") << "later";
+    EXPECT_EQ(GetFileAttributesW(u"\\Temp\\new.txt"), DWORD{FILE_ATTRIBUTE_ARCHIVE});
+}
+
+TEST_F(FileAttributes, RecordsInAnotherFormReadAsEmpty) {
+    // The earlier form keyed entries by host device and inode; such a line, even for this very
+    // file, is not taken for anything.
+    struct stat info {};
+    ASSERT_EQ(stat((file_system_ / "Temp" / "kept.txt").c_str(), &info), 0);
+    fs::path records = folder_->path() / "device" / "attributes";
+    std::ofstream(records) << info.st_dev << ' ' << info.st_ino << " 1\n";
+    EXPECT_EQ(GetFileAttributesW(u"\\Temp\\kept.txt"), DWORD{FILE_ATTRIBUTE_ARCHIVE});
+    EXPECT_TRUE(DeleteFileW(u"\\Temp\\kept.txt"));
+
+    // Names that hold what the lines are made of are kept and read back.
+    std::ofstream(file_system_ / "Temp" / "100% sure\nreally") << "x";
+    ASSERT_TRUE(SetFileAttributesW(u"\\Temp\\100% sure\nreally", FILE_ATTRIBUTE_READONLY));
+    // A name spelt as the other one's written form is another entry.
+    std::ofstream(file_system_ / "Temp" / "100%25 sure%0Areally") << "x";
+    EXPECT_EQ(GetFileAttributesW(u"\\Temp\\100% SURE\nreally"), DWORD{FILE_ATTRIBUTE_READONLY});
+    EXPECT_EQ(GetFileAttributesW(u"\\Temp\\100%25 sure%0Areally"), DWORD{FILE_ATTRIBUTE_ARCHIVE});
 }
 
 TEST_F(FileAttributes, FolderSearchGivesSizesAndTheDevicesAttributes) {

@@ -32,6 +32,11 @@ std::string folder(const std::string& path, const std::string& body) {
            "</characteristic>";
 }
 
+std::string shortcut(const std::string& name, const std::string& target) {
+    return "<characteristic type=\"" + name + "\"><characteristic type=\"Shortcut\">" +
+           parm("Source", target) + "</characteristic></characteristic>";
+}
+
 const std::string app = parm("AppName", "Tapdock") + parm("InstallDir", "%CE1%\\Tapdock");
 
 TEST(InstallManifest, TheFilesGoIntoTheInstallFolderAndItsSubfolders) {
@@ -52,6 +57,26 @@ TEST(InstallManifest, TheFilesGoIntoTheInstallFolderAndItsSubfolders) {
     EXPECT_EQ(read->files[0].target, u"\\Program Files\\Tapdock\\Tapdock.exe");
     EXPECT_EQ(read->files[0].source, "TAPDOC~1.001");
     EXPECT_EQ(read->files[1].target, u"\\Program Files\\Tapdock\\Help\\read me.txt");
+}
+
+TEST(InstallManifest, ShortcutsGoIntoTheStartMenusAndStartUpFoldersToFilesOfTheInstallFolder) {
+    auto read = read_install_manifest(
+        manifest(app + parm("NumFiles", "1") + parm("NumShortcuts", "3"),
+                 folder("%InstallDir%", extract("a.exe", "a")) +
+                     folder("%CE11%", shortcut("Tapdock.lnk", "%InstallDir%\\a.exe")) +
+                     folder("%CE17%\\Games", "<characteristic type=\"MakeDir\"/>" +
+                                                 shortcut("Game.lnk", "%InstallDir%\\a.exe")) +
+                     folder("%CE4%", shortcut("Tapdock.lnk", "\\Program Files\\Tapdock\\a.exe"))));
+    ASSERT_TRUE(read) << read.failure().message;
+    EXPECT_EQ(read->folders, std::vector<std::u16string>{u"\\Program Files\\Tapdock"})
+        << "the device's folders are not the installation's";
+    ASSERT_EQ(read->shortcuts.size(), 3u);
+    EXPECT_EQ(read->shortcuts[0].path, u"\\Windows\\Start Menu\\Programs\\Tapdock.lnk");
+    EXPECT_EQ(read->shortcuts[1].path, u"\\Windows\\Start Menu\\Games\\Game.lnk");
+    EXPECT_EQ(read->shortcuts[2].path, u"\\Windows\\StartUp\\Tapdock.lnk");
+    for (const auto& made : read->shortcuts) {
+        EXPECT_EQ(made.target, u"\\Program Files\\Tapdock\\a.exe");
+    }
 }
 
 TEST(InstallManifest, TheInstallFolderKeepsItsTrailingBackslashForTheSetupLibraryOnly) {
@@ -118,9 +143,34 @@ TEST(InstallManifest, HostileOrDamagedManifestsAreRefusedWhole) {
          "setup library"},
         {"another operation",
          manifest(app, folder("%InstallDir%",
-                              "<characteristic type=\"a.exe\"><characteristic type=\"Shortcut\"/>"
+                              "<characteristic type=\"a.exe\"><characteristic type=\"Copy\"/>"
                               "</characteristic>")),
          "other than Extract"},
+        {"a shortcut in the install folder",
+         manifest(app, files + folder("%InstallDir%", shortcut("a.lnk", "%InstallDir%\\a.exe"))),
+         "outside the Start menu"},
+        {"a shortcut elsewhere",
+         manifest(app, files + folder("%CE2%", shortcut("a.lnk", "%InstallDir%\\a.exe"))),
+         "outside the install folder"},
+        {"a shortcut to a file outside",
+         manifest(app, files + folder("%CE11%", shortcut("a.lnk", "%CE2%\\tmail.exe"))),
+         "outside the install folder"},
+        {"a shortcut to the install folder itself",
+         manifest(app, files + folder("%CE11%", shortcut("a.lnk", "%InstallDir%"))),
+         "outside the install folder"},
+        {"a shortcut climbing out",
+         manifest(app, files + folder("%CE11%", shortcut("a.lnk", "%InstallDir%\\..\\x.exe"))),
+         "leaves"},
+        {"a shortcut that is no .lnk",
+         manifest(app, files + folder("%CE11%", shortcut("a.exe", "%InstallDir%\\a.exe"))),
+         "no NAME.lnk"},
+        {"a file into the Start menu",
+         manifest(app, files + folder("%CE11%", extract("b.exe", "a"))),
+         "outside the install folder"},
+        {"a wrong shortcut count",
+         manifest(app + parm("NumShortcuts", "3"),
+                  files + folder("%CE11%", shortcut("a.lnk", "%InstallDir%\\a.exe"))),
+         "counts 3 shortcuts"},
         {"an Extract without a source",
          manifest(app, folder("%InstallDir%",
                               "<characteristic type=\"a.exe\"><characteristic type=\"Extract\"/>"

@@ -14,6 +14,7 @@
 namespace devsim::screen {
 namespace {
 
+using device::protocol::WindowKind;
 using tapdock::testing::Picture;
 using tapdock::testing::Pixel;
 
@@ -23,9 +24,9 @@ Screen qvga_screen() {
     return screen;
 }
 
-WindowSnapshot window_at(const char16_t* class_name, device::protocol::Rect rect) {
+WindowSnapshot window_at(WindowKind kind, device::protocol::Rect rect) {
     WindowSnapshot window;
-    window.class_name = class_name;
+    window.kind = kind;
     window.rect = rect;
     window.visible = true;
     return window;
@@ -66,7 +67,7 @@ TEST(ScreenRenderer, ScrollBarThumbStandsWhereTheSnapshotSays) {
     for (const auto& expected : cases) {
         SCOPED_TRACE(expected.what);
         Screen screen = qvga_screen();
-        WindowSnapshot dialog = window_at(u"Dialog", {0, 26, 240, 294});
+        WindowSnapshot dialog = window_at(WindowKind::Dialog, {0, 26, 240, 294});
         dialog.vertical_scroll = device::protocol::ScrollBarSnapshot{
             0, 99, 50, 0, expected.visible, 13, expected.thumb_top, expected.thumb_bottom};
         screen.windows.push_back(dialog);
@@ -102,9 +103,9 @@ TEST(ScreenRenderer, HoldRingLightsUpOverTheDelay) {
 TEST(ScreenRenderer, PopupShowsItsHighlightedItem) {
     for (std::int32_t highlighted : {0, 1}) {
         Screen screen = qvga_screen();
-        WindowSnapshot popup = window_at(u"MenuPopup", {100, 100, 200, 152});
-        popup.children.push_back(window_at(u"MenuItem", {100, 100, 200, 126}));
-        popup.children.push_back(window_at(u"MenuItem", {100, 126, 200, 152}));
+        WindowSnapshot popup = window_at(WindowKind::MenuPopup, {100, 100, 200, 152});
+        popup.children.push_back(window_at(WindowKind::MenuItem, {100, 100, 200, 126}));
+        popup.children.push_back(window_at(WindowKind::MenuItem, {100, 126, 200, 152}));
         popup.menu_popup = device::protocol::MenuPopupSnapshot{};
         popup.menu_popup->highlighted = highlighted;
         screen.windows.push_back(popup);
@@ -119,12 +120,12 @@ TEST(ScreenRenderer, PopupShowsItsHighlightedItem) {
 
 TEST(ScreenRenderer, HiddenWindowsAndTheirChildrenAreNotDrawn) {
     Screen screen = qvga_screen();
-    WindowSnapshot popup = window_at(u"MenuPopup", {100, 100, 200, 200});
-    popup.children.push_back(window_at(u"MenuItem", {100, 100, 200, 126}));
+    WindowSnapshot popup = window_at(WindowKind::MenuPopup, {100, 100, 200, 200});
+    popup.children.push_back(window_at(WindowKind::MenuItem, {100, 100, 200, 126}));
     popup.visible = false;
     screen.windows.push_back(popup);
-    WindowSnapshot shown = window_at(u"Dialog", {0, 250, 240, 294});
-    shown.children.push_back(window_at(u"Button", {10, 260, 80, 284}));
+    WindowSnapshot shown = window_at(WindowKind::Dialog, {0, 250, 240, 294});
+    shown.children.push_back(window_at(WindowKind::Button, {10, 260, 80, 284}));
     shown.children.back().visible = false;
     screen.windows.push_back(shown);
     Picture picture = drawn(screen);

@@ -58,8 +58,11 @@ int query(const Arguments& arguments, protocol::QueryTopic topic) {
 
 int run_start(const Arguments& arguments) {
     StartOptions options;
-    options.display = arguments.text("--display");
+    if (const std::string& display = arguments.text("--display"); !display.empty()) {
+        options.display = display;
+    }
     options.landscape = arguments.flag("--landscape");
+    options.landscape_given = options.landscape;
     options.long_hold_delay = arguments.flag("--long-hold-delay");
     options.no_shell = arguments.flag("--no-shell");
     const char* traced = std::getenv("DEVSIM_TRACE");
@@ -126,15 +129,15 @@ int run_record(const Arguments& arguments) {
 const std::vector<Command> commands = {
     {"start",
      device_group,
-     "create the device if new, start its server and shell; returns once the taskbar shows",
+     "create the device if new, start its server and shell; returns once the taskbar shows. A "
+     "device keeps its display profile (ROOT/display) until it is started with another one, "
+     "which a running device refuses",
      {{"--display",
-       "the display",
+       "the display, portrait unless --landscape is given (default: the device's own, qvga "
+       "for a new one)",
        OptionKind::Text,
        false,
-       {"qvga", "vga", "wqvga", "wvga"},
-       0,
-       0,
-       "qvga"},
+       {"qvga", "vga", "wqvga", "wvga"}},
       {"--landscape", "turn the screen to landscape", OptionKind::Flag},
       {"--long-hold-delay", "tap-and-hold takes 800 ms instead of 400", OptionKind::Flag},
       {"--no-shell", "start without the shell and its taskbar", OptionKind::Flag},
@@ -148,6 +151,13 @@ const std::vector<Command> commands = {
      {},
      InRecording::No,
      [](const Arguments& arguments) { return stop_device(arguments.root); }},
+    {"reboot",
+     device_group,
+     "the soft reset: every program ends at once, as on a power cycle; the files stay, the shell "
+     "starts again and runs StartUp; returns once the taskbar shows",
+     {},
+     InRecording::No,
+     [](const Arguments& arguments) { return reboot_device(arguments.root); }},
     {"status",
      device_group,
      "the device's root, server and display",

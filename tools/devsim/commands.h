@@ -13,8 +13,11 @@
 namespace devsim {
 
 struct StartOptions {
-    std::string display = "qvga";
+    // The display profile asked for; without one the device's remembered profile (qvga
+    // portrait for a new device).
+    std::optional<std::string> display;
     bool landscape = false;
+    bool landscape_given = false;
     bool long_hold_delay = false;
     bool no_shell = false;
     bool trace = false;
@@ -23,6 +26,8 @@ struct StartOptions {
 int start_device(const std::filesystem::path& root, const StartOptions& options,
                  const std::filesystem::path& programs);
 int stop_device(const std::filesystem::path& root);
+// The soft reset: every program ends as on a power cycle, the shell starts again.
+int reboot_device(const std::filesystem::path& root);
 // Makes what a fresh device has in its folder, leaving what is there already: fs/ with its
 // folders and the device's own programs, run/.
 bool make_device(const device::DeviceLayout& layout, const std::filesystem::path& programs);

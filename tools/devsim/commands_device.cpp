@@ -3,10 +3,11 @@
 #include "device_copy.h"
 #include "device_liveness.h"
 #include "device_registry.h"
+#include "display_profile.h"
 #include "server_lock.h"
 
 #include "../../platform/common/text.h"
-#include "../../platform/server/core/server.h"
+#include "../../platform/server/server.h"
 
 #include <nlohmann/json.hpp>
 
@@ -76,7 +77,7 @@ bool copy_device_programs(const device::DeviceLayout& layout, const fs::path& pr
         }
         std::u16string device_path = u"\\Windows\\" + device::to_utf16(program);
         if (!unchanged_on_device(layout.file_system(), device_path, source) &&
-            !copy_to_device(layout.file_system(), device_path, source)) {
+            !copy_to_device(layout, device_path, source)) {
             return false;
         }
     }
@@ -199,6 +200,32 @@ device::Result<device::UniqueFd> lock_or_join(const device::DeviceLayout& layout
     }
 }
 
+// The profile a start asks for: the options' where they give one, the remembered one otherwise.
+DisplayProfile asked_profile(const fs::path& root, const StartOptions& options) {
+    DisplayProfile profile = remembered_profile(root).value_or(DisplayProfile{});
+    if (options.display) {
+        profile = {*options.display, options.landscape};
+    } else if (options.landscape_given) {
+        profile.landscape = true;
+    }
+    return profile;
+}
+
+// A running device is left as it runs: a start that asks for another profile is refused.
+int answer_running(const fs::path& root, const StartOptions& options) {
+    if (options.display || options.landscape_given) {
+        auto running = running_profile(root);
+        DisplayProfile asked = asked_profile(root, options);
+        if (running && *running != asked) {
+            report("the device at " + root.string() + " runs with the " + profile_text(*running) +
+                   " display; stop it to start it with " + profile_text(asked));
+            return 1;
+        }
+    }
+    std::cout << "device at " << root.string() << " is already running\n";
+    return 0;
+}
+
 } // namespace
 
 bool make_device(const device::DeviceLayout& layout, const fs::path& programs) {
@@ -251,17 +278,17 @@ int report_lost() {
 
 int start_device(const fs::path& root, const StartOptions& options, const fs::path& programs) {
     if (DeviceState state = device_state(root); state.liveness == Liveness::running) {
-        std::cout << "device at " << root.string() << " is already running\n";
-        return 0;
+        return answer_running(root, options);
     } else if (state.liveness == Liveness::unanswering) {
         report(unanswering_message(root, state));
         return 1;
     }
     device::server::DeviceSettings settings;
     settings.layout = device::DeviceLayout{root};
-    auto display = device::server::display_named(options.display, options.landscape);
+    DisplayProfile profile = asked_profile(root, options);
+    auto display = device::server::display_named(profile.name, profile.landscape);
     if (!display) {
-        std::cerr << "devsim: unknown display " << options.display << "\n";
+        std::cerr << "devsim: unknown display " << profile.name << "\n";
         return 2;
     }
     if (!make_device_folders(settings.layout)) {
@@ -278,8 +305,7 @@ int start_device(const fs::path& root, const StartOptions& options, const fs::pa
         if (!shell_ready(root, options)) {
             return 1;
         }
-        std::cout << "device at " << root.string() << " is already running\n";
-        return 0;
+        return answer_running(root, options);
     }
     settings.display = *display;
     settings.platform_programs = programs;
@@ -292,10 +318,22 @@ int start_device(const fs::path& root, const StartOptions& options, const fs::pa
     if (int failed = launch_server(settings, *lock); failed != 0) {
         return failed;
     }
+    if (!remember_profile(root, profile)) {
+        report("cannot keep the display profile in " + root.string());
+    }
     if (!shell_ready(root, options)) {
         return 1;
     }
     std::cout << "device running at " << root.string() << "\n";
+    return 0;
+}
+
+int reboot_device(const fs::path& root) {
+    auto rebooted = ask_device(root, device::protocol::RebootRequest{});
+    if (!rebooted || !shell_ready(root, StartOptions{})) {
+        return 1;
+    }
+    std::cout << "device restarted\n";
     return 0;
 }
 

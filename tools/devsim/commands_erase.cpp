@@ -1,9 +1,11 @@
 // Erasing a device: back to the state `devsim start` makes in a new folder. Only the device's own
-// two folders, fs/ and run/, are removed, and only when the folder is a device's; the root and
-// anything else in it stay.
+// two folders, fs/ and run/, and the attributes it kept of its files are removed, and only when
+// the folder is a device's; the root and anything else in it (its snapshots) stay.
 #include "commands.h"
 #include "device_liveness.h"
 #include "server_lock.h"
+
+#include "../../platform/common/file_attributes.h"
 
 #include <iostream>
 
@@ -67,8 +69,14 @@ int erase_device(const fs::path& root, const fs::path& programs) {
                     : lock.failure().message);
         return 1;
     }
-    if (!remove_folder(layout.file_system()) || !remove_folder(layout.run()) ||
-        !make_device(layout, programs)) {
+    if (!remove_folder(layout.file_system()) || !remove_folder(layout.run())) {
+        return 1;
+    }
+    if (!device::FileAttributeRecords(root).clear()) {
+        report("cannot remove the file attributes at " + root.string());
+        return 1;
+    }
+    if (!make_device(layout, programs)) {
         return 1;
     }
     std::cout << "device at " << root.string() << " erased\n";

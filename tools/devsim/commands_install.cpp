@@ -7,6 +7,7 @@
 #include "device_connection.h"
 #include "device_copy.h"
 
+#include "../../platform/common/file_attributes.h"
 #include "../../platform/common/text.h"
 
 #include <nlohmann/json.hpp>
@@ -146,8 +147,11 @@ int install_package(const fs::path& root, const fs::path& package) {
     // and nothing else.
     if (auto earlier = device::host_path_of(layout.file_system(), staged)) {
         fs::remove_all(*earlier, error);
+        if (auto key = device::record_key(staged)) {
+            device::FileAttributeRecords(root).forget(*key);
+        }
     }
-    int copied = push_to_device(layout.file_system(), source, staged, false);
+    int copied = push_to_device(layout, source, staged, false);
     if (copied != 0) {
         return copied;
     }

@@ -20,10 +20,17 @@ int push_files(const std::filesystem::path& root, const std::filesystem::path& s
         std::cerr << "devsim: " << device_path << " is not a full device path (\\Folder\\Name)\n";
         return 2;
     }
-    int pushed = push_to_device(layout.file_system(), source, device::to_utf16(device_path), true);
+    // A running device knows which of its files its programs use; a stopped one runs none.
+    auto connection = DeviceConnection::open(root);
+    auto in_use = [&connection](const std::u16string& target) {
+        auto reply = connection->transact(device::protocol::FileInUseRequest{target});
+        return !reply || reply->in_use;
+    };
+    int pushed = push_to_device(layout, source, device::to_utf16(device_path), true,
+                                connection ? std::function<bool(const std::u16string&)>(in_use)
+                                           : std::function<bool(const std::u16string&)>());
     // A push to a running device is kept by its recording (a stopped one has none), from the
     // host file's absolute path.
-    auto connection = DeviceConnection::open(root);
     if (pushed != 0 || !connection) {
         return pushed;
     }

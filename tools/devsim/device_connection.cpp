@@ -31,7 +31,7 @@ device::Result<DeviceConnection> DeviceConnection::open(const std::filesystem::p
     }
     DeviceConnection connection(std::move(socket));
     device::protocol::HelloRequest hello;
-    hello.role = device::protocol::PeerRole::Controller;
+    hello.role = device::protocol::PeerRole::Tool;
     if (!connection.transact(hello)) {
         return device::Failure{unanswered, "the device at " + root.string() +
                                                " did not answer; its server's log, " +

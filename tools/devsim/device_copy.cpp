@@ -1,6 +1,6 @@
 #include "device_copy.h"
 
-#include "../../platform/common/device_files.h"
+#include "../../platform/common/file_attributes.h"
 #include "../../platform/common/text.h"
 
 #include <cerrno>
@@ -140,9 +140,10 @@ std::u16string device_path_below(const std::u16string& folder, const fs::path& r
 
 } // namespace
 
-bool copy_to_device(const fs::path& file_system, const std::u16string& device_path,
+bool copy_to_device(const device::DeviceLayout& layout, const std::u16string& device_path,
                     const fs::path& source) {
-    auto entry = device::find_device_entry(file_system, device_path, device::MissingParent::Create);
+    auto entry =
+        device::find_device_entry(layout.file_system(), device_path, device::MissingParent::Create);
     if (!entry) {
         std::cerr << "devsim: " << entry.failure().message << "\n";
         return false;
@@ -151,11 +152,18 @@ bool copy_to_device(const fs::path& file_system, const std::u16string& device_pa
         std::cerr << "devsim: cannot copy " << source << " onto the device\n";
         return false;
     }
+    if (auto key = device::record_key(device_path);
+        !key || !device::FileAttributeRecords(layout.root).forget(*key)) {
+        std::cerr << "devsim: cannot update the device's file attributes for "
+                  << device::to_utf8(device_path) << "\n";
+        return false;
+    }
     return true;
 }
 
-int push_to_device(const fs::path& file_system, const fs::path& source,
-                   const std::u16string& device_path, bool show_paths) {
+int push_to_device(const device::DeviceLayout& layout, const fs::path& source,
+                   const std::u16string& device_path, bool show_paths,
+                   const std::function<bool(const std::u16string&)>& in_use) {
     std::error_code error;
     auto status = fs::symlink_status(source, error);
     if (error || !fs::exists(status)) {
@@ -197,14 +205,22 @@ int push_to_device(const fs::path& file_system, const fs::path& source,
             return 1;
         }
     } else {
-        auto existing = device::host_path_of(file_system, device_path);
+        auto existing = device::host_path_of(layout.file_system(), device_path);
         bool into_folder =
             device_path.ends_with(u'\\') || (existing && fs::is_directory(*existing));
         copies.emplace_back(source, into_folder ? device_path_below(device_path, source.filename())
                                                 : device_path);
     }
+    for (const auto& copy : copies) {
+        if (in_use && in_use(copy.second)) {
+            std::cerr << "devsim: " << device::to_utf8(copy.second)
+                      << " is in use by a running program (sharing violation, 32): nothing "
+                         "copied\n";
+            return 1;
+        }
+    }
     for (const auto& [file, target] : copies) {
-        if (!copy_to_device(file_system, target, file)) {
+        if (!copy_to_device(layout, target, file)) {
             return 1;
         }
         if (show_paths) {

@@ -1,5 +1,7 @@
 #include "device_file_operations.h"
 
+#include "../device_file_system.h"
+
 #include "common/device_files.h"
 #include "common/text.h"
 
@@ -7,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +22,15 @@ namespace {
 Failure failure_of(std::u16string_view path, const std::string& what) {
     return Failure{ERROR_ACCESS_DENIED,
                    "cannot " + what + " " + to_utf8(path) + ": " + std::strerror(errno)};
+}
+
+// A file that a running program or a loaded library comes from is neither replaced nor removed.
+std::optional<Failure> refused_in_use(std::u16string_view path, const std::string& what) {
+    if (!programs::file_in_use(path)) {
+        return std::nullopt;
+    }
+    return Failure{ERROR_SHARING_VIOLATION,
+                   "cannot " + what + " " + to_utf8(path) + ": a running program uses it"};
 }
 
 } // namespace
@@ -95,6 +107,9 @@ Result<bool> DeviceFiles::write(std::u16string_view path, std::string_view bytes
     if (!entry) {
         return entry.failure();
     }
+    if (auto in_use = refused_in_use(path, "write")) {
+        return *in_use;
+    }
     // Written beside the target and renamed over it: the old file stays until the new one is
     // complete.
     std::string temporary = "." + entry->host_name + ".part";
@@ -121,6 +136,7 @@ Result<bool> DeviceFiles::write(std::u16string_view path, std::string_view bytes
         unlinkat(entry->parent.get(), temporary.c_str(), 0);
         return failure_of(path, "write");
     }
+    forget(path);
     return true;
 }
 
@@ -129,7 +145,9 @@ Result<bool> DeviceFiles::make_folder(std::u16string_view path) const {
     if (!entry) {
         return entry.failure();
     }
-    if (mkdirat(entry->parent.get(), entry->host_name.c_str(), 0755) != 0 && errno != EEXIST) {
+    if (mkdirat(entry->parent.get(), entry->host_name.c_str(), 0755) == 0) {
+        forget(path);
+    } else if (errno != EEXIST) {
         return failure_of(path, "make the folder");
     }
     if (!is_folder(path)) {
@@ -143,16 +161,30 @@ Result<bool> DeviceFiles::remove(std::u16string_view path) const {
     if (!entry || !entry->exists) {
         return true;
     }
+    if (auto in_use = refused_in_use(path, "remove")) {
+        return *in_use;
+    }
     if (unlinkat(entry->parent.get(), entry->host_name.c_str(), 0) != 0 && errno != ENOENT) {
         return failure_of(path, "remove");
     }
+    forget(path);
     return true;
 }
 
 bool DeviceFiles::remove_empty_folder(std::u16string_view path) const {
     auto entry = find_device_entry(root_, path);
-    return entry && entry->exists &&
-           unlinkat(entry->parent.get(), entry->host_name.c_str(), AT_REMOVEDIR) == 0;
+    if (!entry || !entry->exists ||
+        unlinkat(entry->parent.get(), entry->host_name.c_str(), AT_REMOVEDIR) != 0) {
+        return false;
+    }
+    forget(path);
+    return true;
+}
+
+void DeviceFiles::forget(std::u16string_view path) const {
+    if (auto key = record_key(path)) {
+        records_.forget(*key);
+    }
 }
 
 } // namespace device::installer

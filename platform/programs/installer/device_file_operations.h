@@ -1,8 +1,12 @@
 // The installer's work on the device's files: whole files read and written, folders made and
 // removed. Every path is a device path, looked up without following links, so nothing outside
-// the device's file system is touched.
+// the device's file system is touched. A file written or made is new to the device, and one
+// removed takes what the device kept of it along: nothing kept for an earlier entry of the same
+// path carries over.
 #pragma once
 
+#include "common/device_files.h"
+#include "common/file_attributes.h"
 #include "common/result.h"
 
 #include <cstddef>
@@ -15,8 +19,8 @@ namespace device::installer {
 
 class DeviceFiles {
   public:
-    explicit DeviceFiles(std::filesystem::path file_system_root)
-        : root_(std::move(file_system_root)) {}
+    explicit DeviceFiles(const DeviceLayout& layout)
+        : root_(layout.file_system()), records_(layout.root) {}
 
     bool is_folder(std::u16string_view path) const;
     // A regular file's bytes, at most `limit` of them (more is a failure).
@@ -33,7 +37,11 @@ class DeviceFiles {
     bool remove_empty_folder(std::u16string_view path) const;
 
   private:
+    // Drops what the device kept of the entry at the path and under it.
+    void forget(std::u16string_view path) const;
+
     std::filesystem::path root_;
+    FileAttributeRecords records_;
 };
 
 } // namespace device::installer

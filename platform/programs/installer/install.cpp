@@ -1,13 +1,15 @@
 // Installing a package: everything is read and checked before the device is changed, so that a
-// damaged or hostile package installs nothing. Then, as the device's CAB installer does: the
-// setup library is loaded, Install_Init, the folders and files, the record of the installation
-// with the library kept beside it, Install_Exit with the failures counted.
+// damaged or hostile package installs nothing. Then, as the device's CAB installer does: an
+// installed version of the same application is removed first (with its setup library's removal
+// hooks), the setup library is loaded, Install_Init, the folders, files and shortcuts, the record
+// of the installation with the library kept beside it, Install_Exit with the failures counted.
 #include "installed_record.h"
 #include "installer.h"
 #include "install_manifest.h"
 #include "package_contents.h"
 #include "setup_library.h"
 
+#include "common/shortcut_file.h"
 #include "common/text.h"
 
 #include <algorithm>
@@ -81,6 +83,23 @@ SetupLibrary::Failures copy_files(const DeviceFiles& files, const CheckedPackage
     return failures;
 }
 
+// The manifest's shortcuts, each recorded as a file of the installation so that its removal
+// takes it away; the folders they go in are the device's and stay.
+WORD make_shortcuts(const DeviceFiles& files, const InstallManifest& manifest,
+                    InstalledRecord& record) {
+    WORD failed = 0;
+    for (const auto& shortcut : manifest.shortcuts) {
+        std::u16string folder = shortcut.path.substr(0, shortcut.path.rfind(u'\\'));
+        if (files.make_folder(folder) &&
+            files.write(shortcut.path, write_shortcut(Shortcut{shortcut.target, u""}))) {
+            record.files.push_back(shortcut.path);
+        } else {
+            ++failed;
+        }
+    }
+    return failed;
+}
+
 // Where the setup library is loaded from while the installation runs.
 constexpr std::u16string_view staging_folder = u"\\Temp";
 std::u16string staged_library_path(const InstallManifest& manifest) {
@@ -99,6 +118,18 @@ int install_package(const DeviceFiles& files, const std::u16string& package) {
     std::u16string keeping = record_folder(manifest.application);
     auto previous = files.read(record_path(manifest.application), 1u << 20);
     bool previously_installed = previous.ok();
+    if (previously_installed) {
+        int removed = remove_application(files, manifest.application,
+                                         u"Removing the installed " + manifest.application +
+                                             u" before installing it again");
+        // A removal its setup library cancels keeps the installed version, and so this
+        // installation does not go on; one the installer refuses (a damaged record, a setup
+        // library it cannot load) leaves it to be installed over, as before.
+        if (removed == 2) {
+            return refuse(action, "the removal of the installed " + to_utf8(manifest.application) +
+                                      " was cancelled");
+        }
+    }
 
     InstalledRecord record;
     // The folders an earlier installation made stay its to remove.
@@ -140,6 +171,7 @@ int install_package(const DeviceFiles& files, const std::u16string& package) {
         return 2;
     }
     auto failures = copy_files(files, *checked, record);
+    failures.shortcuts = make_shortcuts(files, manifest, record);
     // The library the removal will call, and the record of what to remove, together.
     if (!files.make_folder(keeping) ||
         (library_bytes != nullptr &&
@@ -158,6 +190,8 @@ int install_package(const DeviceFiles& files, const std::u16string& package) {
         log_state(action, "cancelled");
         return 2;
     }
+    // Let go of the library before its staged copy goes: a loaded library's file is in use.
+    library.reset();
     files.remove(staged_library_path(manifest));
     log_state(action, "finished",
               {{"failed_folders", failures.folders}, {"failed_files", failures.files}});

@@ -124,20 +124,76 @@ Result<InstallManifest> read_install(const pugi::xml_node& install) {
     return manifest;
 }
 
-// One folder of the file operations: MakeDir, and files each extracted from the package.
+// The folders shortcuts may be made in: the Start menu's, below it, and StartUp.
+bool is_shortcut_folder(std::u16string_view path) {
+    return is_inside(path, device_folder_of(u"%CE17%")) ||
+           is_inside(path, device_folder_of(u"%CE4%"));
+}
+
+bool has_one_child(const pugi::xml_node& node) {
+    return std::distance(node.children().begin(), node.children().end()) == 1;
+}
+
+std::optional<Failure> read_shortcut(const pugi::xml_node& operation, const std::u16string& path,
+                                     std::u16string_view name, InstallManifest& manifest) {
+    auto shortcut = operation.find_child_by_attribute("characteristic", "type", "Shortcut");
+    if (!is_shortcut_folder(path)) {
+        return refused("names a shortcut outside the Start menu and StartUp: " + to_utf8(path));
+    }
+    if (!name.ends_with(u".lnk") || !has_one_child(operation)) {
+        return refused("names a shortcut that is no NAME.lnk: " + to_utf8(name));
+    }
+    auto target = translate(text_of(parm_named(shortcut, "Source").attribute("value")),
+                            manifest.install_folder);
+    if (!target) {
+        return target.failure();
+    }
+    if (!is_inside(*target, manifest.install_folder) || *target == manifest.install_folder) {
+        return refused("names a shortcut to a file outside the install folder: " +
+                       to_utf8(*target));
+    }
+    if (manifest.shortcuts.size() == maximum_files) {
+        return refused("names too many shortcuts");
+    }
+    manifest.shortcuts.push_back({path + u"\\" + std::u16string(name), std::move(*target)});
+    return std::nullopt;
+}
+
+std::optional<Failure> read_extract(const pugi::xml_node& operation, const std::u16string& path,
+                                    std::u16string_view name, InstallManifest& manifest) {
+    auto extract = operation.find_child_by_attribute("characteristic", "type", "Extract");
+    std::string source = parm_named(extract, "Source").attribute("value").as_string();
+    if (!extract || source.empty() || !has_one_child(operation)) {
+        return refused("asks for a file operation other than Extract or Shortcut for " +
+                       to_utf8(name));
+    }
+    if (!is_inside(path, manifest.install_folder)) {
+        return refused("names a folder outside the install folder: " + to_utf8(path));
+    }
+    if (manifest.files.size() == maximum_files) {
+        return refused("names too many files");
+    }
+    manifest.files.push_back({path + u"\\" + std::u16string(name), source});
+    return std::nullopt;
+}
+
+// One folder of the file operations: MakeDir, files each extracted from the package, and
+// shortcuts. Only the install folder and folders below it hold files, and only the Start menu's
+// and StartUp's folders hold shortcuts.
 std::optional<Failure> read_folder(const pugi::xml_node& folder, InstallManifest& manifest) {
     auto path = translate(text_of(folder.attribute("type")), manifest.install_folder);
     if (!path) {
         return path.failure();
     }
-    if (!is_inside(*path, manifest.install_folder)) {
+    if (!is_inside(*path, manifest.install_folder) && !is_shortcut_folder(*path)) {
         return refused("names a folder outside the install folder: " + to_utf8(*path));
     }
     for (const auto& operation : folder.children("characteristic")) {
         std::u16string type = text_of(operation.attribute("type"));
         if (type == u"MakeDir") {
-            if (std::find(manifest.folders.begin(), manifest.folders.end(), *path) ==
-                manifest.folders.end()) {
+            if (is_inside(*path, manifest.install_folder) &&
+                std::find(manifest.folders.begin(), manifest.folders.end(), *path) ==
+                    manifest.folders.end()) {
                 manifest.folders.push_back(*path);
             }
             continue;
@@ -145,16 +201,23 @@ std::optional<Failure> read_folder(const pugi::xml_node& folder, InstallManifest
         if (!is_plain_name(type)) {
             return refused("names a file that is no plain file name: " + to_utf8(type));
         }
-        auto extract = operation.find_child_by_attribute("characteristic", "type", "Extract");
-        std::string source = parm_named(extract, "Source").attribute("value").as_string();
-        if (!extract || source.empty() ||
-            std::distance(operation.children().begin(), operation.children().end()) != 1) {
-            return refused("asks for a file operation other than Extract for " + to_utf8(type));
+        bool shortcut = operation.find_child_by_attribute("characteristic", "type", "Shortcut");
+        auto failure = shortcut ? read_shortcut(operation, *path, type, manifest)
+                                : read_extract(operation, *path, type, manifest);
+        if (failure) {
+            return failure;
         }
-        if (manifest.files.size() == maximum_files) {
-            return refused("names too many files");
-        }
-        manifest.files.push_back({*path + u"\\" + type, source});
+    }
+    return std::nullopt;
+}
+
+// A count the Install characteristic declares (NumFiles, NumShortcuts) must be the manifest's.
+std::optional<Failure> check_count(const pugi::xml_node& install, const char* name,
+                                   const char* what, std::size_t count) {
+    auto declared = parm_named(install, name);
+    if (declared && declared.attribute("value").as_ullong() != count) {
+        return refused("counts " + std::string(declared.attribute("value").as_string()) + " " +
+                       what + " (" + name + ") but names " + std::to_string(count));
     }
     return std::nullopt;
 }
@@ -199,10 +262,12 @@ Result<InstallManifest> read_install_manifest(std::string_view xml) {
             }
         }
     }
-    auto declared = parm_named(install, "NumFiles");
-    if (declared && declared.attribute("value").as_ullong() != manifest->files.size()) {
-        return refused("counts " + std::string(declared.attribute("value").as_string()) +
-                       " files (NumFiles) but names " + std::to_string(manifest->files.size()));
+    if (auto failure = check_count(install, "NumFiles", "files", manifest->files.size())) {
+        return *failure;
+    }
+    if (auto failure =
+            check_count(install, "NumShortcuts", "shortcuts", manifest->shortcuts.size())) {
+        return *failure;
     }
     if (manifest->files.empty()) {
         return refused("names no files to install");

@@ -1,7 +1,9 @@
 // The install manifest of a package, "_setup.xml": its Install characteristic (the application's
 // name, the install folder, the setup library) and its file operations (folders to make, files
-// to extract from the package). A manifest that names a target outside the install folder, an
-// operation the installer does not carry out, or counts its files wrong is refused whole.
+// to extract from the package, shortcuts to make). A manifest that names a file outside the
+// install folder, a shortcut outside the Start menu's and StartUp's folders or to a file outside
+// the install folder, an operation the installer does not carry out, or counts its files or
+// shortcuts wrong is refused whole.
 #pragma once
 
 #include "common/result.h"
@@ -22,6 +24,13 @@ struct ManifestFile {
     std::string source;    // its name in the package
 };
 
+// A shortcut file the installation makes in a folder of the Start menu or StartUp, to a file of
+// the install folder.
+struct ManifestShortcut {
+    std::u16string path;   // its device path, NAME.lnk
+    std::u16string target; // a device path inside the install folder
+};
+
 struct InstallManifest {
     std::u16string application;    // the name it is installed and removed under
     std::u16string install_folder; // a device path, "\Program Files\Tapdock"
@@ -31,6 +40,7 @@ struct InstallManifest {
     std::string setup_library;           // its name in the package; empty for none
     std::vector<std::u16string> folders; // made before the files, the install folder first
     std::vector<ManifestFile> files;
+    std::vector<ManifestShortcut> shortcuts;
 };
 
 Result<InstallManifest> read_install_manifest(std::string_view xml);

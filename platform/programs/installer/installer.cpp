@@ -46,13 +46,19 @@ InstallerWindow::~InstallerWindow() {
     }
 }
 
-void remove_installed_files(const DeviceFiles& files, const InstalledRecord& record) {
+std::vector<std::u16string> remove_installed_files(const DeviceFiles& files,
+                                                   const InstalledRecord& record) {
+    std::vector<std::u16string> kept;
     for (const auto& file : record.files) {
-        files.remove(file);
+        auto removed = files.remove(file);
+        if (!removed && removed.failure().code == ERROR_SHARING_VIOLATION) {
+            kept.push_back(file);
+        }
     }
     for (auto folder = record.folders.rbegin(); folder != record.folders.rend(); ++folder) {
         files.remove_empty_folder(*folder);
     }
+    return kept;
 }
 
 void log_state(const char* action, const char* state, nlohmann::ordered_json fields) {
@@ -71,7 +77,7 @@ int refuse(const char* action, const std::string& reason) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
     using namespace device::installer;
     std::u16string_view line = commandLine != nullptr ? commandLine : u"";
-    DeviceFiles files(device::programs::file_system_root());
+    DeviceFiles files(device::programs::device_layout());
     constexpr std::u16string_view uninstall = u"/uninstall ";
     if (line.starts_with(uninstall)) {
         std::u16string name = unquoted(line.substr(uninstall.size()));

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace device::installer {
 
@@ -31,9 +32,15 @@ class InstallerWindow {
 // library.
 int install_package(const DeviceFiles& files, const std::u16string& package);
 int uninstall_application(const DeviceFiles& files, const std::u16string& application);
+// The removal of an installed application (its record read, its setup library's removal hooks
+// called), its window showing `window_text`; the same exit codes.
+int remove_application(const DeviceFiles& files, const std::u16string& application,
+                       const std::u16string& window_text);
 
-// The recorded files, then the recorded folders that are empty, last made first.
-void remove_installed_files(const DeviceFiles& files, const InstalledRecord& record);
+// The recorded files, then the recorded folders that are empty, last made first; gives the
+// files that stay because a running program uses them.
+std::vector<std::u16string> remove_installed_files(const DeviceFiles& files,
+                                                   const InstalledRecord& record);
 
 void log_state(const char* action, const char* state,
                nlohmann::ordered_json fields = nlohmann::ordered_json::object());

@@ -70,7 +70,7 @@ codeINSTALL_EXIT SetupLibrary::install_exit(HWND parent, const std::u16string& f
     if (function == nullptr) {
         return codeINSTALL_EXIT_DONE;
     }
-    // The installer makes no registry keys, values or shortcuts, so none of them fail.
+    // The installer makes no registry keys or values, so none of them fail.
     return logged_call("Install_Exit",
                        {{"parent", handle_number(parent)},
                         {"install_folder", to_utf8(folder)},
@@ -78,10 +78,10 @@ codeINSTALL_EXIT SetupLibrary::install_exit(HWND parent, const std::u16string& f
                         {"failed_files", failures.files},
                         {"failed_registry_keys", 0},
                         {"failed_registry_values", 0},
-                        {"failed_shortcuts", 0}},
+                        {"failed_shortcuts", failures.shortcuts}},
                        [&] {
                            return function(parent, folder.c_str(), failures.folders, failures.files,
-                                           0, 0, 0);
+                                           0, 0, failures.shortcuts);
                        });
 }
 

@@ -27,6 +27,7 @@ class SetupLibrary {
     struct Failures {
         WORD folders = 0;
         WORD files = 0;
+        WORD shortcuts = 0;
     };
     codeINSTALL_EXIT install_exit(HWND parent, const std::u16string& folder,
                                   Failures failures) const;

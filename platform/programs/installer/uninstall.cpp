@@ -1,7 +1,8 @@
 // Removing an installed application, as the device's CAB installer does: its setup library is
-// loaded again from where the installation kept it, Uninstall_Init, the files and the folders
-// the installation made (a folder only when empty: files made since stay), Uninstall_Exit, and
-// then the record.
+// loaded again from where the installation kept it, Uninstall_Init, the files, shortcuts and
+// folders the installation made (a folder only when empty: files made since stay), Uninstall_Exit,
+// and then the record. A file that a running program uses stays: the user is told which, and the
+// log's "finished" entry lists them.
 #include "installed_record.h"
 #include "installer.h"
 #include "setup_library.h"
@@ -11,13 +12,22 @@
 namespace device::installer {
 
 namespace {
+
 constexpr const char* action = "uninstall";
+
+void tell_files_kept(HWND window, const std::u16string& application,
+                     const std::vector<std::u16string>& kept) {
+    std::u16string text = u"These files are in use and could not be removed:";
+    for (const auto& file : kept) {
+        text += u"\n" + file;
+    }
+    MessageBoxW(window, text.c_str(), application.c_str(), MB_OK | MB_ICONWARNING);
 }
 
-int uninstall_application(const DeviceFiles& files, const std::u16string& application) {
-    if (application.find(u'\\') != std::u16string::npos || application == u"..") {
-        return refuse(action, "no application is named " + to_utf8(application));
-    }
+} // namespace
+
+int remove_application(const DeviceFiles& files, const std::u16string& application,
+                       const std::u16string& window_text) {
     auto text = files.read(record_path(application), 1u << 20);
     if (!text) {
         return refuse(action, "no application named " + to_utf8(application) + " is installed");
@@ -38,14 +48,14 @@ int uninstall_application(const DeviceFiles& files, const std::u16string& applic
     log_state(action, "started",
               {{"application", to_utf8(application)},
                {"install_folder", to_utf8(record->install_folder)}});
-    InstallerWindow window(u"Removing " + application);
+    InstallerWindow window(window_text);
 
     if (library && library->uninstall_init(window.handle(), record->install_folder) !=
                        codeUNINSTALL_INIT_CONTINUE) {
         log_state(action, "cancelled");
         return 2;
     }
-    remove_installed_files(files, *record);
+    std::vector<std::u16string> kept = remove_installed_files(files, *record);
     if (library) {
         library->uninstall_exit(window.handle());
         library.reset();
@@ -53,8 +63,22 @@ int uninstall_application(const DeviceFiles& files, const std::u16string& applic
     }
     files.remove(record_path(application));
     files.remove_empty_folder(keeping);
-    log_state(action, "finished");
+    nlohmann::ordered_json not_removed = nlohmann::ordered_json::array();
+    for (const auto& file : kept) {
+        not_removed.push_back(to_utf8(file));
+    }
+    log_state(action, "finished", {{"not_removed", not_removed}});
+    if (!kept.empty()) {
+        tell_files_kept(window.handle(), application, kept);
+    }
     return 0;
+}
+
+int uninstall_application(const DeviceFiles& files, const std::u16string& application) {
+    if (application.find(u'\\') != std::u16string::npos || application == u"..") {
+        return refuse(action, "no application is named " + to_utf8(application));
+    }
+    return remove_application(files, application, u"Removing " + application);
 }
 
 } // namespace device::installer

@@ -1,7 +1,11 @@
 // The shell: owns the taskbar window (class "HHTaskBar") and runs its message loop. A
-// stylus-down on the Start button at the taskbar's left end opens the Start menu. The device
-// server can ask it to re-create its taskbar or to stop.
+// stylus-down on the Start button at the taskbar's left end opens the Start menu. Once its
+// taskbar shows, it starts the programs of the StartUp folder's shortcuts, in name order: once
+// for each start of the device. The device server can ask it to re-create its taskbar or to
+// stop.
 #include "shell.h"
+
+#include "program_shortcuts.h"
 
 #include "../../protocol/protocol.h"
 #include "../device_log.h"
@@ -74,8 +78,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     taskbarClass.lpfnWndProc = TaskbarProc;
     taskbarClass.hInstance = instance;
     taskbarClass.lpszClassName = TEXT("HHTaskBar");
+    // Only the device's first shell runs StartUp: a shell started from a shortcut there would
+    // otherwise start it again, and itself, without end.
+    bool device_start = FindWindowW(TEXT("HHTaskBar"), nullptr) == nullptr;
     if (!RegisterClassW(&taskbarClass) || !RegisterStartMenuClass(instance) || !CreateTaskbar()) {
         return 1;
+    }
+    if (device_start) {
+        for (const auto& program : shortcuts_in({startup_folder})) {
+            start_shortcut(program);
+        }
     }
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0)) {

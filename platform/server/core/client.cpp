@@ -11,7 +11,7 @@ void Client::queue_frame(wire::FrameKind kind, std::uint16_t message, const wire
     std::span<const std::byte> rest(body);
     // A reply too large for one frame goes to the device tool in parts; a program's replies
     // carry no more than its requests brought.
-    if (kind == wire::FrameKind::Reply && role == protocol::PeerRole::Controller) {
+    if (kind == wire::FrameKind::Reply && role == protocol::PeerRole::Tool) {
         while (rest.size() > wire::maximum_frame_size) {
             append_frame(wire::FrameKind::ReplyPart, message, rest.first(wire::maximum_frame_size));
             rest = rest.subspan(wire::maximum_frame_size);

@@ -1,16 +1,12 @@
 #include "device.h"
 
-#include "../window_manager/activation.h"
-
+#include "sent_messages.h"
 #include "platform_windows.h"
-#include "../window_manager/standard_scroll_bar.h"
 #include "request_trace.h"
-#include "step_sequence.h"
-#include "../window_manager/window_state_changes.h"
+#include "run_in_sequence.h"
 
 #include "../../common/text.h"
 #include "../../include/device_constants.h"
-#include "../window_manager/controls/builtin_controls.h"
 
 #include <cerrno>
 #include <iostream>
@@ -30,7 +26,7 @@ using ChildStep = std::function<void(WindowHandle, std::function<void()>)>;
 // the one before has called its continuation.
 void for_each_child(const WindowTree& windows, WindowHandle parent, ChildStep step,
                     std::function<void()> done) {
-    const Window* window = windows.find(parent);
+    const Window* window = windows.inspect(parent);
     auto children = std::make_shared<const std::vector<WindowHandle>>(
         window != nullptr ? window->children : std::vector<WindowHandle>{});
     run_in_sequence(
@@ -46,7 +42,6 @@ void for_each_child(const WindowTree& windows, WindowHandle parent, ChildStep st
 Device::Device(DeviceSettings settings)
     : log(Clock::now(), settings.layout.event_log()), settings_(std::move(settings)),
       started_(Clock::now()) {
-    register_builtin_classes(*this);
     queues.on_post = [this](pid_t pid) {
         if (auto found = client_by_pid_.find(pid); found != client_by_pid_.end()) {
             recheck(found->second);
@@ -62,7 +57,7 @@ Client& Device::add_client(UniqueFd socket, pid_t pid) {
     client->id = next_client_++;
     client->socket = std::move(socket);
     client->pid = pid;
-    client->role = pid != 0 ? protocol::PeerRole::Program : protocol::PeerRole::Controller;
+    client->role = pid != 0 ? protocol::PeerRole::Program : protocol::PeerRole::Tool;
     client->outbox = &outbox_;
     Client& added = *client;
     if (pid != 0) {
@@ -123,6 +118,7 @@ void Device::disconnect(Client& client) {
     auto queued = std::move(client.incoming_calls);
     auto active = std::move(client.active_completions);
     client.stack.clear();
+    trace.calls_dropped(active.size());
     for (auto& call : queued) {
         call.completion(std::nullopt);
     }
@@ -136,14 +132,14 @@ void Device::disconnect(Client& client) {
     objects.release_process(pid);
     procedures.end_process(pid);
     for (WindowHandle changed : windows.remove_procedures_of(pid, procedures)) {
-        if (const Window* window = windows.find(changed)) {
+        if (const Window* window = windows.inspect(changed)) {
             log_procedure_change(*window, pid, "process-ended");
         }
     }
     // The process's windows go with it. A procedure another process put on one of them still
     // hears of the end.
     for (WindowHandle handle : windows.windows_of(pid)) {
-        if (windows.find(handle) != nullptr) {
+        if (windows.inspect(handle) != nullptr) {
             destroy_window(handle, [] {});
         }
     }
@@ -230,8 +226,8 @@ std::optional<std::uint64_t> Device::run_procedure(pid_t caller, ProcedureId pro
         return std::nullopt;
     }
     if (procedure->builtin != nullptr) {
-        procedure->builtin->procedure(*this, window, message, wparam, lparam, std::move(data),
-                                      std::move(done));
+        run_control(*this, *procedure->builtin, window, message, wparam, lparam, std::move(data),
+                    std::move(done));
         return std::nullopt;
     }
     if (procedure->pid == caller) {
@@ -271,7 +267,7 @@ void Device::deliver_call(pid_t target, protocol::ProcedureCall call, CallComple
 
 void Device::send_message(WindowHandle handle, std::uint32_t message, std::uint64_t wparam,
                           std::int64_t lparam, protocol::MessageData data, CallCompletion done) {
-    const Window* window = windows.find(handle);
+    const Window* window = windows.inspect(handle);
     if (window == nullptr) {
         done(std::nullopt);
         return;
@@ -309,12 +305,14 @@ std::optional<ProcedureId> Device::procedure_from_value(pid_t caller, std::int64
 // ---- windows -----------------------------------------------------------------------------------
 
 void Device::create_window(Window window, std::function<void(WindowHandle, std::uint32_t)> done) {
-    give_initial_scroll_bar(*this, window);
+    if (prepare_window) {
+        prepare_window(*this, window);
+    }
     Window& created = windows.create(std::move(window));
     WindowHandle handle = created.handle;
     send_message(handle, WM_CREATE, 0, 0, {},
                  [this, handle, done](std::optional<protocol::ProcedureResult> result) {
-                     const Window* window = windows.find(handle);
+                     const Window* window = windows.inspect(handle);
                      if (window == nullptr) {
                          done(0, ERROR_INVALID_WINDOW_HANDLE);
                          return;
@@ -324,7 +322,7 @@ void Device::create_window(Window window, std::function<void(WindowHandle, std::
                          return;
                      }
                      send_in_order(*this, first_place_messages(*window), [this, handle, done] {
-                         const Window* window = windows.find(handle);
+                         const Window* window = windows.inspect(handle);
                          if (window == nullptr) {
                              done(0, ERROR_INVALID_WINDOW_HANDLE);
                              return;
@@ -341,21 +339,26 @@ void Device::create_window(Window window, std::function<void(WindowHandle, std::
 // all of them have had it, WM_NCDESTROY, the last message each gets, goes the other way round:
 // children before their parent.
 void Device::destroy_window(WindowHandle handle, std::function<void()> done) {
-    const Window* window = windows.find(handle);
+    const Window* window = windows.inspect(handle);
     if (window == nullptr || window->destroying) {
         done();
         return;
     }
     // The active window is deactivated before it hears of its end, as when it is hidden.
-    activate_next(*this, handle, [this, handle, done] {
-        const Window* window = windows.find(handle);
+    auto announce = [this, handle, done] {
+        const Window* window = windows.inspect(handle);
         if (window == nullptr || window->destroying) {
             done();
             return;
         }
         announce_destruction(handle,
                              [this, handle, done] { finish_destruction(handle, std::move(done)); });
-    });
+    };
+    if (window_leaving) {
+        window_leaving(*this, handle, std::move(announce));
+    } else {
+        announce();
+    }
 }
 
 void Device::announce_destruction(WindowHandle handle, std::function<void()> done) {
@@ -365,7 +368,7 @@ void Device::announce_destruction(WindowHandle handle, std::function<void()> don
                      for_each_child(
                          windows, handle,
                          [this](WindowHandle child, std::function<void()> next) {
-                             const Window* window = windows.find(child);
+                             const Window* window = windows.inspect(child);
                              if (window == nullptr || window->destroying) {
                                  next(); // gone already, or being destroyed on its own
                                  return;
@@ -393,7 +396,7 @@ void Device::finish_destruction(WindowHandle handle, std::function<void()> done)
     for_each_child(
         windows, handle,
         [this](WindowHandle child, std::function<void()> next) {
-            const Window* window = windows.find(child);
+            const Window* window = windows.inspect(child);
             if (window == nullptr || !window->destroying) {
                 next(); // a child made during WM_DESTROY goes with its parent, unannounced
                 return;
@@ -404,7 +407,7 @@ void Device::finish_destruction(WindowHandle handle, std::function<void()> done)
 }
 
 void Device::forget_window(WindowHandle handle) {
-    const Window* window = windows.find(handle);
+    const Window* window = windows.inspect(handle);
     if (window == nullptr) {
         return;
     }
@@ -417,7 +420,7 @@ void Device::forget_window(WindowHandle handle) {
     }
     std::vector<WindowHandle> subtree = {handle};
     for (std::size_t index = 0; index < subtree.size(); ++index) {
-        if (const Window* member = windows.find(subtree[index])) {
+        if (const Window* member = windows.inspect(subtree[index])) {
             subtree.insert(subtree.end(), member->children.begin(), member->children.end());
         }
     }
@@ -446,7 +449,7 @@ void Device::log_procedure_change(const Window& window, pid_t by, const char* re
 
 WindowHandle Device::taskbar_window() const {
     for (WindowHandle handle : windows.top_level()) {
-        const Window* window = windows.find(handle);
+        const Window* window = windows.inspect(handle);
         if (shell_pid_ != 0 && window->owner_pid == shell_pid_ &&
             window->class_name == taskbar_class_name) {
             return handle;
@@ -537,6 +540,7 @@ bool Device::settle_client(Client& waiting) {
         if (!waiting.incoming_calls.empty()) {
             QueuedCall call = std::move(waiting.incoming_calls.front());
             waiting.incoming_calls.pop_front();
+            trace.call(waiting, call.call);
             waiting.queue_frame(wire::FrameKind::Call, 0, wire::encode(call.call));
             waiting.stack.emplace_back(ActiveCall{call.call_id});
             waiting.active_completions.push_back(std::move(call.completion));

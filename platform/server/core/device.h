@@ -103,6 +103,17 @@ class Device {
     void create_window(Window window, std::function<void(WindowHandle, std::uint32_t)> done);
     void destroy_window(WindowHandle handle, std::function<void()> done);
     void log_procedure_change(const Window& window, pid_t by, const char* reason = nullptr);
+    // What the window manager does to every window about to be made (gives it its scroll bar);
+    // the window manager sets it when the server starts (window_manager/window_manager.h).
+    std::function<void(const Device&, Window&)> prepare_window;
+    // Runs a built-in control's procedure: the window manager's controls (its controls/), which
+    // it sets with prepare_window.
+    std::function<void(Device&, const ControlDescriptor&, WindowHandle, std::uint32_t,
+                       std::uint64_t, std::int64_t, protocol::MessageData, CallCompletion)>
+        run_control;
+    // What the window manager does before a window ends: gives activation on when it was the
+    // active window (window_manager/activation.h); `done` goes on with the window's end.
+    std::function<void(Device&, WindowHandle, std::function<void()> done)> window_leaving;
 
     // ---- waits
     // A client has begun to wait in a request.

@@ -40,6 +40,37 @@ void WindowTree::forget_classes(pid_t pid) {
     }
 }
 
+void WindowTree::mark_changed(WindowHandle handle) {
+    forget_change(handle);
+    ++changes_;
+    changed_at_[handle] = changes_;
+    by_change_[changes_] = handle;
+}
+
+void WindowTree::forget_change(WindowHandle handle) {
+    if (auto found = changed_at_.find(handle); found != changed_at_.end()) {
+        by_change_.erase(found->second);
+        changed_at_.erase(found);
+    }
+}
+
+void WindowTree::for_each_changed_after(std::uint64_t since,
+                                        const std::function<void(const Window&)>& look) const {
+    for (auto entry = by_change_.upper_bound(since); entry != by_change_.end(); ++entry) {
+        look(windows_.at(entry->second));
+    }
+}
+
+std::vector<WindowHandle>::iterator WindowTree::above_ordinary_windows() {
+    // The topmost windows are the few at the top: the place is found from there.
+    auto place = z_order_.end();
+    while (place != z_order_.begin() &&
+           (windows_.at(*std::prev(place)).ex_style & WS_EX_TOPMOST) != 0) {
+        --place;
+    }
+    return place;
+}
+
 Window& WindowTree::create(Window window) {
     window.handle = next_handle_;
     next_handle_ += 2;
@@ -51,15 +82,12 @@ Window& WindowTree::create(Window window) {
     } else if (window.ex_style & WS_EX_TOPMOST) {
         z_order_.push_back(handle);
     } else {
-        // Above every other ordinary window, below the topmost ones.
-        auto first_topmost =
-            std::find_if(z_order_.begin(), z_order_.end(), [this](WindowHandle other) {
-                return (windows_.at(other).ex_style & WS_EX_TOPMOST) != 0;
-            });
-        z_order_.insert(first_topmost, handle);
+        z_order_.insert(above_ordinary_windows(), handle);
     }
     ++counts_[window.owner_pid];
-    return windows_[handle] = std::move(window);
+    Window& made = windows_[handle] = std::move(window);
+    mark_changed(handle);
+    return made;
 }
 
 std::size_t WindowTree::count_of(pid_t pid) const {
@@ -94,11 +122,17 @@ void WindowTree::remove(WindowHandle handle) {
         counts_.erase(count);
     }
     windows_.erase(handle);
+    forget_change(handle);
+    ++changes_;
 }
 
 Window* WindowTree::find(WindowHandle handle) {
     auto found = windows_.find(handle);
-    return found == windows_.end() ? nullptr : &found->second;
+    if (found == windows_.end()) {
+        return nullptr;
+    }
+    mark_changed(handle);
+    return &found->second;
 }
 
 const Window* WindowTree::find(WindowHandle handle) const {
@@ -159,6 +193,9 @@ std::vector<WindowHandle> WindowTree::remove_procedures_of(pid_t pid,
             changed.push_back(handle);
         }
     }
+    for (WindowHandle handle : changed) {
+        mark_changed(handle);
+    }
     return changed;
 }
 
@@ -169,6 +206,15 @@ std::optional<ProcedureId> WindowTree::successor_of_ended(WindowHandle window,
         return std::nullopt;
     }
     return found->second;
+}
+
+bool WindowTree::is_within(WindowHandle window, WindowHandle ancestor) const {
+    for (const Window* found = find(window); found != nullptr; found = find(found->parent)) {
+        if (found->handle == ancestor) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::size_t WindowTree::nesting_of(const Window& window) const {

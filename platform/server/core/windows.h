@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <unordered_map>
 #include <vector>
 
 namespace device::server {
@@ -88,8 +89,20 @@ class WindowTree {
 
     Window& create(Window window);
     void remove(WindowHandle handle);
+    // A window to change: it counts as changed (see changes()). Code that only reads a window
+    // looks it up with inspect, so that waits on the screen or on windows are not looked at
+    // again for nothing.
     Window* find(WindowHandle handle);
     const Window* find(WindowHandle handle) const;
+    const Window* inspect(WindowHandle handle) const { return find(handle); }
+
+    // How many times windows have been made, changed, removed or reordered: the same count, the
+    // same windows. It never goes back, and 0 is before the first window.
+    std::uint64_t changes() const { return changes_; }
+    // Calls `look` with each window that has been made or changed after the count `since`,
+    // least recently changed first; windows removed since are not among them.
+    void for_each_changed_after(std::uint64_t since,
+                                const std::function<void(const Window&)>& look) const;
 
     // FindWindowW: top-level windows of every process, topmost first; a missing criterion
     // matches any window.
@@ -109,6 +122,8 @@ class WindowTree {
     std::size_t count_of(pid_t pid) const;
     // 1 for a top-level window, one more for each parent above.
     std::size_t nesting_of(const Window& window) const;
+    // Whether `window` is `ancestor` or one of its children, at any depth.
+    bool is_within(WindowHandle window, WindowHandle ancestor) const;
     Rect screen_rect(const Window& window) const;
     // The deepest visible window under a screen point, topmost first, passing over the children
     // that let taps through to what lies under them.
@@ -134,6 +149,10 @@ class WindowTree {
     WindowHandle foreground = 0;
 
   private:
+    void mark_changed(WindowHandle handle);
+    // Where an ordinary top-level window goes to be above every other, below the topmost ones.
+    std::vector<WindowHandle>::iterator above_ordinary_windows();
+    void forget_change(WindowHandle handle);
     // The windows above a window in its chain of owners, nearest first.
     std::vector<WindowHandle> owners_of(WindowHandle handle) const;
     WindowHandle hit_test_children(const Window& window, std::int32_t x, std::int32_t y,
@@ -145,6 +164,9 @@ class WindowTree {
     std::map<std::pair<pid_t, std::u16string>, WindowClass> classes_;
     std::map<std::pair<WindowHandle, ProcedureId>, ProcedureId> ended_successors_;
     std::map<pid_t, std::size_t> counts_; // windows held, by process
+    std::uint64_t changes_ = 0;
+    std::unordered_map<WindowHandle, std::uint64_t> changed_at_; // each window's last change
+    std::map<std::uint64_t, WindowHandle> by_change_;            // the same, by the change
 };
 
 } // namespace device::server

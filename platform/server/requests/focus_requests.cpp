@@ -13,11 +13,11 @@ namespace {
 // behind another moves no activation away from the one in front.
 bool activates_first(const Device& device, const Client& client, WindowHandle target) {
     WindowHandle top = top_level_of(device, target);
-    const Window* window = device.windows.find(top);
+    const Window* window = device.windows.inspect(top);
     if (window == nullptr || top == device.windows.foreground || window->owner_pid != client.pid) {
         return false;
     }
-    const Window* front = device.windows.find(device.windows.foreground);
+    const Window* front = device.windows.inspect(device.windows.foreground);
     return !window->visible() || front == nullptr || front->owner_pid == client.pid;
 }
 
@@ -26,7 +26,7 @@ bool activates_first(const Device& device, const Client& client, WindowHandle ta
 Outcome<protocol::SetFocusRequest> handle(Device& device, Client& client,
                                           const protocol::SetFocusRequest& request) {
     using Reply = protocol::SetFocusRequest::Reply;
-    if (request.window != 0 && device.windows.find(request.window) == nullptr) {
+    if (request.window != 0 && device.windows.inspect(request.window) == nullptr) {
         return Reply{0, ERROR_INVALID_WINDOW_HANDLE};
     }
     auto reply = std::make_shared<std::optional<Reply>>();
@@ -45,7 +45,7 @@ Outcome<protocol::SetFocusRequest> handle(Device& device, Client& client,
 Outcome<protocol::SetForegroundRequest> handle(Device& device, Client&,
                                                const protocol::SetForegroundRequest& request) {
     using Reply = protocol::SetForegroundRequest::Reply;
-    if (device.windows.find(request.window) == nullptr) {
+    if (device.windows.inspect(request.window) == nullptr) {
         return Reply{ERROR_INVALID_WINDOW_HANDLE};
     }
     auto reply = std::make_shared<std::optional<Reply>>();
@@ -56,7 +56,7 @@ Outcome<protocol::SetForegroundRequest> handle(Device& device, Client&,
 Outcome<protocol::SetCaptureRequest> handle(Device& device, Client&,
                                             const protocol::SetCaptureRequest& request) {
     WindowHandle previous = device.windows.capture;
-    device.windows.capture = device.windows.find(request.window) != nullptr ? request.window : 0;
+    device.windows.capture = device.windows.inspect(request.window) != nullptr ? request.window : 0;
     return protocol::SetCaptureRequest::Reply{previous};
 }
 

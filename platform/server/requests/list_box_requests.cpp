@@ -1,7 +1,7 @@
 // A program's batch of list box additions: the contents it starts from, and its texts.
 #include "handlers.h"
 
-#include "../window_manager/controls/list_boxes.h"
+#include "../window_manager/controls/list_box.h"
 
 namespace device::server {
 

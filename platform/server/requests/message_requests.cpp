@@ -45,7 +45,7 @@ std::uint32_t milliseconds_since(TimePoint start) {
 
 Outcome<protocol::SendMessageRequest> handle(Device& device, Client& client,
                                              const protocol::SendMessageRequest& request) {
-    const Window* window = device.windows.find(request.window);
+    const Window* window = device.windows.inspect(request.window);
     if (window == nullptr) {
         protocol::ProcedureOutcome outcome;
         outcome.error = ERROR_INVALID_WINDOW_HANDLE;
@@ -89,7 +89,7 @@ Outcome<protocol::PostMessageRequest> handle(Device& device, Client& client,
                                              const protocol::PostMessageRequest& request) {
     pid_t target = client.pid;
     if (request.window != 0) {
-        const Window* window = device.windows.find(request.window);
+        const Window* window = device.windows.inspect(request.window);
         if (window == nullptr) {
             return protocol::PostMessageRequest::Reply{ERROR_INVALID_WINDOW_HANDLE};
         }
@@ -145,7 +145,7 @@ Outcome<protocol::PostQuitRequest> handle(Device& device, Client& client,
 Outcome<protocol::ToolSendRequest> handle(Device& device, Client&,
                                           const protocol::ToolSendRequest& request) {
     using Reply = protocol::ToolSendRequest::Reply;
-    if (device.windows.find(request.window) == nullptr) {
+    if (device.windows.inspect(request.window) == nullptr) {
         return Reply{0, "no such window"};
     }
     auto reply = std::make_shared<std::optional<Reply>>();

@@ -17,7 +17,7 @@ Outcome<protocol::ModifyEventRequest> handle(Device& device, Client& client,
     if (event == nullptr) {
         return protocol::ModifyEventRequest::Reply{ERROR_INVALID_HANDLE};
     }
-    switch (static_cast<protocol::EventFunction>(request.function)) {
+    switch (request.function) {
         case protocol::EventFunction::Set:
             event->signaled = true;
             break;
@@ -30,8 +30,6 @@ Outcome<protocol::ModifyEventRequest> handle(Device& device, Client& client,
             device.settle();
             event->signaled = false;
             break;
-        default:
-            return protocol::ModifyEventRequest::Reply{ERROR_INVALID_PARAMETER};
     }
     return protocol::ModifyEventRequest::Reply{0};
 }

@@ -4,7 +4,7 @@
 #include "../core/device_idle.h"
 
 #include "../../common/text.h"
-#include "../window_manager/window_snapshot.h"
+#include "../window_manager/snapshot_window.h"
 
 #include <memory>
 #include <unistd.h>
@@ -63,11 +63,9 @@ Json objects_json(Device& device) {
 
 Json windows_json(Device& device) {
     Json list = Json::array();
-    auto order = device.windows.top_level();
-    for (auto position = order.rbegin(); position != order.rend(); ++position) {
-        if (const Window* window = device.windows.find(*position)) {
-            list.push_back(window_json(snapshot_window(device, *window)));
-        }
+    auto snapshots = snapshot_top_level_windows(device);
+    for (auto snapshot = snapshots.rbegin(); snapshot != snapshots.rend(); ++snapshot) {
+        list.push_back(window_json(*snapshot));
     }
     return list;
 }
@@ -151,7 +149,25 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
         }
         case protocol::WaitTarget::Window: {
             std::u16string pattern = to_utf16(request.pattern);
-            check = [&device, pattern]() -> std::optional<Reply> {
+            // The first look goes through every window; each later one only through the windows
+            // made or changed since the one before, and through all of them again only once one
+            // of those matches, to answer with the topmost match.
+            auto looked_up_to = std::make_shared<std::optional<std::uint64_t>>();
+            check = [&device, pattern, looked_up_to]() -> std::optional<Reply> {
+                bool changed_match = !*looked_up_to;
+                if (*looked_up_to) {
+                    device.windows.for_each_changed_after(
+                        **looked_up_to, [&](const Window& window) {
+                            changed_match = changed_match ||
+                                            (window.parent == 0 && !window.destroying &&
+                                             (window.text == pattern ||
+                                              equal_ignoring_case(pattern, window.class_name)));
+                        });
+                }
+                *looked_up_to = device.windows.changes();
+                if (!changed_match) {
+                    return std::nullopt;
+                }
                 WindowHandle found = device.windows.find_top_level(pattern, std::nullopt);
                 if (found == 0) {
                     found = device.windows.find_top_level(std::nullopt, pattern);
@@ -161,7 +177,7 @@ Outcome<protocol::WaitForRequest> handle(Device& device, Client&,
                 }
                 return Reply{
                     true,
-                    json_text(window_json(snapshot_window(device, *device.windows.find(found)))),
+                    json_text(window_json(snapshot_window(device, *device.windows.inspect(found)))),
                     ""};
             };
             break;

@@ -131,19 +131,4 @@ void dispatch_request(Device& device, Client& client, const Frame& frame) {
     }
 }
 
-void complete_call(Device& device, Client& client, const Frame& frame) {
-    auto result = wire::decode<protocol::ProcedureResult>(frame.body);
-    if (!result || client.stack.empty() ||
-        !std::holds_alternative<ActiveCall>(client.stack.back()) ||
-        client.active_completions.empty()) {
-        device.disconnect(client);
-        return;
-    }
-    client.stack.pop_back();
-    device.recheck(client.id);
-    CallCompletion completion = std::move(client.active_completions.back());
-    client.active_completions.pop_back();
-    completion(std::move(*result));
-}
-
 } // namespace device::server

@@ -2,7 +2,7 @@
 // in progress, now or once it differs from what the tool saw last.
 #include "handlers.h"
 
-#include "../window_manager/window_snapshot.h"
+#include "../window_manager/snapshot_window.h"
 
 namespace device::server {
 
@@ -26,6 +26,21 @@ std::optional<protocol::GestureSnapshot> gesture_in_progress(const Device& devic
                                      static_cast<std::uint32_t>(delay.count())};
 }
 
+// Where the stylus touches the screen, while it does.
+std::optional<protocol::StylusSnapshot> stylus_now(const Device& device) {
+    const Stylus& stylus = device.input.stylus();
+    if (!stylus.down) {
+        return std::nullopt;
+    }
+    return protocol::StylusSnapshot{stylus.x, stylus.y};
+}
+
+protocol::DisplaySnapshot display_now(const Device& device) {
+    const auto& display = device.settings().display;
+    return {display.width,          display.height,          display.dpi,
+            display.taskbar_height, display.menu_bar_height, display.landscape};
+}
+
 // FNV-1a over the screen's bytes: what is drawn changes, the fingerprint changes. Never 0, which
 // a request uses to ask for the screen as it is.
 std::uint64_t fingerprint_of(const Reply& screen) {
@@ -43,21 +58,30 @@ std::uint64_t fingerprint_of(const Reply& screen) {
 
 Reply screen_now(const Device& device) {
     Reply screen;
-    const auto& display = device.settings().display;
-    screen.display = {display.width,          display.height,          display.dpi,
-                      display.taskbar_height, display.menu_bar_height, display.landscape};
-    for (WindowHandle handle : device.windows.top_level()) {
-        if (const Window* window = device.windows.find(handle)) {
-            screen.windows.push_back(snapshot_window(device, *window));
-        }
-    }
+    screen.display = display_now(device);
+    screen.windows = snapshot_top_level_windows(device);
     screen.gesture = gesture_in_progress(device);
-    if (const Stylus& stylus = device.input.stylus(); stylus.down) {
-        screen.stylus = protocol::StylusSnapshot{stylus.x, stylus.y};
-    }
+    screen.stylus = stylus_now(device);
     screen.fingerprint = fingerprint_of(screen);
     screen.time_ms = milliseconds_since_start(device, Clock::now());
     return screen;
+}
+
+// What the screen is drawn from besides the windows' own fields: equal keys, the same screen. An
+// open popup shows its menu's items, which change without any window changing, so while one is
+// open no key is given and the screen is built to be compared.
+std::optional<wire::Bytes> screen_key(const Device& device) {
+    if (device.menus.open_popup != 0) {
+        return std::nullopt;
+    }
+    wire::Writer writer;
+    writer.write(device.windows.changes());
+    writer.write(device.windows.focus);
+    writer.write(device.windows.foreground);
+    writer.write(display_now(device));
+    writer.write(gesture_in_progress(device));
+    writer.write(stylus_now(device));
+    return writer.take();
 }
 
 } // namespace
@@ -68,10 +92,18 @@ Outcome<protocol::ScreenRequest> handle(Device& device, Client&,
         return screen_now(device);
     }
     // Looked at after every change the device makes; an idle device makes none, so a waiting
-    // view costs nothing until something happens.
+    // view costs nothing until something happens. The screen is built again only when what it
+    // is drawn from has changed since the last look: a message that changes no window costs
+    // the view's wait a few comparisons, however many windows the device holds.
     std::uint64_t seen = request.changed_from;
+    auto looked_at = std::make_shared<std::optional<wire::Bytes>>();
     return answer_when<Reply>(
-        [&device, seen]() -> std::optional<Reply> {
+        [&device, seen, looked_at]() -> std::optional<Reply> {
+            auto key = screen_key(device);
+            if (key && key == *looked_at) {
+                return std::nullopt;
+            }
+            *looked_at = std::move(key);
             Reply screen = screen_now(device);
             if (screen.fingerprint == seen) {
                 return std::nullopt;

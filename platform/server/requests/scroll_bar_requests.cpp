@@ -3,8 +3,8 @@
 #include "handlers.h"
 
 #include "../core/geometry.h"
-#include "../window_manager/scroll_bars.h"
-#include "../window_manager/standard_scroll_bar.h"
+#include "../window_manager/scroll_bar_rules.h"
+#include "../window_manager/window_scroll_bar.h"
 #include "../window_manager/window_scrolling.h"
 
 namespace device::server {
@@ -36,7 +36,7 @@ Outcome<protocol::ScrollInfoRequest> handle(Device& device, Client&,
 Outcome<protocol::ScrollWindowRequest> handle(Device& device, Client&,
                                               const protocol::ScrollWindowRequest& request) {
     using Reply = protocol::ScrollWindowRequest::Reply;
-    if (device.windows.find(request.window) == nullptr) {
+    if (device.windows.inspect(request.window) == nullptr) {
         return Reply{0, {}, ERROR_INVALID_WINDOW_HANDLE};
     }
     auto reply = std::make_shared<std::optional<Reply>>();

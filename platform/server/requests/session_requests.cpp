@@ -1,12 +1,27 @@
 // A connection's greeting, the screen's metrics and a program's log events.
 #include "handlers.h"
 
+#include <cstdio>
+#include <string>
+
 namespace device::server {
+
+namespace {
+
+// A protocol version as the trace shows it: in hexadecimal.
+std::string version_text(std::uint32_t version) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", version);
+    return text;
+}
+
+} // namespace
 
 Outcome<protocol::HelloRequest> handle(Device& device, Client& client,
                                        const protocol::HelloRequest& request) {
-    if (request.version != protocol::protocol_version) {
-        return Refusal{"the peer speaks another protocol version"};
+    if (request.version != protocol::protocol_version()) {
+        return Refusal{"the peer speaks protocol version " + version_text(request.version) +
+                       ", the device speaks version " + version_text(protocol::protocol_version())};
     }
     if (request.role != client.role) {
         return Refusal{"the peer is not what it says it is"};

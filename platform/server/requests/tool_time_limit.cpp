@@ -5,7 +5,7 @@
 namespace device::server {
 
 pid_t owner_of(Device& device, WindowHandle window) {
-    const Window* found = device.windows.find(window);
+    const Window* found = device.windows.inspect(window);
     return found != nullptr ? found->owner_pid : 0;
 }
 

@@ -43,7 +43,7 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
     window.owner_pid = client.pid;
     window.procedures = {window_class->procedure};
     if (request.parent != 0) {
-        const Window* parent = device.windows.find(request.parent);
+        const Window* parent = device.windows.inspect(request.parent);
         if (parent == nullptr) {
             return Reply{0, ERROR_INVALID_WINDOW_HANDLE};
         }
@@ -70,7 +70,7 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
     // A visible top-level window is activated before its creation is answered.
     device.create_window(std::move(window), [&device, reply, activates](WindowHandle handle,
                                                                         std::uint32_t error) {
-        const Window* created = device.windows.find(handle);
+        const Window* created = device.windows.inspect(handle);
         if (created == nullptr || !activates || !can_be_active(device, *created)) {
             *reply = Reply{handle, error};
             return;
@@ -83,7 +83,7 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
 Outcome<protocol::DestroyWindowRequest> handle(Device& device, Client& client,
                                                const protocol::DestroyWindowRequest& request) {
     using Reply = protocol::DestroyWindowRequest::Reply;
-    const Window* window = device.windows.find(request.window);
+    const Window* window = device.windows.inspect(request.window);
     if (window == nullptr) {
         return Reply{ERROR_INVALID_WINDOW_HANDLE};
     }
@@ -104,7 +104,7 @@ Outcome<protocol::FindWindowRequest> handle(Device& device, Client&,
 Outcome<protocol::GetWindowLongRequest> handle(Device& device, Client& client,
                                                const protocol::GetWindowLongRequest& request) {
     using Reply = protocol::GetWindowLongRequest::Reply;
-    const Window* window = device.windows.find(request.window);
+    const Window* window = device.windows.inspect(request.window);
     if (window == nullptr) {
         return Reply{0, ERROR_INVALID_WINDOW_HANDLE};
     }
@@ -180,7 +180,7 @@ Outcome<protocol::SetWindowLongRequest> handle(Device& device, Client& client,
 Outcome<protocol::WindowInfoRequest> handle(Device& device, Client&,
                                             const protocol::WindowInfoRequest& request) {
     protocol::WindowInfoRequest::Reply reply;
-    const Window* window = device.windows.find(request.window);
+    const Window* window = device.windows.inspect(request.window);
     if (window == nullptr) {
         return reply;
     }
@@ -224,7 +224,7 @@ Outcome<protocol::ShowWindowRequest> handle(Device& device, Client&,
 Outcome<protocol::MoveWindowRequest> handle(Device& device, Client&,
                                             const protocol::MoveWindowRequest& request) {
     using Reply = protocol::MoveWindowRequest::Reply;
-    if (device.windows.find(request.window) == nullptr) {
+    if (device.windows.inspect(request.window) == nullptr) {
         return Reply{ERROR_INVALID_WINDOW_HANDLE};
     }
     if (request.width < 0 || request.height < 0) {
@@ -243,7 +243,7 @@ Outcome<protocol::MoveWindowRequest> handle(Device& device, Client&,
 Outcome<protocol::RelatedWindowRequest> handle(Device& device, Client&,
                                                const protocol::RelatedWindowRequest& request) {
     using Reply = protocol::RelatedWindowRequest::Reply;
-    const Window* window = device.windows.find(request.window);
+    const Window* window = device.windows.inspect(request.window);
     switch (request.relation) {
         case protocol::WindowRelation::Parent:
             // A child's parent; for a top-level window, its owner.
@@ -253,7 +253,7 @@ Outcome<protocol::RelatedWindowRequest> handle(Device& device, Client&,
         case protocol::WindowRelation::DialogItem:
             if (window != nullptr) {
                 for (WindowHandle child : window->children) {
-                    const Window* control = device.windows.find(child);
+                    const Window* control = device.windows.inspect(child);
                     if (control != nullptr &&
                         static_cast<std::uint32_t>(control->control_id) == request.id) {
                         return Reply{child};
@@ -274,7 +274,7 @@ Outcome<protocol::RelatedWindowRequest> handle(Device& device, Client&,
 Outcome<protocol::EnableWindowRequest> handle(Device& device, Client&,
                                               const protocol::EnableWindowRequest& request) {
     using Reply = protocol::EnableWindowRequest::Reply;
-    const Window* window = device.windows.find(request.window);
+    const Window* window = device.windows.inspect(request.window);
     if (window == nullptr) {
         return Reply{false, ERROR_INVALID_WINDOW_HANDLE};
     }

@@ -1,6 +1,6 @@
 #include "activation.h"
 
-#include "../core/message_sequences.h"
+#include "../core/sent_messages.h"
 #include "window_state_changes.h"
 
 #include "../../include/device_constants.h"
@@ -12,16 +12,16 @@ namespace device::server {
 namespace {
 
 bool can_take_focus(const Device& device, WindowHandle window, WindowHandle top) {
-    const Window* found = device.windows.find(window);
+    const Window* found = device.windows.inspect(window);
     return found != nullptr && !found->destroying && found->visible() && found->enabled() &&
-           is_within(device, window, top);
+           device.windows.is_within(window, top);
 }
 
 // Where the focus goes when `top` has just become active: nowhere new when it is already inside
 // it; otherwise where it was when `top` was last deactivated, or the window itself.
 WindowHandle focus_on_activation(const Device& device, WindowHandle top) {
-    const Window* window = device.windows.find(top);
-    if (window == nullptr || is_within(device, device.windows.focus, top)) {
+    const Window* window = device.windows.inspect(top);
+    if (window == nullptr || device.windows.is_within(device.windows.focus, top)) {
         return 0;
     }
     if (can_take_focus(device, window->remembered_focus, top)) {
@@ -56,7 +56,7 @@ void set_foreground(Device& device, WindowHandle window, std::function<void()> d
         return;
     }
     Window* left = device.windows.find(previous);
-    if (left != nullptr && is_within(device, device.windows.focus, previous)) {
+    if (left != nullptr && device.windows.is_within(device.windows.focus, previous)) {
         left->remembered_focus = device.windows.focus;
     }
     device.windows.foreground = target;
@@ -95,12 +95,12 @@ void activate_next(Device& device, WindowHandle leaving, std::function<void()> d
         return;
     }
     auto eligible = [&device, leaving](WindowHandle candidate) {
-        const Window* window = device.windows.find(candidate);
+        const Window* window = device.windows.inspect(candidate);
         return candidate != leaving && window != nullptr && can_be_active(device, *window) &&
                device.windows.root_owner_of(candidate) != leaving;
     };
     WindowHandle next = 0;
-    if (const Window* window = device.windows.find(leaving);
+    if (const Window* window = device.windows.inspect(leaving);
         window != nullptr && eligible(window->owner)) {
         next = window->owner;
     } else {

@@ -2,9 +2,9 @@
 
 #include "activation.h"
 #include "dialog_units.h"
-#include "../core/message_sequences.h"
+#include "../core/sent_messages.h"
 #include "../core/platform_windows.h"
-#include "standard_scroll_bar.h"
+#include "window_scroll_bar.h"
 #include "window_state_changes.h"
 
 #include "../../include/device_constants.h"
@@ -47,7 +47,7 @@ Rect frame_place(const Display& display, const protocol::DialogTemplate& dialog,
 }
 
 bool has_ended(const Device& device, WindowHandle dialog) {
-    const Window* window = device.windows.find(dialog);
+    const Window* window = device.windows.inspect(dialog);
     const auto* state = window != nullptr ? state_of<DialogState>(*window) : nullptr;
     return state == nullptr || state->result.has_value() || window->destroying;
 }
@@ -58,7 +58,7 @@ void show_dialog(Device& device, WindowHandle dialog, std::function<void()> done
     auto focus_first = [&device, dialog, done] {
         WindowHandle first = first_tab_stop(device, dialog);
         if (has_ended(device, dialog) || first == 0 ||
-            is_within(device, device.windows.focus, dialog)) {
+            device.windows.is_within(device.windows.focus, dialog)) {
             done();
             return;
         }
@@ -83,8 +83,8 @@ void show_dialog(Device& device, WindowHandle dialog, std::function<void()> done
 std::vector<SentMessage> control_creation_messages(const Device& device, WindowHandle dialog,
                                                    FontHandle font) {
     std::vector<SentMessage> sends;
-    for (WindowHandle child : device.windows.find(dialog)->children) {
-        const Window* control = device.windows.find(child);
+    for (WindowHandle child : device.windows.inspect(dialog)->children) {
+        const Window* control = device.windows.inspect(child);
         if (control == nullptr) {
             continue;
         }
@@ -157,7 +157,7 @@ Result<WindowHandle> create_dialog(Device& device, pid_t caller,
     state.procedure = device.procedures.of_process(caller, request.procedure);
     state.pid = caller;
     state.owner = owner;
-    const Window* owner_window = device.windows.find(owner);
+    const Window* owner_window = device.windows.inspect(owner);
     state.disabled_owner = owner_window != nullptr && owner_window->enabled();
     if (dialog.style & DS_SETFONT) {
         state.font = device.fonts.font(dialog.font_name, dialog.point_size);
@@ -196,7 +196,7 @@ void start_dialog(Device& device, WindowHandle dialog, std::int64_t init_param,
                     set_foreground(
                         device, dialog,
                         [&device, dialog, first, show] {
-                            if (device.windows.find(first) != nullptr &&
+                            if (device.windows.inspect(first) != nullptr &&
                                 !has_ended(device, dialog)) {
                                 set_focus(device, first, show);
                             } else {
@@ -257,7 +257,7 @@ void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t resu
     auto destroy = [&device, dialog, done] {
         // The windows the dialog owns (its menu bar, its taskbar button, an open popup) go first.
         for (WindowHandle owned : device.windows.top_level()) {
-            const Window* window = device.windows.find(owned);
+            const Window* window = device.windows.inspect(owned);
             if (window != nullptr && window->owner == dialog) {
                 device.destroy_window(owned, [] {});
             }
@@ -269,7 +269,7 @@ void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t resu
     auto deactivate = [&device, dialog, destroy] { activate_next(device, dialog, destroy); };
     // A control of the dialog that has the focus gives it to the dialog itself first.
     auto release_focus = [&device, dialog, deactivate] {
-        if (device.windows.focus != 0 && is_within(device, device.windows.focus, dialog)) {
+        if (device.windows.focus != 0 && device.windows.is_within(device.windows.focus, dialog)) {
             set_focus(device, dialog, deactivate);
         } else {
             deactivate();
@@ -280,21 +280,6 @@ void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t resu
     } else {
         release_focus();
     }
-}
-
-WindowHandle first_tab_stop(const Device& device, WindowHandle dialog) {
-    const Window* frame = device.windows.find(dialog);
-    if (frame == nullptr) {
-        return 0;
-    }
-    for (WindowHandle child : frame->children) {
-        const Window* window = device.windows.find(child);
-        if (window != nullptr && window->visible() && window->enabled() &&
-            (window->style & WS_TABSTOP) != 0) {
-            return child;
-        }
-    }
-    return 0;
 }
 
 std::int64_t* dialog_window_long(Device& device, WindowHandle window, std::int32_t index) {

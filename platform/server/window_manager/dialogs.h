@@ -5,6 +5,8 @@
 // destroyed.
 #pragma once
 
+#include "controls/dialog_procedure.h"
+
 #include "../core/device.h"
 
 #include <functional>
@@ -12,22 +14,6 @@
 #include <sys/types.h>
 
 namespace device::server {
-
-// What a dialog frame keeps on its window (Window::control).
-struct DialogState {
-    ProcedureId procedure = 0; // the program's dialog procedure
-    pid_t pid = 0;
-    std::uint64_t owner = 0;
-    bool disabled_owner = false; // the dialog disabled its owner and enables it again at the end
-    std::optional<std::int64_t> result; // set by EndDialog
-    std::int64_t message_result = 0;    // DWL_MSGRESULT
-    std::int64_t user_data = 0;         // DWL_USER
-    bool done_button = false;           // SHIDIF_DONEBUTTON
-    FontHandle font = 0;                // the template's font, for a template with DS_SETFONT
-    // SHInitDialog's sizing flags (SHIDIF_SIZEDLG...), which a turn of the screen applies again;
-    // 0 for a dialog that was not sized to the screen.
-    std::uint32_t screen_sizing = 0;
-};
 
 // Where SHInitDialog puts a dialog that asks with `sizing` to fill the screen: the whole space
 // between the taskbar and the menu bar, or down to the bottom with SHIDIF_FULLSCREENNOMENUBAR.
@@ -52,8 +38,6 @@ DialogEnding ending_of(const Device& device, WindowHandle dialog);
 void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t result,
                    std::function<void()> done);
 
-// The child that gets the focus first: the first visible, enabled one that is a tab stop.
-WindowHandle first_tab_stop(const Device& device, WindowHandle dialog);
 
 // The dialog's own window longs (DWL_MSGRESULT, DWL_USER); null for other windows and indexes.
 std::int64_t* dialog_window_long(Device& device, WindowHandle window, std::int32_t index);

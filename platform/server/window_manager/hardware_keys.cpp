@@ -1,8 +1,8 @@
 #include "hardware_keys.h"
 
 #include "dialogs.h"
-#include "../core/message_sequences.h"
-#include "standard_scroll_bar.h"
+#include "../core/sent_messages.h"
+#include "window_scroll_bar.h"
 #include "window_state_changes.h"
 
 #include "../../include/device_constants.h"
@@ -26,8 +26,8 @@ bool is_push_button(const Device& device, const Window& window) {
 WindowHandle next_tab_stop(const Device& device, WindowHandle dialog, WindowHandle focus,
                            int step) {
     std::vector<WindowHandle> stops;
-    for (WindowHandle child : device.windows.find(dialog)->children) {
-        const Window* window = device.windows.find(child);
+    for (WindowHandle child : device.windows.inspect(dialog)->children) {
+        const Window* window = device.windows.inspect(child);
         if (window != nullptr && window->visible() && window->enabled() &&
             (window->style & WS_TABSTOP) != 0) {
             stops.push_back(child);
@@ -65,14 +65,14 @@ void press_navigation(Device& device, std::uint32_t key, std::function<void(std:
     if (menu_popup_takes_key(device, key, finished)) {
         return;
     }
-    const Window* focused_window = device.windows.find(focus);
+    const Window* focused_window = device.windows.inspect(focus);
     const ControlDescriptor* focused_control =
         focused_window != nullptr ? builtin_control_of(device, *focused_window) : nullptr;
     bool control_takes_arrows =
         key != VK_RETURN && focused_control != nullptr && focused_control->wants_arrows;
     if (runs_control(device, top, dialog_frame) && !control_takes_arrows) {
         if (key == VK_RETURN) {
-            const Window* focused = device.windows.find(focus);
+            const Window* focused = device.windows.inspect(focus);
             if (focused != nullptr && focused->parent == top && is_push_button(device, *focused)) {
                 send_in_order(device, {{focus, BM_CLICK, 0, 0}}, finished);
             } else {
@@ -105,7 +105,7 @@ void press_scroll_key(Device& device, protocol::HardwareKey key,
                                 : key == HardwareKey::Home     ? VK_HOME
                                                                : VK_END;
     WindowHandle target = device.windows.focus;
-    if (target == 0 || device.windows.find(target) == nullptr) {
+    if (target == 0 || device.windows.inspect(target) == nullptr) {
         done("no window has the focus and the foreground window cannot scroll");
         return;
     }
@@ -144,7 +144,7 @@ void press_key(Device& device, protocol::HardwareKey key, const std::u16string& 
             return;
         case HardwareKey::Type: {
             WindowHandle focus = device.windows.focus;
-            if (focus == 0 || device.windows.find(focus) == nullptr) {
+            if (focus == 0 || device.windows.inspect(focus) == nullptr) {
                 done("no window has the focus");
                 return;
             }

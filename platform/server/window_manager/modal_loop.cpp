@@ -21,7 +21,7 @@ struct ModalLoop {
 };
 
 bool dialog_is_over(const Device& device, const ModalLoop& loop) {
-    const Window* window = device.windows.find(loop.dialog);
+    const Window* window = device.windows.inspect(loop.dialog);
     const auto* state = window != nullptr ? state_of<DialogState>(*window) : nullptr;
     return state == nullptr || state->result.has_value() || window->destroying;
 }
@@ -55,7 +55,7 @@ std::optional<protocol::DialogBoxRequest::Reply> step(Device& device, ClientId c
         }
         device.queues.take(pid, MessageFilter{}, true);
         device.queues.mark_seen(pid);
-        if (next->window == 0 || device.windows.find(next->window) == nullptr) {
+        if (next->window == 0 || device.windows.inspect(next->window) == nullptr) {
             continue; // a thread message has no window to go to inside a dialog's loop
         }
         loop->busy = true;

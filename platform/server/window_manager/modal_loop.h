@@ -4,7 +4,7 @@
 // message boxes work. The wait is answered with EndDialog's value once the dialog is gone.
 #pragma once
 
-#include "../requests/handlers.h"
+#include "../core/answers.h"
 
 namespace device::server {
 

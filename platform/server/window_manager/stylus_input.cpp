@@ -1,12 +1,13 @@
 #include "stylus_input.h"
 
 #include "input_replies.h"
+#include "../core/message_words.h"
 
 #include "../../include/device_constants.h"
 #include "controls/controls.h"
 #include "controls/menu_popups.h"
 #include "controls/message_boxes.h"
-#include "standard_scroll_bar.h"
+#include "window_scroll_bar.h"
 
 namespace device::server {
 
@@ -14,13 +15,12 @@ namespace {
 
 // Client coordinates packed as the device packs them: each in 16 bits, x low, y high.
 std::int64_t pack_point(std::int32_t x, std::int32_t y) {
-    return static_cast<std::int64_t>((static_cast<std::uint32_t>(x) & 0xFFFFu) |
-                                     ((static_cast<std::uint32_t>(y) & 0xFFFFu) << 16));
+    return pack_words(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
 }
 
 StylusDelivery deliver(Device& device, WindowHandle target, std::uint32_t message, std::int32_t x,
                        std::int32_t y) {
-    const Window* window = device.windows.find(target);
+    const Window* window = device.windows.inspect(target);
     if (window == nullptr) {
         return {};
     }

@@ -1,7 +1,7 @@
 #include "window_scrolling.h"
 
 #include "../core/geometry.h"
-#include "../core/message_sequences.h"
+#include "../core/sent_messages.h"
 #include "../core/message_words.h"
 
 #include "../../include/device_constants.h"

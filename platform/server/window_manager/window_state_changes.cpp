@@ -7,18 +7,8 @@
 
 namespace device::server {
 
-bool is_within(const Device& device, WindowHandle window, WindowHandle ancestor) {
-    for (const Window* found = device.windows.find(window); found != nullptr;
-         found = device.windows.find(found->parent)) {
-        if (found->handle == ancestor) {
-            return true;
-        }
-    }
-    return false;
-}
-
 WindowHandle top_level_of(const Device& device, WindowHandle window) {
-    const Window* found = device.windows.find(window);
+    const Window* found = device.windows.inspect(window);
     while (found != nullptr && found->parent != 0) {
         found = device.windows.find(found->parent);
     }
@@ -33,7 +23,7 @@ void set_focus(Device& device, WindowHandle target, std::function<void()> done) 
     }
     device.windows.focus = target;
     std::vector<SentMessage> sends;
-    if (previous != 0 && device.windows.find(previous) != nullptr) {
+    if (previous != 0 && device.windows.inspect(previous) != nullptr) {
         sends.push_back({previous, WM_KILLFOCUS, target, 0});
     }
     if (target != 0) {
@@ -57,7 +47,7 @@ void set_enabled(Device& device, WindowHandle handle, bool enable, std::function
         send_in_order(device, {{handle, WM_ENABLE, enable ? 1u : 0u, 0}}, done);
     };
     // A window that is disabled while it or one of its children has the focus loses it.
-    if (!enable && is_within(device, device.windows.focus, handle)) {
+    if (!enable && device.windows.is_within(device.windows.focus, handle)) {
         set_focus(device, 0, announce);
     } else {
         announce();
@@ -89,15 +79,6 @@ void move_window(Device& device, WindowHandle handle, Rect place, bool move, boo
              pack_words(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height))});
     }
     send_in_order(device, std::move(sends), std::move(done));
-}
-
-std::vector<SentMessage> first_place_messages(const Window& window) {
-    const Rect& place = window.rect;
-    auto size = pack_words(static_cast<std::uint32_t>(width_of(place)),
-                           static_cast<std::uint32_t>(height_of(place)));
-    auto origin =
-        pack_words(static_cast<std::uint32_t>(place.left), static_cast<std::uint32_t>(place.top));
-    return {{window.handle, WM_SIZE, SIZE_RESTORED, size}, {window.handle, WM_MOVE, 0, origin}};
 }
 
 } // namespace device::server

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../core/device.h"
-#include "../core/message_sequences.h"
+#include "../core/sent_messages.h"
 
 #include <functional>
 
@@ -12,14 +12,10 @@ namespace device::server {
 
 // The top-level window that a window is part of, or 0.
 WindowHandle top_level_of(const Device& device, WindowHandle window);
-// Whether `window` is `ancestor` or one of its children, at any depth.
-bool is_within(const Device& device, WindowHandle window, WindowHandle ancestor);
 
 void set_focus(Device& device, WindowHandle target, std::function<void()> done);
 void set_enabled(Device& device, WindowHandle window, bool enable, std::function<void()> done);
 void move_window(Device& device, WindowHandle window, Rect place, bool move, bool resize,
                  std::function<void()> done);
-// What a window that has just been created hears of its size and place: WM_SIZE, then WM_MOVE.
-std::vector<SentMessage> first_place_messages(const Window& window);
 
 } // namespace device::server

@@ -5,7 +5,6 @@
 #include "../../../platform/include/device_constants.h"
 
 #include <map>
-#include <string>
 
 namespace devsim::screen {
 
@@ -29,19 +28,19 @@ WindowDrawing button_drawing(std::uint32_t style) {
     }
 }
 
-const std::map<std::u16string, WindowDrawing, std::less<>>& drawings() {
-    static const std::map<std::u16string, WindowDrawing, std::less<>> table{
-        {u"HHTaskBar", {draw_taskbar}},
-        {u"TaskbarButton", {draw_taskbar_button}},
-        {u"menu_worker", {draw_menu_bar}},
-        {u"SoftKey", {draw_soft_key}},
-        {u"MenuPopup", {draw_menu_popup}},
-        {u"MenuItem", {draw_menu_item}},
-        {u"Edit", {draw_edit}},
-        {u"Static", {draw_static}},
-        {u"ListBox", {draw_list_box}},
-        {u"Dialog", {draw_dialog}},
-        {u"MessageBox", {draw_message_box}},
+const std::map<WindowKind, WindowDrawing>& drawings() {
+    static const std::map<WindowKind, WindowDrawing> table{
+        {WindowKind::Taskbar, {draw_taskbar}},
+        {WindowKind::TaskbarButton, {draw_taskbar_button}},
+        {WindowKind::MenuBar, {draw_menu_bar}},
+        {WindowKind::SoftKey, {draw_soft_key}},
+        {WindowKind::MenuPopup, {draw_menu_popup}},
+        {WindowKind::MenuItem, {draw_menu_item}},
+        {WindowKind::Edit, {draw_edit}},
+        {WindowKind::Static, {draw_static}},
+        {WindowKind::ListBox, {draw_list_box}},
+        {WindowKind::Dialog, {draw_dialog}},
+        {WindowKind::MessageBox, {draw_message_box}},
     };
     return table;
 }
@@ -49,10 +48,10 @@ const std::map<std::u16string, WindowDrawing, std::less<>>& drawings() {
 } // namespace
 
 WindowDrawing drawing_for(const WindowSnapshot& window) {
-    if (window.class_name == u"Button") {
+    if (window.kind == WindowKind::Button) {
         return button_drawing(window.style);
     }
-    auto found = drawings().find(window.class_name);
+    auto found = drawings().find(window.kind);
     return found != drawings().end() ? found->second : WindowDrawing{draw_plain_window};
 }
 

@@ -12,6 +12,7 @@
 namespace devsim::screen {
 
 using Screen = device::protocol::ScreenRequest::Reply;
+using device::protocol::WindowKind;
 using device::protocol::WindowSnapshot;
 
 using DrawWindow = void (*)(const Painter& painter, const WindowSnapshot& window,

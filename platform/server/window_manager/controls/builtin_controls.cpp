@@ -45,7 +45,7 @@ const ControlDescriptor* builtin_control_of(const Device& device, const Window& 
 }
 
 bool runs_control(const Device& device, WindowHandle handle, const ControlDescriptor& control) {
-    const Window* window = device.windows.find(handle);
+    const Window* window = device.windows.inspect(handle);
     return window != nullptr && builtin_control_of(device, *window) == &control;
 }
 

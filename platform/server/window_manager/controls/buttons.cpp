@@ -3,9 +3,10 @@
 // an automatic radio button checks itself and unchecks the others of its group, and the parent
 // hears of it as WM_COMMAND with BN_CLICKED. A disabled button ignores the stylus.
 #include "controls.h"
+#include "press.h"
 
 #include "../../../include/device_constants.h"
-#include "../../core/message_sequences.h"
+#include "../../core/sent_messages.h"
 #include "../window_state_changes.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ namespace {
 
 struct ButtonState {
     std::uint32_t check = 0; // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE
-    bool pressed = false;
+    Press press;
 };
 
 std::uint32_t kind_of(const Window& window) {
@@ -26,7 +27,7 @@ std::uint32_t kind_of(const Window& window) {
 // The siblings of a radio button in its group: from the nearest one at or before it with
 // WS_GROUP up to the next one with WS_GROUP.
 std::vector<WindowHandle> group_of(const Device& device, const Window& button) {
-    const Window* parent = device.windows.find(button.parent);
+    const Window* parent = device.windows.inspect(button.parent);
     if (parent == nullptr) {
         return {button.handle};
     }
@@ -34,7 +35,7 @@ std::vector<WindowHandle> group_of(const Device& device, const Window& button) {
     auto self = std::find(siblings.begin(), siblings.end(), button.handle);
     auto start = self;
     while (start != siblings.begin()) {
-        const Window* candidate = device.windows.find(*start);
+        const Window* candidate = device.windows.inspect(*start);
         if (candidate != nullptr && (candidate->style & WS_GROUP) != 0) {
             break;
         }
@@ -42,7 +43,7 @@ std::vector<WindowHandle> group_of(const Device& device, const Window& button) {
     }
     auto end = self + 1;
     while (end != siblings.end()) {
-        const Window* candidate = device.windows.find(*end);
+        const Window* candidate = device.windows.inspect(*end);
         if (candidate != nullptr && (candidate->style & WS_GROUP) != 0) {
             break;
         }
@@ -126,13 +127,11 @@ void run_button_procedure(Device& device, WindowHandle handle, std::uint32_t mes
                 done(answer_with(0));
                 return;
             }
-            state.pressed = true;
+            state.press.take(message);
             set_focus(device, handle, [done] { done(answer_with(0)); });
             return;
         case WM_LBUTTONUP: {
-            bool was_pressed = state.pressed;
-            state.pressed = false;
-            if (!was_pressed || !button->enabled()) {
+            if (!state.press.take(message) || !button->enabled()) {
                 done(answer_with(0));
                 return;
             }
@@ -145,7 +144,7 @@ void run_button_procedure(Device& device, WindowHandle handle, std::uint32_t mes
     }
 }
 
-const ControlDescriptor button_control{u"Button", true, 0x0080, run_button_procedure,
-                                       snapshot_button};
+const ControlDescriptor button_control{protocol::WindowKind::Button, u"Button",      true, 0x0080,
+                                       run_button_procedure,         snapshot_button};
 
 } // namespace device::server

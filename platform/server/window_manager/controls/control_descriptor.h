@@ -22,6 +22,7 @@ using ControlSnapshot = void (*)(const Device& device, const Window& window,
                                  protocol::WindowSnapshot& snapshot);
 
 struct ControlDescriptor {
+    protocol::WindowKind kind = protocol::WindowKind::Plain; // what the window snapshot says it is
     std::u16string_view class_name;
     // Programs may create it by its class name (CreateWindowExW, dialog templates).
     bool registered = false;
@@ -60,7 +61,7 @@ template <class State> State* state_of(Device& device, WindowHandle handle) {
     return window != nullptr ? state_of<State>(*window) : nullptr;
 }
 template <class State> const State* state_of(const Device& device, WindowHandle handle) {
-    const Window* window = device.windows.find(handle);
+    const Window* window = device.windows.inspect(handle);
     return window != nullptr ? state_of<State>(*window) : nullptr;
 }
 // The state, made fresh the first time a control needs it.

@@ -21,14 +21,14 @@ protocol::MessageData text_data(std::u16string text) {
 void run_default_procedure(Device& device, WindowHandle handle, std::uint32_t message,
                            std::uint64_t wparam, std::int64_t, protocol::MessageData data,
                            CallCompletion done) {
-    Window* window = device.windows.find(handle);
+    const Window* window = device.windows.inspect(handle);
     if (window == nullptr) {
         done(std::nullopt);
         return;
     }
     switch (message) {
         case WM_SETTEXT:
-            window->text = data.text.value_or(u"");
+            device.windows.find(handle)->text = data.text.value_or(u"");
             done(answer_with(1));
             return;
         case WM_GETTEXT: {
@@ -53,6 +53,7 @@ void run_default_procedure(Device& device, WindowHandle handle, std::uint32_t me
     }
 }
 
-const ControlDescriptor default_window{u"", false, 0, run_default_procedure, nullptr};
+const ControlDescriptor default_window{protocol::WindowKind::Plain, u"",    false, 0,
+                                       run_default_procedure,       nullptr};
 
 } // namespace device::server

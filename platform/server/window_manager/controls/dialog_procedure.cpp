@@ -3,13 +3,28 @@
 // is the returned value itself); when it returns FALSE the frame does the default: WM_CLOSE
 // becomes WM_COMMAND with IDCANCEL, posted to the dialog, WM_SETFOCUS passes the focus on to the
 // first tab stop, and the rest is DefWindowProcW's.
+#include "dialog_procedure.h"
 #include "controls.h"
 
 #include "../../../include/device_constants.h"
-#include "../dialogs.h"
 #include "../window_state_changes.h"
 
 namespace device::server {
+
+WindowHandle first_tab_stop(const Device& device, WindowHandle dialog) {
+    const Window* frame = device.windows.inspect(dialog);
+    if (frame == nullptr) {
+        return 0;
+    }
+    for (WindowHandle child : frame->children) {
+        const Window* window = device.windows.inspect(child);
+        if (window != nullptr && window->visible() && window->enabled() &&
+            (window->style & WS_TABSTOP) != 0) {
+            return child;
+        }
+    }
+    return 0;
+}
 
 namespace {
 
@@ -90,6 +105,7 @@ void run_dialog_procedure(Device& device, WindowHandle handle, std::uint32_t mes
 }
 
 // The frame is no class programs create by name: DialogBoxW makes it from a template.
-const ControlDescriptor dialog_frame{u"Dialog", false, 0, run_dialog_procedure, snapshot_dialog};
+const ControlDescriptor dialog_frame{protocol::WindowKind::Dialog, u"Dialog",      false, 0,
+                                     run_dialog_procedure,         snapshot_dialog};
 
 } // namespace device::server

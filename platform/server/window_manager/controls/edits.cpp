@@ -10,7 +10,7 @@
 
 #include "../../../include/device_constants.h"
 #include "../../../include/shell_constants.h"
-#include "../../core/message_sequences.h"
+#include "../../core/sent_messages.h"
 #include "../../core/message_words.h"
 #include "../window_state_changes.h"
 
@@ -123,8 +123,7 @@ void run_edit_procedure(Device& device, WindowHandle handle, std::uint32_t messa
             type_character(device, *edit, static_cast<char16_t>(wparam), std::move(done));
             return;
         case WM_HOTKEY:
-            if (((static_cast<std::uint64_t>(lparam) >> 16) & 0xFFFF) != VK_TBACK ||
-                !takes_typing(*edit)) {
+            if (unpack_words(lparam).high != VK_TBACK || !takes_typing(*edit)) {
                 done(answer_with(0));
                 return;
             }
@@ -188,6 +187,7 @@ void run_edit_procedure(Device& device, WindowHandle handle, std::uint32_t messa
     }
 }
 
-const ControlDescriptor edit_control{u"Edit", true, 0x0081, run_edit_procedure, snapshot_edit};
+const ControlDescriptor edit_control{protocol::WindowKind::Edit, u"Edit",      true, 0x0081,
+                                     run_edit_procedure,         snapshot_edit};
 
 } // namespace device::server

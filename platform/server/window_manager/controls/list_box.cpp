@@ -13,17 +13,17 @@
 // An LBS_SORT list keeps its items in the device's sorted order (common/list_order.h): a new
 // item goes in with a binary search, before the first item equal to it. LB_INSERTSTRING puts an
 // item where it is told, sorted list or not.
-#include "list_boxes.h"
+#include "list_box.h"
 
 #include "controls.h"
 
 #include "../../../common/list_order.h"
 #include "../../../common/text.h"
 #include "../../../include/device_constants.h"
-#include "../../core/message_sequences.h"
 #include "../../core/message_words.h"
-#include "../scroll_bars.h"
-#include "../standard_scroll_bar.h"
+#include "../../core/sent_messages.h"
+#include "../scroll_bar_rules.h"
+#include "../window_scroll_bar.h"
 #include "../window_state_changes.h"
 
 #include <algorithm>
@@ -49,7 +49,7 @@ struct ListBoxState {
     std::int32_t selected = LB_ERR;
     std::int32_t top_index = 0;
     bool has_bar = false; // made with WS_VSCROLL, which goes and comes as the bar shows
-    // Counts the changes of the items, for a program's batch of additions (list_boxes.h).
+    // Counts the changes of the items, for a program's batch of additions (list_box.h).
     std::uint64_t revision = 0;
     // The last tap that may begin a double tap: when and where (client pixels) it went down.
     std::optional<TimePoint> last_tap_time;
@@ -262,9 +262,9 @@ protocol::MessageData text_data(std::u16string text) {
 // A tap: focus, the item under the stylus selected, and a double tap told when this tap came
 // soon enough after the last one and near enough to it.
 void tap(Device& device, Window& list, std::int64_t lparam, CallCompletion done) {
-    auto point = static_cast<std::uint64_t>(lparam);
-    auto x = static_cast<std::int16_t>(point & 0xFFFF);
-    auto y = static_cast<std::int16_t>((point >> 16) & 0xFFFF);
+    Words point = unpack_words(lparam);
+    auto x = static_cast<std::int16_t>(point.low);
+    auto y = static_cast<std::int16_t>(point.high);
     ListBoxState& state = list_state(device, list);
     TimePoint now = device.input.stylus().down_time;
     bool double_tap = state.last_tap_time &&
@@ -285,14 +285,14 @@ void tap(Device& device, Window& list, std::int64_t lparam, CallCompletion done)
     }
     WindowHandle handle = list.handle;
     set_focus(device, handle, [&device, handle, changed, double_tap, done] {
-        const Window* window = device.windows.find(handle);
+        const Window* window = device.windows.inspect(handle);
         if (window == nullptr) {
             done(answer_with(0));
             return;
         }
         answer_after_notice(device, *window, changed, LBN_SELCHANGE,
                             [&device, handle, double_tap, done](auto result) {
-                                const Window* still = device.windows.find(handle);
+                                const Window* still = device.windows.inspect(handle);
                                 if (still == nullptr) {
                                     done(std::move(result));
                                     return;
@@ -461,7 +461,7 @@ void run_list_box_procedure(Device& device, WindowHandle handle, std::uint32_t m
 protocol::ListBoxContentsRequest::Reply list_box_contents(const Device& device, WindowHandle handle,
                                                           pid_t caller) {
     protocol::ListBoxContentsRequest::Reply contents;
-    const Window* list = device.windows.find(handle);
+    const Window* list = device.windows.inspect(handle);
     if (list == nullptr || list->owner_pid != caller || list->procedures.size() != 1 ||
         builtin_control_of(device, *list) != &list_box_control) {
         return contents;
@@ -498,8 +498,9 @@ bool add_list_box_items(Device& device, WindowHandle handle, std::vector<std::u1
     return in_step;
 }
 
-const ControlDescriptor list_box_control{u"ListBox",           true, 0x0083, run_list_box_procedure,
-                                         snapshot_list_box,
-                                         /*wants_arrows=*/true};
+const ControlDescriptor list_box_control{
+    protocol::WindowKind::ListBox, u"ListBox",        true, 0x0083,
+    run_list_box_procedure,        snapshot_list_box,
+    /*wants_arrows=*/true};
 
 } // namespace device::server

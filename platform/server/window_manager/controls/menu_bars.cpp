@@ -1,4 +1,5 @@
 #include "menu_bars.h"
+#include "press.h"
 
 #include "control_descriptor.h"
 #include "controls.h"
@@ -7,18 +8,13 @@
 #include "../../../common/text.h"
 #include "../../../include/device_constants.h"
 #include "../../../include/shell_constants.h"
-#include "../../core/message_sequences.h"
+#include "../../core/sent_messages.h"
 #include "../../core/message_words.h"
 #include "../../core/platform_windows.h"
 
 namespace device::server {
 
 namespace {
-
-// The stylus went down on a control and has not come up yet: the stylus-up on it then acts.
-struct PressState {
-    bool pressed = false;
-};
 
 struct SoftKey {
     std::u16string label;
@@ -53,23 +49,11 @@ std::optional<std::size_t> key_index_of(const MenuBarState& state, WindowHandle 
     return std::nullopt;
 }
 
-// The stylus-down marks a control as pressed; the stylus-up on it then acts.
-bool take_press(Window& control, std::uint32_t message) {
-    auto& pressed = ensure_state<PressState>(control).pressed;
-    if (message == WM_LBUTTONDOWN) {
-        pressed = true;
-        return false;
-    }
-    bool was_pressed = pressed;
-    pressed = false;
-    return was_pressed;
-}
-
 } // namespace
 
 Result<WindowHandle> create_menu_bar(Device& device, pid_t caller,
                                      const protocol::CreateMenuBarRequest& request) {
-    const Window* owner = device.windows.find(request.owner);
+    const Window* owner = device.windows.inspect(request.owner);
     if (owner == nullptr) {
         return Failure{ERROR_INVALID_WINDOW_HANDLE, "the menu bar's owner is no window"};
     }
@@ -95,7 +79,7 @@ Result<WindowHandle> create_menu_bar(Device& device, pid_t caller,
     for (std::int32_t index = 0; index < count; ++index) {
         const auto& key = request.soft_keys[static_cast<std::size_t>(index)];
         Window button = window_running(device, soft_key_control, key.label, caller);
-        button.control = PressState{};
+        button.control = Press{};
         button.style = WS_CHILD | ((key.state & TBSTATE_HIDDEN) != 0 ? 0u : WS_VISIBLE) |
                        ((key.state & TBSTATE_ENABLED) != 0 ? 0u : WS_DISABLED);
         button.parent = handle;
@@ -118,7 +102,7 @@ Result<WindowHandle> create_menu_bar(Device& device, pid_t caller,
 WindowHandle find_menu_bar(const Device& device, WindowHandle owner) {
     WindowHandle found = 0;
     for (WindowHandle bar : device.windows.all()) {
-        const Window* window = device.windows.find(bar);
+        const Window* window = device.windows.inspect(bar);
         const auto* state = state_of<MenuBarState>(*window);
         if (state != nullptr && state->owner == owner && !window->destroying) {
             found = bar; // handles grow: the last one is the newest
@@ -152,7 +136,7 @@ void press_soft_key(Device& device, WindowHandle bar, std::size_t index,
                           previous_popup->second == state->soft_keys[index].popup;
     close_open_popup(device, bar);
     const SoftKey& key = state->soft_keys[index];
-    const Window* key_window = device.windows.find(key.window);
+    const Window* key_window = device.windows.inspect(key.window);
     if (had_this_popup || key_window == nullptr || !key_window->enabled() ||
         !key_window->visible()) {
         done(); // a second press of a popup's key closes it
@@ -210,8 +194,9 @@ void run_menu_bar_procedure(Device& device, WindowHandle handle, std::uint32_t m
                 done(answer_with(0)); // only the Back key can be taken over here
                 return;
             }
-            auto mask = static_cast<std::uint32_t>(lparam) & 0xFFFF;
-            auto values = (static_cast<std::uint32_t>(lparam) >> 16) & 0xFFFF;
+            Words words = unpack_words(lparam);
+            std::uint32_t mask = words.low;
+            std::uint32_t values = words.high;
             auto& flags = state->back_key_flags;
             flags = (flags & ~mask) | (values & mask);
             done(answer_with(1));
@@ -253,7 +238,7 @@ void run_soft_key_procedure(Device& device, WindowHandle handle, std::uint32_t m
         return;
     }
     const auto* bar = state_of<MenuBarState>(device, key->parent);
-    if (!take_press(*key, message) || !key->enabled() || bar == nullptr) {
+    if (!ensure_state<Press>(*key).take(message) || !key->enabled() || bar == nullptr) {
         done(answer_with(0));
         return;
     }
@@ -284,8 +269,9 @@ void snapshot_menu_bar(const Device& device, const Window& bar,
     snapshot.menu_bar = std::move(menu_bar);
 }
 
-const ControlDescriptor menu_bar_control{u"menu_worker", false, 0, run_menu_bar_procedure,
-                                         snapshot_menu_bar};
-const ControlDescriptor soft_key_control{u"SoftKey", false, 0, run_soft_key_procedure, nullptr};
+const ControlDescriptor menu_bar_control{protocol::WindowKind::MenuBar, u"menu_worker",   false, 0,
+                                         run_menu_bar_procedure,        snapshot_menu_bar};
+const ControlDescriptor soft_key_control{protocol::WindowKind::SoftKey, u"SoftKey", false, 0,
+                                         run_soft_key_procedure,        nullptr};
 
 } // namespace device::server

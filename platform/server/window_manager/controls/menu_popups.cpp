@@ -1,11 +1,12 @@
 #include "menu_popups.h"
+#include "press.h"
 
 #include "control_descriptor.h"
 #include "controls.h"
 
 #include "../../../common/text.h"
 #include "../../../include/device_constants.h"
-#include "../../core/message_sequences.h"
+#include "../../core/sent_messages.h"
 #include "../../core/platform_windows.h"
 
 namespace device::server {
@@ -18,11 +19,6 @@ struct PopupState {
     std::uint64_t owner = 0;
     MenuHandle menu = 0;
     std::optional<std::size_t> highlighted; // the item the keys have reached
-};
-
-// The stylus went down on an item and has not come up yet: the stylus-up on it then chooses it.
-struct ItemPressState {
-    bool pressed = false;
 };
 
 PopupState* open_state(Device& device) {
@@ -59,16 +55,6 @@ void choose(Device& device, std::uint32_t command, std::function<void()> done) {
     send_in_order(device, {{owner, WM_COMMAND, command, 0}}, std::move(done));
 }
 
-bool within(const Device& device, WindowHandle window, WindowHandle ancestor) {
-    for (const Window* found = device.windows.find(window); found != nullptr;
-         found = device.windows.find(found->parent)) {
-        if (found->handle == ancestor) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // A popup's item: a tap on it chooses it, when it can be chosen.
 void run_menu_item_procedure(Device& device, WindowHandle handle, std::uint32_t message,
                              std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
@@ -79,10 +65,8 @@ void run_menu_item_procedure(Device& device, WindowHandle handle, std::uint32_t 
                               std::move(done));
         return;
     }
-    auto& pressed = ensure_state<ItemPressState>(*item).pressed;
-    bool lifted_on_press = message == WM_LBUTTONUP && pressed;
-    pressed = message == WM_LBUTTONDOWN;
-    if (!lifted_on_press || !item->enabled() || item->parent != device.menus.open_popup) {
+    if (!ensure_state<Press>(*item).take(message) || !item->enabled() ||
+        item->parent != device.menus.open_popup) {
         done(answer_with(0));
         return;
     }
@@ -114,8 +98,8 @@ void snapshot_menu_popup(const Device& device, const Window& popup,
 
 void open_menu_popup(Device& device, WindowHandle bar, WindowHandle key_window, WindowHandle owner,
                      MenuHandle menu_handle) {
-    const Window* key = device.windows.find(key_window);
-    const Window* bar_window = device.windows.find(bar);
+    const Window* key = device.windows.inspect(key_window);
+    const Window* bar_window = device.windows.inspect(bar);
     const Menu* menu = device.menus.find(menu_handle);
     if (key == nullptr || bar_window == nullptr || menu == nullptr) {
         return;
@@ -204,8 +188,8 @@ void close_menu_popup(Device& device, std::optional<std::uint32_t> command) {
 
 bool close_menu_popup_for_tap(Device& device, WindowHandle target) {
     const PopupState* state = open_state(device);
-    const Window* tapped = device.windows.find(target);
-    if (state == nullptr || within(device, target, device.menus.open_popup) ||
+    const Window* tapped = device.windows.inspect(target);
+    if (state == nullptr || device.windows.is_within(target, device.menus.open_popup) ||
         (tapped != nullptr && tapped->parent == state->bar)) {
         return false; // the popup's own items, and the keys of its bar, which act themselves
     }
@@ -238,8 +222,10 @@ bool menu_popup_takes_key(Device& device, std::uint32_t key, std::function<void(
 }
 
 // The popup itself only holds its items; its item procedure does the choosing.
-const ControlDescriptor menu_popup_control{u"MenuPopup", false, 0, run_default_procedure,
-                                           snapshot_menu_popup};
-const ControlDescriptor menu_item_control{u"MenuItem", false, 0, run_menu_item_procedure, nullptr};
+const ControlDescriptor menu_popup_control{
+    protocol::WindowKind::MenuPopup, u"MenuPopup",       false, 0,
+    run_default_procedure,           snapshot_menu_popup};
+const ControlDescriptor menu_item_control{protocol::WindowKind::MenuItem, u"MenuItem", false, 0,
+                                          run_menu_item_procedure,        nullptr};
 
 } // namespace device::server

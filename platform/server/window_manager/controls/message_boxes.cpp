@@ -66,7 +66,11 @@ void snapshot_message_box(const Device&, const Window& box, protocol::WindowSnap
 
 // The frame and its buttons run the default procedure: their taps are the device's input
 // handling's, which answers the box.
-const ControlDescriptor message_box_control{u"MessageBox", false, 0, run_default_procedure,
+const ControlDescriptor message_box_control{protocol::WindowKind::MessageBox,
+                                            u"MessageBox",
+                                            false,
+                                            0,
+                                            run_default_procedure,
                                             snapshot_message_box};
 
 void place_message_box(Device& device, WindowHandle box) {
@@ -163,7 +167,7 @@ Result<WindowHandle> answer_message_box(Device& device, std::int32_t answer) {
 }
 
 void press_message_box_button(Device& device, WindowHandle button) {
-    const Window* window = device.windows.find(button);
+    const Window* window = device.windows.inspect(button);
     if (window == nullptr) {
         return;
     }

@@ -4,6 +4,7 @@
 
 namespace device::server {
 
-const ControlDescriptor static_control{u"Static", true, 0x0082, run_default_procedure, nullptr};
+const ControlDescriptor static_control{protocol::WindowKind::Static, u"Static", true, 0x0082,
+                                       run_default_procedure,        nullptr};
 
 } // namespace device::server

@@ -1,14 +1,14 @@
 // The ScrollBar class: a bar of its own that a program places, answering the SBM_ messages as
 // desktop Win32's scroll bar control does. It starts with an empty range (0 .. 0, page 0,
-// position 0) and keeps its values by the rules of a window's own bar (scroll_bars.h); it never
-// hides itself. SetScrollInfo and GetScrollInfo with SB_CTL reach it as SBM_SETSCROLLINFO and
+// position 0) and keeps its values by the rules of a window's own bar (scroll_bar_rules.h); it
+// never hides itself. SetScrollInfo and GetScrollInfo with SB_CTL reach it as SBM_SETSCROLLINFO and
 // SBM_GETSCROLLINFO.
 #include "controls.h"
 
 #include "../../../include/device_constants.h"
 #include "../../../include/device_types.h"
 #include "../../../protocol/scroll_info.h"
-#include "../scroll_bars.h"
+#include "../scroll_bar_rules.h"
 
 #include <cstring>
 
@@ -117,7 +117,7 @@ void run_scroll_bar_procedure(Device& device, WindowHandle handle, std::uint32_t
 
 } // namespace
 
-const ControlDescriptor scroll_bar_control{u"ScrollBar", true, 0x0084, run_scroll_bar_procedure,
-                                           nullptr};
+const ControlDescriptor scroll_bar_control{
+    protocol::WindowKind::ScrollBar, u"ScrollBar", true, 0x0084, run_scroll_bar_procedure, nullptr};
 
 } // namespace device::server

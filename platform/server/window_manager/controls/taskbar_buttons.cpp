@@ -1,10 +1,12 @@
 #include "taskbar_buttons.h"
 
+#include "dialog_procedure.h"
+#include "press.h"
+
 #include "controls.h"
 
 #include "../../../include/device_constants.h"
-#include "../dialogs.h"
-#include "../../core/message_sequences.h"
+#include "../../core/sent_messages.h"
 #include "../../core/platform_windows.h"
 
 namespace device::server {
@@ -14,7 +16,7 @@ namespace {
 // The button at the taskbar's right end for a dialog: "ok" (IDOK) or the close button (WM_CLOSE).
 struct TaskbarButtonState {
     std::uint64_t dialog = 0;
-    bool pressed = false;
+    Press press;
 };
 
 const char16_t* label_for(const Device& device, WindowHandle dialog) {
@@ -35,7 +37,7 @@ WindowHandle button_of(const Device& device, WindowHandle dialog) {
 } // namespace
 
 void show_taskbar_button(Device& device, WindowHandle dialog) {
-    const Window* frame = device.windows.find(dialog);
+    const Window* frame = device.windows.inspect(dialog);
     if (frame == nullptr || !frame->visible()) {
         return; // a dialog still being made gets its button when it is shown
     }
@@ -69,17 +71,15 @@ void run_taskbar_button_procedure(Device& device, WindowHandle handle, std::uint
     }
     switch (message) {
         case WM_LBUTTONDOWN:
-            state->pressed = true;
+            state->press.take(message);
             done(answer_with(0));
             return;
         case WM_LBUTTONUP: {
-            bool& pressed = state->pressed;
             WindowHandle dialog = state->dialog;
-            if (!pressed || device.windows.find(dialog) == nullptr) {
+            if (!state->press.take(message) || device.windows.inspect(dialog) == nullptr) {
                 done(answer_with(0));
                 return;
             }
-            pressed = false;
             const auto* dialog_state = state_of<DialogState>(device, dialog);
             bool done_button = dialog_state != nullptr && dialog_state->done_button;
             SentMessage press = done_button ? SentMessage{dialog, WM_COMMAND, IDOK, 0}
@@ -101,6 +101,7 @@ void snapshot_taskbar_button(const Device&, const Window& button,
 }
 
 const ControlDescriptor taskbar_button_control{
-    u"TaskbarButton", false, 0, run_taskbar_button_procedure, snapshot_taskbar_button};
+    protocol::WindowKind::TaskbarButton, u"TaskbarButton",       false, 0,
+    run_taskbar_button_procedure,        snapshot_taskbar_button};
 
 } // namespace device::server

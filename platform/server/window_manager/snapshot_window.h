@@ -10,6 +10,8 @@
 namespace device::server {
 
 protocol::WindowSnapshot snapshot_window(const Device& device, const Window& window);
+// Every top-level window with its children, bottom first, in time proportional to their number.
+std::vector<protocol::WindowSnapshot> snapshot_top_level_windows(const Device& device);
 Json window_json(const protocol::WindowSnapshot& snapshot);
 
 } // namespace device::server

@@ -1,10 +1,9 @@
-#include "server.h"
+#include "event_loop.h"
 
 #include "device.h"
 
 #include "../../common/answer_spin.h"
 #include "../../include/device_constants.h"
-#include "../requests/handlers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +14,8 @@
 #include <set>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -111,7 +112,24 @@ bool accept_clients(Device& device, int listener, SpareDescriptor& spare) {
     }
 }
 
-void read_client(Device& device, Client& client) {
+// A client's procedure has returned from a call the server handed it.
+void complete_call(Device& device, Client& client, const Frame& frame) {
+    auto result = wire::decode<protocol::ProcedureResult>(frame.body);
+    if (!result || client.stack.empty() ||
+        !std::holds_alternative<ActiveCall>(client.stack.back()) ||
+        client.active_completions.empty()) {
+        device.disconnect(client);
+        return;
+    }
+    client.stack.pop_back();
+    device.recheck(client.id);
+    device.trace.call_result(client, *result);
+    CallCompletion completion = std::move(client.active_completions.back());
+    client.active_completions.pop_back();
+    completion(std::move(*result));
+}
+
+void read_client(Device& device, Client& client, const LoopLayers& layers) {
     std::byte buffer[65536];
     bool ended = false;
     while (!ended) {
@@ -148,7 +166,7 @@ void read_client(Device& device, Client& client) {
         }
         try {
             if (frame->header.kind == wire::FrameKind::Request) {
-                dispatch_request(device, client, *frame);
+                layers.run_request(device, client, *frame);
             } else {
                 complete_call(device, client, *frame);
             }
@@ -186,21 +204,28 @@ class ReadinessSet {
         epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, fd, &event);
     }
     void remove(int fd) { epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, fd, nullptr); }
-    // With a time-out, after a short look for what is about to come (answer_spin.h).
+    // With a time-out, after a look for what is about to come, if looking has lately paid
+    // (answer_spin.h).
     int wait(std::span<epoll_event> ready, int timeout) {
         int got = 0;
         auto look = [&] {
             got = epoll_wait(epoll_.get(), ready.data(), static_cast<int>(ready.size()), 0);
             return got != 0;
         };
-        if (timeout != 0 && ready_within_spin(look)) {
+        if (timeout == 0) {
+            return epoll_wait(epoll_.get(), ready.data(), static_cast<int>(ready.size()), 0);
+        }
+        if (spin_.look(look)) {
             return got;
         }
-        return epoll_wait(epoll_.get(), ready.data(), static_cast<int>(ready.size()), timeout);
+        got = epoll_wait(epoll_.get(), ready.data(), static_cast<int>(ready.size()), timeout);
+        spin_.ended();
+        return got;
     }
 
   private:
     UniqueFd epoll_;
+    AnswerSpin spin_;
 };
 
 // Watches the connections and processes that are new since the last look.
@@ -253,9 +278,10 @@ void watch_output(Device& device, ReadinessSet& readiness, std::set<ClientId>& s
 
 } // namespace
 
-int run_server(DeviceSettings settings, int ready_fd) {
+int run_event_loop(DeviceSettings settings, int ready_fd, const LoopLayers& layers) {
     std::signal(SIGPIPE, SIG_IGN);
     Device device(std::move(settings));
+    layers.set_up(device);
     UniqueFd run_folder;
     auto listener = listen_on(device.settings().layout, run_folder);
     if (!listener) {
@@ -330,7 +356,7 @@ int run_server(DeviceSettings settings, int ready_fd) {
                 Client* client = device.client(value);
                 if (client != nullptr &&
                     (ready_events[index].events & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
-                    read_client(device, *client);
+                    read_client(device, *client, layers);
                 }
             } else {
                 reap(device, static_cast<pid_t>(value));

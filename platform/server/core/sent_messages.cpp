@@ -1,7 +1,8 @@
-#include "message_sequences.h"
+#include "sent_messages.h"
 
+#include "geometry.h"
 #include "message_words.h"
-#include "step_sequence.h"
+#include "run_in_sequence.h"
 
 #include "../../include/device_constants.h"
 
@@ -23,7 +24,7 @@ void send_in_order(Device& device, std::vector<SentMessage> sends, std::function
 
 void notify_parent(Device& device, WindowHandle control, std::uint32_t code,
                    std::function<void()> done) {
-    const Window* window = device.windows.find(control);
+    const Window* window = device.windows.inspect(control);
     if (window == nullptr || window->parent == 0) {
         done();
         return;
@@ -33,6 +34,15 @@ void notify_parent(Device& device, WindowHandle control, std::uint32_t code,
     send_in_order(device,
                   {{window->parent, WM_COMMAND, wparam, static_cast<std::int64_t>(control)}},
                   std::move(done));
+}
+
+std::vector<SentMessage> first_place_messages(const Window& window) {
+    const Rect& place = window.rect;
+    auto size = pack_words(static_cast<std::uint32_t>(width_of(place)),
+                           static_cast<std::uint32_t>(height_of(place)));
+    auto origin =
+        pack_words(static_cast<std::uint32_t>(place.left), static_cast<std::uint32_t>(place.top));
+    return {{window.handle, WM_SIZE, SIZE_RESTORED, size}, {window.handle, WM_MOVE, 0, origin}};
 }
 
 } // namespace device::server

@@ -1,9 +1,9 @@
-#include "standard_scroll_bar.h"
+#include "window_scroll_bar.h"
 
 #include "../core/geometry.h"
-#include "../core/message_sequences.h"
+#include "../core/sent_messages.h"
 #include "../core/message_words.h"
-#include "scroll_bars.h"
+#include "scroll_bar_rules.h"
 
 #include "../../include/device_constants.h"
 #include "controls/controls.h"
@@ -140,7 +140,7 @@ void store_scroll_bar(Window& window, const ScrollBarState& bar) {
 WindowHandle scroll_bar_under(const Device& device, WindowHandle hit, std::int32_t x,
                               std::int32_t y) {
     std::vector<const Window*> chain; // the hit window, then its parents
-    for (const Window* window = device.windows.find(hit); window != nullptr;
+    for (const Window* window = device.windows.inspect(hit); window != nullptr;
          window = device.windows.find(window->parent)) {
         chain.push_back(window);
     }
@@ -153,7 +153,7 @@ WindowHandle scroll_bar_under(const Device& device, WindowHandle hit, std::int32
 }
 
 bool scroll_bar_pressed(const Device& device, WindowHandle handle) {
-    const Window* window = device.windows.find(handle);
+    const Window* window = device.windows.inspect(handle);
     return window != nullptr && window->vertical_scroll &&
            window->vertical_scroll->pressed != ScrollBarPart::None;
 }
@@ -188,7 +188,7 @@ void apply_stylus_to_scroll_bar(Device& device, WindowHandle handle, protocol::S
 }
 
 bool scroll_by_key(Device& device, protocol::HardwareKey key, std::function<void()> done) {
-    const Window* window = device.windows.find(device.windows.foreground);
+    const Window* window = device.windows.inspect(device.windows.foreground);
     const ScrollBarState* bar = window != nullptr ? shown_bar(*window) : nullptr;
     if (bar == nullptr || !is_scrollable(bar->info)) {
         return false;

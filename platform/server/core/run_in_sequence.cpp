@@ -1,4 +1,4 @@
-#include "step_sequence.h"
+#include "run_in_sequence.h"
 
 #include <memory>
 

@@ -57,6 +57,7 @@ device::Result<std::vector<FolderEntry>> list_folder(std::u16string_view folder,
         return device::Failure{ERROR_ACCESS_DENIED, "the folder cannot be read"};
     }
     auto records = device::FileAttributeRecords(Connection::current().session().root).read_all();
+    std::string folder_key = device::record_key(folder).value_or("");
     std::vector<FolderEntry> entries;
     while (dirent* entry = readdir(listing)) {
         std::string_view host_name = entry->d_name;
@@ -74,9 +75,8 @@ device::Result<std::vector<FolderEntry>> list_folder(std::u16string_view folder,
         if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) {
             continue;
         }
-        auto kept = records.find(device::identity_of(info));
         auto attributes = device::FileAttributeRecords::reported(
-            info, kept == records.end() ? std::nullopt : std::optional(kept->second));
+            info, records, folder_key + '\\' + device::to_utf8(device::fold_case(name)));
         std::uint64_t size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
         entries.push_back({std::move(name), attributes, size});
     }

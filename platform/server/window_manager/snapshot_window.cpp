@@ -1,6 +1,6 @@
-#include "window_snapshot.h"
+#include "snapshot_window.h"
 
-#include "scroll_bars.h"
+#include "scroll_bar_rules.h"
 
 #include "../../common/text.h"
 #include "../core/geometry.h"
@@ -40,9 +40,9 @@ Json menu_popup_json(const protocol::MenuPopupSnapshot& popup) {
             {"highlighted", popup.highlighted ? Json(*popup.highlighted) : Json(nullptr)}};
 }
 
-} // namespace
-
-protocol::WindowSnapshot snapshot_window(const Device& device, const Window& window) {
+// `taskbar` is the shell's taskbar window, looked for once for the whole tree.
+protocol::WindowSnapshot snapshot_of(const Device& device, const Window& window,
+                                     WindowHandle taskbar) {
     protocol::WindowSnapshot snapshot;
     snapshot.handle = window.handle;
     snapshot.class_name = window.class_name;
@@ -59,8 +59,11 @@ protocol::WindowSnapshot snapshot_window(const Device& device, const Window& win
         snapshot.procedure_pid = procedure->pid;
     }
     const ControlDescriptor* control = builtin_control_of(device, window);
-    if (control != nullptr && control->snapshot != nullptr) {
-        control->snapshot(device, window, snapshot);
+    if (control != nullptr) {
+        snapshot.kind = control->kind;
+        if (control->snapshot != nullptr) {
+            control->snapshot(device, window, snapshot);
+        }
     }
     if (window.vertical_scroll) {
         const auto& info = window.vertical_scroll->info;
@@ -74,18 +77,36 @@ protocol::WindowSnapshot snapshot_window(const Device& device, const Window& win
     }
     // The taskbar (the shell's window, at the top of the screen) shows the active window's
     // caption: a message box's caption, any other window's text.
-    if (window.handle == device.taskbar_window()) {
+    if (window.handle == taskbar) {
+        snapshot.kind = protocol::WindowKind::Taskbar;
         WindowHandle active = device.windows.foreground;
-        const Window* foreground = device.windows.find(active);
+        const Window* foreground = device.windows.inspect(active);
         snapshot.title = message_box_caption(device, active)
                              .value_or(foreground != nullptr ? foreground->text : u"");
     }
     for (WindowHandle child : window.children) {
-        if (const Window* found = device.windows.find(child)) {
-            snapshot.children.push_back(snapshot_window(device, *found));
+        if (const Window* found = device.windows.inspect(child)) {
+            snapshot.children.push_back(snapshot_of(device, *found, taskbar));
         }
     }
     return snapshot;
+}
+
+} // namespace
+
+protocol::WindowSnapshot snapshot_window(const Device& device, const Window& window) {
+    return snapshot_of(device, window, device.taskbar_window());
+}
+
+std::vector<protocol::WindowSnapshot> snapshot_top_level_windows(const Device& device) {
+    WindowHandle taskbar = device.taskbar_window();
+    std::vector<protocol::WindowSnapshot> snapshots;
+    for (WindowHandle handle : device.windows.top_level()) {
+        if (const Window* window = device.windows.inspect(handle)) {
+            snapshots.push_back(snapshot_of(device, *window, taskbar));
+        }
+    }
+    return snapshots;
 }
 
 Json window_json(const protocol::WindowSnapshot& snapshot) {

@@ -1,4 +1,4 @@
-#include "scroll_bars.h"
+#include "scroll_bar_rules.h"
 
 #include "../../include/device_constants.h"
 

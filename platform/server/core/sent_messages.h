@@ -16,6 +16,9 @@ struct SentMessage {
     std::int64_t lparam = 0;
 };
 
+// What a window that has just been created hears of its size and place: WM_SIZE, then WM_MOVE.
+std::vector<SentMessage> first_place_messages(const Window& window);
+
 void send_in_order(Device& device, std::vector<SentMessage> sends, std::function<void()> done);
 
 // Sends WM_COMMAND with a control's notification code to the control's parent.

@@ -99,6 +99,37 @@ TEST(ScreenRenderer, HoldRingLightsUpOverTheDelay) {
     }
 }
 
+// A hold in a corner (the Start button's) keeps all eight dots on the screen: the ring moves in
+// from the edges, in every corner, at both densities.
+TEST(ScreenRenderer, HoldRingStaysWholeOnTheScreenInItsCorners) {
+    const std::pair<int, int> corners[] = {{0, 0}, {3, 5}, {239, 0}, {0, 319}, {239, 319}};
+    for (int dpi : {96, 192}) {
+        double unit = dpi / 96.0;
+        for (auto [x, y] : corners) {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y) + " at " +
+                         std::to_string(dpi));
+            auto centre = hold_ring_centre(x, y, unit, 240, 320);
+            double reach = (hold_ring_radius + hold_dot_radius) * unit;
+            EXPECT_GE(centre.x - reach, 0);
+            EXPECT_GE(centre.y - reach, 0);
+            EXPECT_LE(centre.x + reach, 240);
+            EXPECT_LE(centre.y + reach, 320);
+        }
+    }
+    // Away from the edges the ring stays centred on the stylus.
+    auto middle = hold_ring_centre(100, 150, 1, 240, 320);
+    EXPECT_DOUBLE_EQ(middle.x, 100.5);
+    EXPECT_DOUBLE_EQ(middle.y, 150.5);
+    // Drawn: a hold on the Start button lights a dot that stays inside the screen's top rows.
+    Screen screen = qvga_screen();
+    screen.gesture = device::protocol::GestureSnapshot{2, 2, 1000, 400};
+    screen.time_ms = 1400;
+    Picture picture = drawn(screen);
+    auto top = hold_ring_centre(2, 2, 1, 240, 320);
+    EXPECT_TRUE(is_red(picture.at(static_cast<int>(top.x), static_cast<int>(top.y - 12))))
+        << "the first dot, straight above the ring's centre";
+}
+
 // The item the keys have reached stands on the selection's colour, the others on the popup's.
 TEST(ScreenRenderer, PopupShowsItsHighlightedItem) {
     for (std::int32_t highlighted : {0, 1}) {

@@ -325,7 +325,13 @@ class SettingsMenuOnFullStorage : public SettingsMenu {
         std::filesystem::path aside = root_ / "programs-aside";
         std::filesystem::rename(folder_of_programs, aside);
         std::filesystem::create_directory(folder_of_programs);
-        if (mount("tapdock-small", folder_of_programs.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        // Room for the two programs and a little more, whatever the build makes them weigh.
+        std::uintmax_t room = 256 * 1024;
+        for (const char* program : {"Tapdock.exe", "TapdockSettings.exe"}) {
+            room += std::filesystem::file_size(aside / program);
+        }
+        std::string size = "size=" + std::to_string(room);
+        if (mount("tapdock-small", folder_of_programs.c_str(), "tmpfs", 0, size.c_str()) != 0) {
             std::filesystem::remove(folder_of_programs);
             std::filesystem::rename(aside, folder_of_programs);
             GTEST_SKIP() << "mounting a small file system needs CAP_SYS_ADMIN";

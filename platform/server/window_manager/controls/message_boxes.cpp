@@ -110,13 +110,13 @@ WindowHandle open_message_box(Device& device, pid_t caller, WindowHandle owner,
     frame.procedures = {procedure};
     frame.control = MessageBoxState{caption, style, owner, std::nullopt};
     WindowHandle box = device.windows.create(std::move(frame)).handle;
-    for (const auto& spec : buttons_for(style)) {
+    for (const auto& choice : buttons_for(style)) {
         Window button;
         button.class_name = u"Button";
-        button.text = spec.label;
+        button.text = choice.label;
         button.style = WS_CHILD | WS_VISIBLE;
         button.parent = box;
-        button.control_id = static_cast<std::uint64_t>(spec.answer);
+        button.control_id = static_cast<std::uint64_t>(choice.answer);
         button.owner_pid = 0;
         button.procedures = {procedure};
         device.windows.create(std::move(button));

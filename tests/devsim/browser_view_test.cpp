@@ -120,9 +120,9 @@ TEST_F(BrowserView, IdleDeviceWithThePageOpenUsesNoProcessorTime) {
     run(settings_program);
     wait_log("window-shown", "class=Dialog", before);
     wait_shown("Tapdock");
-    // A connection the browser opened ahead of need is closed by the view after a second
-    // without a request; until then the library looks at it now and then.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // A connection the browser opened ahead of need is closed by the view once its time for a
+    // request is up (5 s); the measurement starts after that.
+    std::this_thread::sleep_for(std::chrono::milliseconds(6000));
     int server = query("status")["server_pid"];
     long long server_before = processor_ticks(server);
     long long view_before = processor_ticks(view_->pid());

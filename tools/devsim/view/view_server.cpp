@@ -357,9 +357,9 @@ device::Result<std::unique_ptr<ViewServer>> ViewServer::open(const std::filesyst
     state->root = root;
     state->token = *token;
     state->add_routes();
-    // One request a connection, and a connection that sends none is closed after a second:
-    // the library waits for a request by looking at the connection every few milliseconds,
-    // which an idle view must not go on doing (browsers open connections ahead of need).
+    // One request a connection, and one that sends none is closed after a second of the
+    // library's waiting, or at the latest when its time for a request is up: browsers open
+    // connections ahead of need, and an idle view must not go on looking at them.
     state->http.set_keep_alive_max_count(1);
     state->http.set_keep_alive_timeout(1);
     // The page's requests carry a few words of JSON; a larger body is refused before it is read.

@@ -30,6 +30,22 @@ OpenFile* file_of(HANDLE handle) {
     return Connection::current().open_files().find(device::client::handle_value(handle));
 }
 
+// The open file a ReadFile or WriteFile acts on, once the handle, the buffer and the access the
+// transfer needs are right; nothing, with the error set, otherwise.
+OpenFile* file_for_transfer(HANDLE handle, bool has_buffer, DWORD count, LPOVERLAPPED overlapped,
+                            DWORD access) {
+    OpenFile* file = file_of(handle);
+    DWORD error = file == nullptr                                       ? ERROR_INVALID_HANDLE
+                  : overlapped != nullptr || (!has_buffer && count > 0) ? ERROR_INVALID_PARAMETER
+                  : (file->access & access) == 0                        ? ERROR_ACCESS_DENIED
+                                                                        : ERROR_SUCCESS;
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return nullptr;
+    }
+    return file;
+}
+
 // The host descriptor of the entry, opened as a regular file only: a FIFO or a device node at
 // the path cannot hold the open, nor be read as a file.
 device::UniqueFd open_regular(const FoundEntry& found, int flags) {
@@ -111,15 +127,9 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURIT
 
 BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD read,
                      LPOVERLAPPED overlapped) {
-    OpenFile* file = file_of(handle);
+    OpenFile* file = file_for_transfer(handle, buffer != nullptr, count, overlapped, GENERIC_READ);
     if (file == nullptr) {
-        return fail(ERROR_INVALID_HANDLE);
-    }
-    if (overlapped != nullptr || (buffer == nullptr && count > 0)) {
-        return fail(ERROR_INVALID_PARAMETER);
-    }
-    if ((file->access & GENERIC_READ) == 0) {
-        return fail(ERROR_ACCESS_DENIED);
+        return FALSE;
     }
     DWORD done = 0;
     while (done < count) {
@@ -143,15 +153,9 @@ BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD read,
 
 BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD written,
                       LPOVERLAPPED overlapped) {
-    OpenFile* file = file_of(handle);
+    OpenFile* file = file_for_transfer(handle, buffer != nullptr, count, overlapped, GENERIC_WRITE);
     if (file == nullptr) {
-        return fail(ERROR_INVALID_HANDLE);
-    }
-    if (overlapped != nullptr || (buffer == nullptr && count > 0)) {
-        return fail(ERROR_INVALID_PARAMETER);
-    }
-    if ((file->access & GENERIC_WRITE) == 0) {
-        return fail(ERROR_ACCESS_DENIED);
+        return FALSE;
     }
     DWORD done = 0;
     while (done < count) {

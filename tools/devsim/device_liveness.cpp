@@ -26,9 +26,12 @@ pid_t written_holder(int lock) {
 
 void record_lock_holder(int lock, pid_t server_pid) {
     // Should the write fail, the lock still holds; a command that finds it held names no pid.
+    // Written over the last holder's pid and then cut to its length, never truncated to nothing
+    // first: the file keeps its one block, which a file system that discards freed blocks would
+    // otherwise wait for the disk to free (and a reader meanwhile finds a pid, not an empty file).
     std::string text = std::to_string(server_pid) + "\n";
-    if (ftruncate(lock, 0) == 0) {
-        [[maybe_unused]] ssize_t written = pwrite(lock, text.data(), text.size(), 0);
+    if (pwrite(lock, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size())) {
+        [[maybe_unused]] int cut = ftruncate(lock, static_cast<off_t>(text.size()));
     }
 }
 

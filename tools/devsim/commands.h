@@ -91,8 +91,10 @@ int answer(const std::filesystem::path& root, const std::string& answer);
 int rotate_screen(const std::filesystem::path& root, bool landscape);
 int inject_fault(const std::filesystem::path& root, device::protocol::Fault what, unsigned count);
 
-// A connection, or a message on stderr and nothing.
-std::optional<DeviceConnection> connect_or_report(const std::filesystem::path& root);
+// A connection, or a message on stderr and nothing. With `early`, that request has gone out
+// behind the greeting: receive its reply.
+std::optional<DeviceConnection> connect_or_report(const std::filesystem::path& root,
+                                                  const EarlyRequest* early = nullptr);
 int report_lost();
 void report(const std::string& message);
 

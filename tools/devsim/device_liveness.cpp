@@ -35,7 +35,7 @@ void record_lock_holder(int lock, pid_t server_pid) {
     }
 }
 
-DeviceState device_state(const std::filesystem::path& root) {
+DeviceState device_state(const std::filesystem::path& root, const EarlyRequest* early) {
     device::DeviceLayout layout{root};
     DeviceState state;
     device::UniqueFd lock(open(layout.server_lock().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -47,7 +47,7 @@ DeviceState device_state(const std::filesystem::path& root) {
         return state;
     }
     state.server_pid = written_holder(lock.get());
-    auto connection = DeviceConnection::open(root);
+    auto connection = DeviceConnection::open(root, early);
     if (connection) {
         state.liveness = Liveness::running;
         state.connection.emplace(std::move(*connection));

@@ -83,7 +83,10 @@ bool copy_device_programs(const device::DeviceLayout& layout, const fs::path& pr
     return true;
 }
 
-// Runs the server in a process of its own that outlives this command, holding `lock`.
+// Runs the server in a process of its own that outlives this command, holding `lock`: in a
+// session of its own, this command's child until the command ends (one fork, where a daemon's
+// second would only spare a starter that outlives it a zombie: this command ends once the
+// device runs, and reaps a server that failed to start).
 int launch_server(device::server::DeviceSettings settings, const device::UniqueFd& lock) {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) {
@@ -116,11 +119,6 @@ int launch_server(device::server::DeviceSettings settings, const device::UniqueF
         if (chdir("/") != 0) {
             _exit(1);
         }
-        // A second fork, so that the server is not this command's child.
-        pid_t server = fork();
-        if (server != 0) {
-            _exit(server < 0 ? 1 : 0);
-        }
         pid_t self = getpid();
         record_lock_holder(3, self);
         register_device(self, settings.layout.root);
@@ -129,8 +127,6 @@ int launch_server(device::server::DeviceSettings settings, const device::UniqueF
         _exit(code);
     }
     close(ready[1]);
-    int status = 0;
-    waitpid(child, &status, 0);
     std::string answer;
     char buffer[512];
     ssize_t got = 0;
@@ -141,13 +137,15 @@ int launch_server(device::server::DeviceSettings settings, const device::UniqueF
     if (answer.size() == 1 && answer[0] == '\0') {
         return 0;
     }
+    int status = 0;
+    waitpid(child, &status, 0); // it has ended, or ends having said why
     std::cerr << "devsim: the device server did not start: "
               << (answer.empty() ? "it ended at once\n" : answer);
     return 1;
 }
 
 // The server closes its connections just before it ends: wait for the end itself, which its
-// pidfd reports the moment it happens (the server is not our child, so it cannot be waited for).
+// pidfd reports the moment it happens (the server is not this command's child).
 void wait_until_gone(pid_t pid) {
     device::UniqueFd process(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
     if (!process.valid()) {

@@ -1075,18 +1075,23 @@ DEVICE_EXTRA_REQUESTS(DEVICE_REQUEST_TRAITS)
 // version exactly when they agree on all of it (but for a hash's rare collision). The server
 // refuses a peer whose greeting gives another.
 constexpr std::uint32_t protocol_version() {
-    std::uint64_t hash = wire::shape_seed;
+    // Held as a constant, so that a greeting compares two numbers rather than walking every
+    // request's shape again (which takes tens of microseconds) in each process that greets.
+    constexpr std::uint32_t version = [] {
+        std::uint64_t hash = wire::shape_seed;
 #define DEVICE_REQUEST_SHAPE(name, sender)                                                         \
     hash = wire::hash_text(hash, #name);                                                           \
     hash = wire::hash_number(hash, static_cast<std::uint64_t>(SenderRole::sender));                \
     hash = wire::hash_shape<name##Request>(hash);                                                  \
     hash = wire::hash_shape<name##Request::Reply>(hash);
-    DEVICE_REQUESTS(DEVICE_REQUEST_SHAPE)
-    DEVICE_EXTRA_REQUESTS(DEVICE_REQUEST_SHAPE)
+        DEVICE_REQUESTS(DEVICE_REQUEST_SHAPE)
+        DEVICE_EXTRA_REQUESTS(DEVICE_REQUEST_SHAPE)
 #undef DEVICE_REQUEST_SHAPE
-    hash = wire::hash_shape<ProcedureCall>(hash);
-    hash = wire::hash_shape<ProcedureResult>(hash);
-    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+        hash = wire::hash_shape<ProcedureCall>(hash);
+        hash = wire::hash_shape<ProcedureResult>(hash);
+        return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+    }();
+    return version;
 }
 // Computed while compiling: a change to the list above cannot slip past it.
 static_assert(protocol_version() != 0);

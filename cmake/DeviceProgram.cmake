@@ -3,10 +3,11 @@
 # module's resources (section "device_resources").
 #
 #   add_device_program(TARGET target FILE Name.exe [RC script.rc] [DESTINATION folder]
-#                      [STARTUP library] SOURCES ...)
+#                      [STARTUP library] [SHARED_CXX_RUNTIME] SOURCES ...)
 #
 # STARTUP names the start-up code, which brings its client library: device_startup unless a test
-# builds a program with a client library of its own.
+# builds a program with a client library of its own. A program has the C++ runtime linked in
+# (cmake/CxxRuntime.cmake) unless SHARED_CXX_RUNTIME says that it links a shared C++ library.
 #
 # Device code is compiled as the device SDK's projects compile it: with the version mark
 # _WIN32_WCE (Windows CE 5.2, Windows Mobile 6) and UNDER_CE defined on the command line, which
@@ -54,7 +55,8 @@ function(device_resources TARGET RC_FILE OUT_VAR)
 endfunction()
 
 function(add_device_program)
-  cmake_parse_arguments(PROGRAM "" "TARGET;FILE;RC;DESTINATION;STARTUP" "SOURCES;RC_DEPENDS" ${ARGN})
+  cmake_parse_arguments(PROGRAM "SHARED_CXX_RUNTIME" "TARGET;FILE;RC;DESTINATION;STARTUP"
+    "SOURCES;RC_DEPENDS" ${ARGN})
   if(NOT PROGRAM_STARTUP)
     set(PROGRAM_STARTUP device_startup)
   endif()
@@ -69,13 +71,17 @@ function(add_device_program)
     OUTPUT_NAME ${stem} SUFFIX ${suffix}
     RUNTIME_OUTPUT_DIRECTORY ${PROGRAM_DESTINATION})
   device_code(${PROGRAM_TARGET})
+  if(NOT PROGRAM_SHARED_CXX_RUNTIME)
+    static_cxx_runtime(${PROGRAM_TARGET})
+  endif()
   target_link_libraries(${PROGRAM_TARGET} PRIVATE ${PROGRAM_STARTUP})
 endfunction()
 
 # Device libraries: a shared library built as the device programs are, with its resources, that
 # a device program loads with LoadLibraryW. It exports by name only the functions its export list
 # (a module-definition file, as the device's linker reads it) names, plus its entry point DllMain
-# and where its resources are, which the loader looks up.
+# and where its resources are, which the loader looks up. Like a program, it has the C++ runtime
+# linked in, and keeps it to itself.
 #
 #   add_device_library(TARGET target FILE Name.dll DEF exports.def [RC script.rc] [DESTINATION folder]
 #                      SOURCES ...)
@@ -111,5 +117,6 @@ function(add_device_library)
     LINK_DEPENDS ${version_script})
   target_link_options(${LIBRARY_TARGET} PRIVATE -Wl,--version-script=${version_script})
   device_code(${LIBRARY_TARGET})
+  static_cxx_runtime(${LIBRARY_TARGET})
   target_link_libraries(${LIBRARY_TARGET} PRIVATE device_library_startup coredll)
 endfunction()

@@ -16,14 +16,15 @@ namespace {
 
 using FoldFunction = UChar32 (*)(UChar32, uint32_t);
 
-// Folds ASCII letters only: what is left when ICU cannot be loaded.
+// Folds ASCII letters only: all that folding does to ASCII, and what is left for the rest when
+// ICU cannot be loaded.
 UChar32 fold_ascii(UChar32 code, uint32_t) {
     return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code;
 }
 
-// ICU's case folding, loaded the first time a text is folded rather than when the process
-// starts: most runs of the device tool fold nothing, and loading ICU at start costs as much as
-// starting the process itself.
+// ICU's case folding, loaded the first time a character beyond ASCII is folded rather than when
+// the process starts: most processes fold ASCII names only (window classes, program paths), and
+// loading ICU costs about half as much as starting the process itself.
 FoldFunction icu_fold() {
     static const FoldFunction fold = [] {
         void* library = dlopen("libicuuc.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL);
@@ -38,6 +39,14 @@ FoldFunction icu_fold() {
         return reinterpret_cast<FoldFunction>(found);
     }();
     return fold;
+}
+
+// Unicode's simple case folding of one code point; ASCII without ICU.
+char32_t fold_code_point(char32_t code) {
+    if (code < 0x80) {
+        return static_cast<char32_t>(fold_ascii(static_cast<UChar32>(code), U_FOLD_CASE_DEFAULT));
+    }
+    return static_cast<char32_t>(icu_fold()(static_cast<UChar32>(code), U_FOLD_CASE_DEFAULT));
 }
 
 void append_utf8(std::string& out, char32_t code) {
@@ -150,8 +159,7 @@ std::u16string fold_case(std::u16string_view text) {
         if (length == 1 && code >= 0xD800 && code <= 0xDFFF) {
             folded.push_back(static_cast<char16_t>(code)); // an unpaired surrogate stays itself
         } else {
-            append_utf16(folded, static_cast<char32_t>(
-                                     icu_fold()(static_cast<UChar32>(code), U_FOLD_CASE_DEFAULT)));
+            append_utf16(folded, fold_code_point(code));
         }
         index += length;
     }
@@ -162,7 +170,7 @@ char16_t fold_case(char16_t unit) {
     if (unit >= 0xD800 && unit <= 0xDFFF) {
         return unit;
     }
-    auto folded = icu_fold()(static_cast<UChar32>(unit), U_FOLD_CASE_DEFAULT);
+    char32_t folded = fold_code_point(unit);
     return folded < 0x10000 ? static_cast<char16_t>(folded) : unit;
 }
 

@@ -91,8 +91,10 @@ int answer(const std::filesystem::path& root, const std::string& answer);
 int rotate_screen(const std::filesystem::path& root, bool landscape);
 int inject_fault(const std::filesystem::path& root, device::protocol::Fault what, unsigned count);
 
-// A connection, or a message on stderr and nothing.
-std::optional<DeviceConnection> connect_or_report(const std::filesystem::path& root);
+// A connection, or a message on stderr and nothing. With `early`, that request has gone out
+// behind the greeting: receive its reply.
+std::optional<DeviceConnection> connect_or_report(const std::filesystem::path& root,
+                                                  const EarlyRequest* early = nullptr);
 int report_lost();
 void report(const std::string& message);
 
@@ -113,12 +115,11 @@ class CollectedReports {
     CollectedReports* outer_;
 };
 
-// Sends one request. Gives its reply, or reports on stderr and gives nothing when the connection
-// is lost or the reply carries an error text.
+// The reply to a request sent on the connection, or a report on stderr and nothing when the
+// connection is lost or the reply carries an error text.
 template <typename Request>
-std::optional<typename Request::Reply> ask_on(DeviceConnection& connection,
-                                              const Request& request) {
-    auto reply = connection.transact(request);
+std::optional<typename Request::Reply> answer_to(DeviceConnection& connection) {
+    auto reply = connection.receive<Request>();
     if (!reply) {
         report_lost();
         return std::nullopt;
@@ -135,15 +136,27 @@ std::optional<typename Request::Reply> ask_on(DeviceConnection& connection,
     return reply;
 }
 
-// The same on a new connection to the device at `root`.
+// Sends one request and gives its reply as answer_to does.
+template <typename Request>
+std::optional<typename Request::Reply> ask_on(DeviceConnection& connection,
+                                              const Request& request) {
+    if (!connection.send(request)) {
+        report_lost();
+        return std::nullopt;
+    }
+    return answer_to<Request>(connection);
+}
+
+// The same on a new connection to the device at `root`, the request sent behind the greeting.
 template <typename Request>
 std::optional<typename Request::Reply> ask_device(const std::filesystem::path& root,
                                                   const Request& request) {
-    auto connection = connect_or_report(root);
+    auto early = EarlyRequest::of(request);
+    auto connection = connect_or_report(root, &early);
     if (!connection) {
         return std::nullopt;
     }
-    return ask_on(*connection, request);
+    return answer_to<Request>(*connection);
 }
 
 // Tells the device the devsim command just given that changes it without a request of its own

@@ -9,8 +9,6 @@
 #include "../../platform/common/text.h"
 #include "../../platform/server/server.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -19,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -84,7 +83,10 @@ bool copy_device_programs(const device::DeviceLayout& layout, const fs::path& pr
     return true;
 }
 
-// Runs the server in a process of its own that outlives this command, holding `lock`.
+// Runs the server in a process of its own that outlives this command, holding `lock`: in a
+// session of its own, this command's child until the command ends (one fork, where a daemon's
+// second would only spare a starter that outlives it a zombie: this command ends once the
+// device runs, and reaps a server that failed to start).
 int launch_server(device::server::DeviceSettings settings, const device::UniqueFd& lock) {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) {
@@ -117,11 +119,6 @@ int launch_server(device::server::DeviceSettings settings, const device::UniqueF
         if (chdir("/") != 0) {
             _exit(1);
         }
-        // A second fork, so that the server is not this command's child.
-        pid_t server = fork();
-        if (server != 0) {
-            _exit(server < 0 ? 1 : 0);
-        }
         pid_t self = getpid();
         record_lock_holder(3, self);
         register_device(self, settings.layout.root);
@@ -130,8 +127,6 @@ int launch_server(device::server::DeviceSettings settings, const device::UniqueF
         _exit(code);
     }
     close(ready[1]);
-    int status = 0;
-    waitpid(child, &status, 0);
     std::string answer;
     char buffer[512];
     ssize_t got = 0;
@@ -142,13 +137,15 @@ int launch_server(device::server::DeviceSettings settings, const device::UniqueF
     if (answer.size() == 1 && answer[0] == '\0') {
         return 0;
     }
+    int status = 0;
+    waitpid(child, &status, 0); // it has ended, or ends having said why
     std::cerr << "devsim: the device server did not start: "
               << (answer.empty() ? "it ended at once\n" : answer);
     return 1;
 }
 
 // The server closes its connections just before it ends: wait for the end itself, which its
-// pidfd reports the moment it happens (the server is not our child, so it cannot be waited for).
+// pidfd reports the moment it happens (the server is not this command's child).
 void wait_until_gone(pid_t pid) {
     device::UniqueFd process(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
     if (!process.valid()) {
@@ -159,20 +156,33 @@ void wait_until_gone(pid_t pid) {
     }
 }
 
+// Without the server's pid: until its lock is free, which it is once the server has ended (for
+// at most as long as for a pid).
+void wait_until_unlocked(const fs::path& root) {
+    device::UniqueFd lock(
+        open(device::DeviceLayout{root}.server_lock().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (lock.valid() && flock(lock.get(), LOCK_SH | LOCK_NB) != 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // Waits until the started device's shell shows its taskbar, unless it runs without a shell.
 bool shell_ready(const fs::path& root, const StartOptions& options) {
     if (options.no_shell) {
         return true;
     }
-    auto connection = connect_or_report(root);
-    if (!connection) {
-        return false;
-    }
     device::protocol::WaitForRequest wait;
     wait.target = device::protocol::WaitTarget::Window;
     wait.pattern = "HHTaskBar";
     wait.timeout_ms = 10000;
-    auto ready = connection->transact(wait);
+    auto early = EarlyRequest::of(wait);
+    auto connection = connect_or_report(root, &early);
+    if (!connection) {
+        return false;
+    }
+    auto ready = connection->receive<device::protocol::WaitForRequest>();
     if (!ready || !ready->satisfied) {
         std::cerr << "devsim: the shell did not show its taskbar\n";
         return false;
@@ -232,11 +242,11 @@ bool make_device(const device::DeviceLayout& layout, const fs::path& programs) {
     return make_device_folders(layout) && copy_device_programs(layout, programs);
 }
 
-std::optional<DeviceConnection> connect_or_report(const fs::path& root) {
-    auto connection = DeviceConnection::open(root);
+std::optional<DeviceConnection> connect_or_report(const fs::path& root, const EarlyRequest* early) {
+    auto connection = DeviceConnection::open(root, early);
     if (!connection) {
         // Whether the device is stopped or its server does not answer, its lock says.
-        DeviceState state = device_state(root);
+        DeviceState state = device_state(root, early);
         if (state.liveness == Liveness::running) {
             return std::move(state.connection);
         }
@@ -338,7 +348,9 @@ int reboot_device(const fs::path& root) {
 }
 
 int stop_device(const fs::path& root) {
-    DeviceState state = device_state(root);
+    // The shutdown goes out behind the greeting: a running device stops in one round trip.
+    auto shutdown = EarlyRequest::of(device::protocol::ShutdownRequest{});
+    DeviceState state = device_state(root, &shutdown);
     if (state.liveness == Liveness::unanswering || state.liveness == Liveness::starting) {
         report(unanswering_message(root, state));
         return 1;
@@ -352,13 +364,17 @@ int stop_device(const fs::path& root) {
         std::cout << "device at " << root.string() << " is not running\n";
         return 0;
     }
-    auto status = connection->transact(
-        device::protocol::QueryRequest{device::protocol::QueryTopic::Status, 0});
-    if (!status || !connection->transact(device::protocol::ShutdownRequest{})) {
+    if (!connection->receive<device::protocol::ShutdownRequest>()) {
         return report_lost();
     }
+    // The server that answered holds the lock, into which it wrote its pid before it took any
+    // connection (should that write have failed, the lock itself tells when it has ended).
     connection->wait_until_closed();
-    wait_until_gone(nlohmann::json::parse(status->json)["server_pid"].get<pid_t>());
+    if (state.server_pid != 0) {
+        wait_until_gone(state.server_pid);
+    } else {
+        wait_until_unlocked(root);
+    }
     std::cout << "device stopped\n";
     return 0;
 }

@@ -138,11 +138,22 @@ int tap_on(DeviceConnection& connection, int x, int y, int taps) {
 }
 
 int tap(const std::filesystem::path& root, int x, int y, int taps) {
-    auto connection = connect_or_report(root);
+    // The first touch goes out behind the greeting.
+    auto down = EarlyRequest::of(protocol::StylusRequest{protocol::StylusAction::Down, x, y});
+    auto connection = connect_or_report(root, taps > 0 ? &down : nullptr);
     if (!connection) {
         return 1;
     }
-    return tap_on(*connection, x, y, taps);
+    if (taps <= 0) {
+        return 0;
+    }
+    if (!answer_to<protocol::StylusRequest>(*connection)) {
+        return 1;
+    }
+    if (int failed = stylus_action(*connection, protocol::StylusAction::Up, x, y)) {
+        return failed;
+    }
+    return tap_on(*connection, x, y, taps - 1);
 }
 
 int hold(const std::filesystem::path& root, int x, int y, int milliseconds) {

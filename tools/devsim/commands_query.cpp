@@ -109,11 +109,12 @@ void print_text(protocol::QueryTopic what, const Json& document) {
 } // namespace
 
 int show_query(const std::filesystem::path& root, protocol::QueryTopic what, bool json) {
-    auto connection = connect_or_report(root);
+    auto early = EarlyRequest::of(device::protocol::QueryRequest{what, 0});
+    auto connection = connect_or_report(root, &early);
     if (!connection) {
         return 1;
     }
-    auto reply = connection->transact(device::protocol::QueryRequest{what, 0});
+    auto reply = connection->receive<device::protocol::QueryRequest>();
     if (!reply) {
         return report_lost();
     }

@@ -12,7 +12,8 @@ std::string no_device_message(const std::filesystem::path& root) {
     return "no device at " + root.string() + ": run devsim start";
 }
 
-device::Result<DeviceConnection> DeviceConnection::open(const std::filesystem::path& root) {
+device::Result<DeviceConnection> DeviceConnection::open(const std::filesystem::path& root,
+                                                        const EarlyRequest* early) {
     device::DeviceLayout layout{root};
     device::UniqueFd run_folder(::open(layout.run().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!run_folder.valid()) {
@@ -32,7 +33,11 @@ device::Result<DeviceConnection> DeviceConnection::open(const std::filesystem::p
     DeviceConnection connection(std::move(socket));
     device::protocol::HelloRequest hello;
     hello.role = device::protocol::PeerRole::Tool;
-    if (!connection.transact(hello)) {
+    bool sent = connection.send(hello) &&
+                (early == nullptr ||
+                 device::write_frame(connection.socket_.get(), device::wire::FrameKind::Request,
+                                     early->id, early->body));
+    if (!sent || !connection.receive<device::protocol::HelloRequest>()) {
         return device::Failure{unanswered, "the device at " + root.string() +
                                                " did not answer; its server's log, " +
                                                layout.run().string() + "/server.log, may say why"};

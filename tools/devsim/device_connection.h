@@ -15,14 +15,29 @@ namespace devsim {
 // What every command says when no device runs at `root`.
 std::string no_device_message(const std::filesystem::path& root);
 
+// A request sent right behind the greeting, before the greeting's answer has come, so that the
+// two cost one round trip: its reply is the connection's next once the greeting's is read. The
+// server takes a connection's requests in order and reads no request of a peer it refused.
+struct EarlyRequest {
+    std::uint16_t id = 0;
+    device::wire::Bytes body;
+
+    template <typename Request> static EarlyRequest of(const Request& request) {
+        return {static_cast<std::uint16_t>(device::protocol::RequestTraits<Request>::id),
+                device::wire::encode(request)};
+    }
+};
+
 class DeviceConnection {
   public:
     // The failure's code when a server took the connection but did not answer its greeting.
     static constexpr std::uint32_t unanswered = 3;
 
     // Connects to the device at `root`; fails when no server runs there (code 2) or the one that
-    // does takes no connection, or one that does not answer (code `unanswered`).
-    static device::Result<DeviceConnection> open(const std::filesystem::path& root);
+    // does takes no connection, or one that does not answer (code `unanswered`). With `early`,
+    // that request goes out behind the greeting; receive its reply.
+    static device::Result<DeviceConnection> open(const std::filesystem::path& root,
+                                                 const EarlyRequest* early = nullptr);
 
     template <typename Request>
     std::optional<typename Request::Reply> transact(const Request& request) {

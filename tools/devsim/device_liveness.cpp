@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace devsim {
@@ -26,13 +27,20 @@ pid_t written_holder(int lock) {
 
 void record_lock_holder(int lock, pid_t server_pid) {
     // Should the write fail, the lock still holds; a command that finds it held names no pid.
+    // Written over the last holder's pid and cut to its length only where that was longer,
+    // never truncated to nothing first: the file keeps its one block, which a file system that
+    // discards freed blocks would otherwise wait for the disk to free (and a reader meanwhile
+    // finds a pid, not an empty file). Should the write fail, no earlier pid stays.
     std::string text = std::to_string(server_pid) + "\n";
-    if (ftruncate(lock, 0) == 0) {
-        [[maybe_unused]] ssize_t written = pwrite(lock, text.data(), text.size(), 0);
+    auto length = static_cast<off_t>(text.size());
+    bool written = pwrite(lock, text.data(), text.size(), 0) == static_cast<ssize_t>(length);
+    struct stat file {};
+    if (fstat(lock, &file) == 0 && file.st_size != (written ? length : 0)) {
+        [[maybe_unused]] int cut = ftruncate(lock, written ? length : 0);
     }
 }
 
-DeviceState device_state(const std::filesystem::path& root) {
+DeviceState device_state(const std::filesystem::path& root, const EarlyRequest* early) {
     device::DeviceLayout layout{root};
     DeviceState state;
     device::UniqueFd lock(open(layout.server_lock().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -44,7 +52,7 @@ DeviceState device_state(const std::filesystem::path& root) {
         return state;
     }
     state.server_pid = written_holder(lock.get());
-    auto connection = DeviceConnection::open(root);
+    auto connection = DeviceConnection::open(root, early);
     if (connection) {
         state.liveness = Liveness::running;
         state.connection.emplace(std::move(*connection));

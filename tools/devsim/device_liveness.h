@@ -29,7 +29,8 @@ struct DeviceState {
     std::optional<DeviceConnection> connection; // when it runs
 };
 
-DeviceState device_state(const std::filesystem::path& root);
+// With `early`, a running device's connection has that request sent behind its greeting.
+DeviceState device_state(const std::filesystem::path& root, const EarlyRequest* early = nullptr);
 
 // What a command says of a device whose server holds it and does not answer (or does not take
 // connections yet): its pid, where its log is, and the way out.

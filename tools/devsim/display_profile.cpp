@@ -31,6 +31,11 @@ std::optional<DisplayProfile> remembered_profile(const std::filesystem::path& ro
 }
 
 bool remember_profile(const std::filesystem::path& root, const DisplayProfile& profile) {
+    // Written only when it changes: replacing the file frees the old one's block, which a file
+    // system that discards freed blocks waits for the disk to do.
+    if (remembered_profile(root) == profile) {
+        return true;
+    }
     std::filesystem::path file = profile_file(root);
     std::filesystem::path written = root / ".display.part";
     {

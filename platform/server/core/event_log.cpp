@@ -62,6 +62,11 @@ EventLog::EventLog(TimePoint started, const std::filesystem::path& file, std::si
     : started_(started), kept_in_memory_(kept_in_memory) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
+    // Each start's log is a new file: the last one is removed, not truncated. ext4 writes out a
+    // file truncated to nothing as soon as it is closed (its guard for files rewritten whole), so
+    // the next start would free written blocks, which waits for the disk where the file system
+    // discards freed blocks; a new file's blocks are written out only later.
+    unlink(file.c_str());
     file_.reset(open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600));
     if (!file_.valid()) {
         std::cerr << "device server: cannot write the event log " << file << ": "

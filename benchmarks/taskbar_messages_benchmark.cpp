@@ -178,8 +178,6 @@ void Echo(int Peer, bool Spinning) {
     }
 }
 
-// Sends a message on `Socket` and reads its answer, once an iteration.
-// Sends a message on `Socket` and reads its answer, once an iteration.
 // Sends a message on `Socket` and reads its answer, once an iteration; the processor time of
 // `Processes` is counted.
 void TimeRoundTrips(benchmark::State& state, int Socket, bool Spinning,

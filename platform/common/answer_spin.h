@@ -16,11 +16,15 @@ namespace device {
 // too, while the waits of an idle machine's round trip are caught by a short one.
 //
 // So each side (a program's connection, the server's loop) learns from its own waits. It keeps
-// how long its waits have lately lasted when it looked first and when it slept at once, and
-// waits the way that has lately been quicker; one wait in sixteen goes the other way, so that
-// what it keeps of that way stays true. A look lasts twice as long as the waits that a look
-// could have caught lately took, and at most longest_answer_spin. A process that goes idle looks
-// at most once, after its last frame: an idle device still uses no processor time.
+// how often lately a look would have caught the answer (a wait that looked and caught it, or a
+// wait that slept at once and ended within the look's length), and looks first while that is at
+// least one wait in two; a look lasts twice as long as the waits that a look could have caught
+// lately took, and at most longest_answer_spin. Every wait counts, whichever way it went, so a
+// side never has to sleep on purpose to learn whether sleeping has become the better way: a
+// side that slept where it should have looked sees its waits end within the look, and one whose
+// looks go unanswered, because the machine has more work than processors, stops looking. A
+// process that goes idle looks at most once, after its last frame: an idle device still uses no
+// processor time.
 inline constexpr auto longest_answer_spin = std::chrono::microseconds(250);
 
 // The look a side starts with: 40 microseconds, or DEVSIM_ANSWER_SPIN_US (0 to 250), which
@@ -41,19 +45,15 @@ class AnswerSpin {
     using Clock = std::chrono::steady_clock;
     using Duration = std::chrono::nanoseconds;
 
-    AnswerSpin() : spin_(first_answer_spin()) {
-        // Until it has waited both ways, a side waits the way it starts with.
-        (spin_ > Duration::zero() ? without_look_ : with_look_) = Duration(1);
-    }
+    AnswerSpin()
+        : spin_(first_answer_spin()), caught_share_(spin_ > Duration::zero() ? whole : 0) {}
 
     // Begins a wait: asks `ready` until it answers true or this wait's look is over. True when
     // the answer came while looking; otherwise the caller sleeps until it comes and then calls
     // ended().
     template <typename Ready> bool look(Ready ready) {
         began_ = Clock::now();
-        bool prefer_looking = with_look_ <= without_look_;
-        looking_ = (++waits_ % 16 == 0) != prefer_looking && spin_ > Duration::zero();
-        if (!looking_) {
+        if (caught_share_ < whole / 2 || spin_ == Duration::zero()) {
             return false;
         }
         auto until = began_ + spin_;
@@ -72,31 +72,24 @@ class AnswerSpin {
     void ended() { learn(Clock::now() - began_, false); }
 
   private:
+    // The share of waits a look catches, in 1/whole.
+    static constexpr int whole = 1024;
+
     void learn(Duration took, bool caught) {
-        // An idle wait counts as a long one, not as its whole length.
-        constexpr Duration longest_counted = std::chrono::milliseconds(1);
-        Duration counted = std::min(took, longest_counted);
-        Duration& usual = looking_ ? with_look_ : without_look_;
-        usual += (counted - usual) / 4;
-        if (looking_ && (caught || took <= longest_answer_spin)) {
-            catchable_ += (counted - catchable_) / 4;
+        bool catchable = caught || took <= spin_;
+        caught_share_ += ((catchable ? whole : 0) - caught_share_) / 8;
+        if (caught || took <= longest_answer_spin) {
+            catchable_ += (took - catchable_) / 4;
         }
-        if (looking_) {
-            spin_ = std::clamp(2 * catchable_, Duration(std::chrono::microseconds(5)),
-                               Duration(longest_answer_spin));
-        } else if (spin_ == Duration::zero()) {
-            spin_ = std::chrono::microseconds(40); // a side that started without looking tries
-        }
+        spin_ = std::clamp(2 * catchable_, Duration(std::chrono::microseconds(5)),
+                           Duration(longest_answer_spin));
     }
 
     Clock::time_point began_;
-    bool looking_ = false;
-    unsigned waits_ = 0;
     Duration spin_;
-    Duration with_look_{0};    // how long waits lately lasted when the side looked first
-    Duration without_look_{0}; // and when it slept at once
+    int caught_share_; // how often lately a look caught the answer, or would have
     // How long the waits took that a look could catch: those that ended while it looked, and
-    // those that ended after it but within the longest look.
+    // those that ended after it, or without one, but within the longest look.
     Duration catchable_{std::chrono::microseconds(20)};
 };
 

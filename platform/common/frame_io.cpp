@@ -109,11 +109,17 @@ bool FrameReader::fill(int fd) {
         buffer_.resize(wanted); // a large frame's room is given back once it has been taken
         buffer_.shrink_to_fit();
     }
-    // The wait is in poll, not in the read: a read blocked on a socket is woken each time the
-    // peer takes what this side wrote, which a small frame's round trip would pay for in a
+    // The look takes what has come in the same call that finds it, a read that does not wait;
+    // the wait after it is in poll, not in a read: a read blocked on a socket is woken each time
+    // the peer takes what this side wrote, which a small frame's round trip would pay for in a
     // second switch of processes; poll is woken only when there is something to read.
-    pollfd readable{fd, POLLIN, 0};
-    if (!spin_.look([&readable] { return poll(&readable, 1, 0) != 0; })) {
+    ssize_t got = -1;
+    auto read_at_once = [&] {
+        got = ::recv(fd, buffer_.data() + end_, buffer_.size() - end_, MSG_DONTWAIT);
+        return got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    };
+    if (!spin_.look(read_at_once)) {
+        pollfd readable{fd, POLLIN, 0};
         for (;;) {
             int ready = poll(&readable, 1, -1);
             if (ready < 0 && errno == EINTR) {
@@ -125,18 +131,15 @@ bool FrameReader::fill(int fd) {
             break;
         }
         spin_.ended();
+        do {
+            got = ::read(fd, buffer_.data() + end_, buffer_.size() - end_);
+        } while (got < 0 && errno == EINTR);
     }
-    for (;;) {
-        ssize_t got = ::read(fd, buffer_.data() + end_, buffer_.size() - end_);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return false;
-        }
-        end_ += static_cast<std::size_t>(got);
-        return true;
+    if (got <= 0) {
+        return false;
     }
+    end_ += static_cast<std::size_t>(got);
+    return true;
 }
 
 std::optional<Frame> FrameReader::next_reply(int fd) {

@@ -51,8 +51,9 @@ DeviceState device_state(const std::filesystem::path& root, const EarlyRequest* 
     if (flock(lock.get(), LOCK_SH | LOCK_NB) == 0) {
         return state;
     }
-    state.server_pid = written_holder(lock.get());
     auto connection = DeviceConnection::open(root, early);
+    // Read once the server has answered, if it has: the pid it wrote before it took connections.
+    state.server_pid = written_holder(lock.get());
     if (connection) {
         state.liveness = Liveness::running;
         state.connection.emplace(std::move(*connection));

@@ -90,6 +90,34 @@ std::vector<std::string> lines_of(const fs::path& file) {
     return lines;
 }
 
+// A start over a stopped device: the lock names the new server alone, whatever longer text an
+// earlier holder left in it, and stop waits for that server's end; the log holds this start's
+// entries only; the remembered display, unchanged, is not written again.
+TEST_F(DeviceLifecycle, RestartNamesItsServerInTheLockAndBeginsANewLog) {
+    devsim_ok({"tap", "120", "200"});
+    devsim_ok({"stop"});
+    ASSERT_GT(lines_of(root_ / "run" / "events.jsonl").size(), 1u);
+    std::ofstream(root_ / "run" / "lock", std::ios::trunc) << "4194304999\n";
+    struct stat display_before {};
+    ASSERT_EQ(stat((root_ / "display").c_str(), &display_before), 0);
+    devsim_ok({"start"});
+    int server = query("status")["server_pid"].get<int>();
+    std::ifstream lock(root_ / "run" / "lock");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(lock), {}), std::to_string(server) + "\n");
+    std::vector<std::string> log = lines_of(root_ / "run" / "events.jsonl");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(Json::parse(log.front())["seq"], 1);
+    for (const std::string& line : log) {
+        EXPECT_NE(Json::parse(line)["event"], "stylus") << "an entry of the last start: " << line;
+    }
+    struct stat display_after {};
+    ASSERT_EQ(stat((root_ / "display").c_str(), &display_after), 0);
+    EXPECT_EQ(display_after.st_ino, display_before.st_ino);
+    EXPECT_EQ(display_after.st_mtim.tv_nsec, display_before.st_mtim.tv_nsec);
+    devsim_ok({"stop"});
+    EXPECT_FALSE(process_exists(server));
+}
+
 // A follower started before the taps, read after the device has stopped: every entry of the log
 // file once, in order; it and the server use no processor time while nothing happens.
 TEST_F(DeviceLifecycle, LogFollowerSeesEveryEntryOnceAndIdlesWithTheDevice) {

@@ -368,11 +368,12 @@ int stop_device(const fs::path& root) {
         return report_lost();
     }
     // The server that answered holds the lock, into which it wrote its pid before it took any
-    // connection (should that write have failed, the lock itself tells when it has ended).
-    connection->wait_until_closed();
+    // connection; its end closes the connection too. Should that write have failed, the closed
+    // connection and then the free lock tell when it has ended.
     if (state.server_pid != 0) {
         wait_until_gone(state.server_pid);
     } else {
+        connection->wait_until_closed();
         wait_until_unlocked(root);
     }
     std::cout << "device stopped\n";

@@ -18,14 +18,17 @@ namespace device {
 // So each side (a program's connection, the server's loop) learns from its own waits. It keeps
 // how often lately a look would have caught the answer (a wait that looked and caught it, or a
 // wait that slept at once and ended within the look's length), and looks first while that is at
-// least one wait in two; a look lasts twice as long as the waits that a look could have caught
-// lately took, and at most longest_answer_spin. Every wait counts, whichever way it went, so a
-// side never has to sleep on purpose to learn whether sleeping has become the better way: a
+// least one wait in two; a look lasts four times as long as the waits that a look could have
+// caught lately took, from shortest_answer_spin to longest_answer_spin: a look that ends close
+// to the usual wait misses each answer that comes a little late, and each miss costs a wake-up,
+// which costs more than a longer look's few microseconds. Every wait counts, whichever way it went,
+// so a side never has to sleep on purpose to learn whether sleeping has become the better way: a
 // side that slept where it should have looked sees its waits end within the look, and one whose
 // looks go unanswered, because the machine has more work than processors, stops looking. A
 // process that goes idle looks at most once, after its last frame: an idle device still uses no
 // processor time.
 inline constexpr auto longest_answer_spin = std::chrono::microseconds(250);
+inline constexpr auto shortest_answer_spin = std::chrono::microseconds(20);
 
 // The look a side starts with: 40 microseconds, or DEVSIM_ANSWER_SPIN_US (0 to 250), which
 // devsim start passes on to the device's server and programs.
@@ -81,7 +84,7 @@ class AnswerSpin {
         if (caught || took <= longest_answer_spin) {
             catchable_ += (took - catchable_) / 4;
         }
-        spin_ = std::clamp(2 * catchable_, Duration(std::chrono::microseconds(5)),
+        spin_ = std::clamp(4 * catchable_, Duration(shortest_answer_spin),
                            Duration(longest_answer_spin));
     }
 

@@ -57,8 +57,16 @@ class Installation : public DeviceTest {
     // Installs the built CAB up to its display type dialog.
     int install_to_dialog() const {
         int installer = install(cabinet());
-        wait_window("Dialog");
+        wait_dialog();
         return installer;
+    }
+
+    // The setup library's dialog, once it is up and every program waits for input: the moment a
+    // person would act on it, not the moment its window first shows, before its activation has
+    // been handled.
+    void wait_dialog() const {
+        wait_window("Dialog");
+        devsim_ok({"wait", "idle"});
     }
 
     // The settings file's bytes, or nothing when there is none.
@@ -313,7 +321,7 @@ TEST_F(Installation, AnInstallFolderWithOrWithoutATrailingBackslashGivesTheSameP
         FolderPackage package(spelled);
         std::uint64_t before = last_sequence();
         int installer = install(package.path());
-        wait_window("Dialog");
+        wait_dialog();
         devsim_ok({"key", "right-soft"});
         EXPECT_EQ(wait_exit(installer), 0) << spelled;
         auto calls = install_hook_calls(before);
@@ -345,7 +353,7 @@ TEST_F(Installation, AnInstallFolderTooLongForTheSettingsPathIsLeftAlone) {
         int installer = install(package.path());
         fs::path settings_path = host_path(device_folder + "\\settings.ini");
         if (length == 248) {
-            wait_window("Dialog");
+            wait_dialog();
             devsim_ok({"key", "right-soft"});
             EXPECT_EQ(wait_exit(installer), 0);
             EXPECT_EQ(read_file(settings_path), qvga_settings);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -100,11 +101,18 @@ TEST_F(Push, AnInterruptedPushLeavesNothing) {
     fs::path large = host_.path() / "large.bin";
     std::ofstream(large).close();
     fs::resize_file(large, 2ull << 30); // sparse: quick to make, long to copy
-    auto command = devsim_path().string() + " --root '" + root_.string() + "' push '" +
-                   large.string() + "' '\\Temp\\large.bin'";
+    // Run without a shell, so that no path is split at a space.
+    std::vector<std::string> words = {devsim_path().string(), "--root",
+                                      root_.string(),         "push",
+                                      large.string(),         "\\Temp\\large.bin"};
+    std::vector<char*> arguments;
+    for (auto& word : words) {
+        arguments.push_back(word.data());
+    }
+    arguments.push_back(nullptr);
     pid_t pusher = fork();
     if (pusher == 0) {
-        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
+        execv(arguments[0], arguments.data());
         _exit(127);
     }
     fs::path part = host_path("\\Temp") / ".large.bin.part";

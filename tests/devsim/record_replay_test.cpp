@@ -367,6 +367,7 @@ TEST_F(RecordedInstall, AnInstallSessionReplaysFastOnAnErasedDeviceTheSameEachTi
         ASSERT_NE(recorder.next_line().value_or("").find("recording"), std::string::npos);
         int installer = std::stoi(devsim_ok({"install", package.string()}));
         wait_window("Dialog");
+        devsim_ok({"wait", "idle"});      // the dialog is active once its activation is handled
         devsim_ok({"key", "right-soft"}); // the display type question's Ok
         ASSERT_EQ(wait_exit(installer), 0);
         devsim_ok({"wait", "idle"}); // as a person, who sees the launcher is there
@@ -375,6 +376,7 @@ TEST_F(RecordedInstall, AnInstallSessionReplaysFastOnAnErasedDeviceTheSameEachTi
         std::uint64_t opened = last_sequence();
         run(settings_program);
         wait_log("window-shown", "class=Dialog", opened);
+        devsim_ok({"wait", "idle"});
         for (const char* key : {"right-soft", "down", "down", "enter"}) {
             devsim_ok({"key", key});
         }

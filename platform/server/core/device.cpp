@@ -585,6 +585,7 @@ void Device::flush() {
                                   client->output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (sent > 0) {
                 client->output.erase(client->output.begin(), client->output.begin() + sent);
+                last_sent_to_ = id;
                 continue;
             }
             if (sent < 0 && errno == EINTR) {

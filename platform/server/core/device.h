@@ -131,6 +131,9 @@ class Device {
     void flush();
     // Connections whose output the socket has not taken yet.
     const std::set<ClientId>& unsent_output() const { return outbox_; }
+    // The connection the last flush sent to: the one whose frame most likely comes next, since a
+    // program handed a call or given its reply answers or asks again within microseconds.
+    ClientId last_sent_to() const { return last_sent_to_; }
 
     ProcedureRegistry procedures;
     WindowTree windows;
@@ -172,6 +175,7 @@ class Device {
     std::set<ClientId> log_watchers_;   // clients whose wait looks for a new log entry
     std::multimap<TimePoint, ClientId> deadlines_; // of timed waits; stale entries are skipped
     std::set<ClientId> outbox_;                    // clients with output to send
+    ClientId last_sent_to_ = 0;
 };
 
 } // namespace device::server

@@ -129,26 +129,42 @@ void complete_call(Device& device, Client& client, const Frame& frame) {
     completion(std::move(*result));
 }
 
-void read_client(Device& device, Client& client, const LoopLayers& layers) {
+// What one read from a connection found.
+enum class Received {
+    Nothing,   // no bytes are waiting
+    Some,      // the read filled its buffer: more may be waiting
+    AllForNow, // everything that was waiting
+    Ended,     // the peer has gone; what it sent before still counts
+};
+
+Received receive_once(Client& client) {
     std::byte buffer[65536];
-    bool ended = false;
-    while (!ended) {
+    for (;;) {
         ssize_t got = recv(client.socket.get(), buffer, sizeof buffer, MSG_DONTWAIT);
         if (got > 0) {
             client.input.insert(client.input.end(), buffer, buffer + got);
-            if (static_cast<std::size_t>(got) < sizeof buffer) {
-                break; // all there is for now; epoll reports the socket again if more comes
-            }
-            continue;
+            return static_cast<std::size_t>(got) < sizeof buffer ? Received::AllForNow
+                                                                 : Received::Some;
         }
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            break;
+            return Received::Nothing;
         }
-        ended = true; // the peer has gone; what it sent before still counts
+        return Received::Ended;
     }
+}
+
+// Takes what the connection has sent and runs its frames. `read` is what a read the caller made
+// already found; Some when it made none. Once a read has taken less than its buffer, epoll
+// reports the socket again if more comes.
+void read_client(Device& device, Client& client, const LoopLayers& layers,
+                 Received read = Received::Some) {
+    while (read == Received::Some) {
+        read = receive_once(client);
+    }
+    bool ended = read == Received::Ended;
     while (!client.closed) {
         bool malformed = false;
         auto frame = client.next_frame(malformed);
@@ -205,10 +221,17 @@ class ReadinessSet {
     }
     void remove(int fd) { epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, fd, nullptr); }
     // With a time-out, after a look for what is about to come, if looking has lately paid
-    // (answer_spin.h).
-    int wait(std::span<epoll_event> ready, int timeout) {
+    // (answer_spin.h). Three looks in four ask `early` instead of the set: the read of the
+    // connection whose frame is expected, which takes the frame in the same system call that
+    // finds it; it answers true when it took something, and wait then reports nothing ready.
+    template <typename Early> int wait(std::span<epoll_event> ready, int timeout, Early early) {
         int got = 0;
+        unsigned looks = 0;
         auto look = [&] {
+            if (++looks % 4 != 0 && early()) {
+                got = 0;
+                return true;
+            }
             got = epoll_wait(epoll_.get(), ready.data(), static_cast<int>(ready.size()), 0);
             return got != 0;
         };
@@ -339,9 +362,19 @@ int run_event_loop(DeviceSettings settings, int ready_fd, const LoopLayers& laye
                 std::chrono::duration_cast<Milliseconds>(*deadline - Clock::now()).count();
             timeout = static_cast<int>(std::clamp<long long>(remaining + 1, 0, 1 << 30));
         }
-        int ready = readiness.wait(ready_events, timeout);
+        Client* expected = device.client(device.last_sent_to());
+        Received early = Received::Nothing;
+        int ready = readiness.wait(ready_events, timeout, [&] {
+            if (expected != nullptr && !expected->closed) {
+                early = receive_once(*expected);
+            }
+            return early != Received::Nothing;
+        });
         if (ready < 0 && errno != EINTR) {
             break;
+        }
+        if (early != Received::Nothing) {
+            read_client(device, *expected, layers, early);
         }
         for (int index = 0; index < ready; ++index) {
             std::uint64_t tag = ready_events[index].data.u64;

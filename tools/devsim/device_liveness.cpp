@@ -26,11 +26,11 @@ pid_t written_holder(int lock) {
 } // namespace
 
 void record_lock_holder(int lock, pid_t server_pid) {
-    // Should the write fail, the lock still holds; a command that finds it held names no pid.
     // Written over the last holder's pid and cut to its length only where that was longer,
     // never truncated to nothing first: the file keeps its one block, which a file system that
     // discards freed blocks would otherwise wait for the disk to free (and a reader meanwhile
-    // finds a pid, not an empty file). Should the write fail, no earlier pid stays.
+    // finds a pid, not an empty file). Should the write fail, the file is emptied, so that no
+    // earlier pid stays; the lock still holds, and a command that finds it held names no pid.
     std::string text = std::to_string(server_pid) + "\n";
     auto length = static_cast<off_t>(text.size());
     bool written = pwrite(lock, text.data(), text.size(), 0) == static_cast<ssize_t>(length);

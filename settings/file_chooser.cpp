@@ -8,6 +8,7 @@
 // would not, so every entry shown can be opened and no path is ever cut.
 #include "settings.h"
 
+#include "full_screen_dialog.h"
 #include "resource.h"
 
 #include <string.h>
@@ -151,24 +152,7 @@ static void CreateChooserList(HWND Chooser) {
 static BOOL InitChooserDialog(HWND Chooser) {
     CreateChooserList(Chooser);
 
-    SHINITDLGINFO FullScreen;
-    FullScreen.dwMask = SHIDIM_FLAGS;
-    FullScreen.hDlg = Chooser;
-    FullScreen.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
-    if (!SHInitDialog(&FullScreen)) {
-        return FALSE;
-    }
-
-    SHMENUBARINFO MenuBar;
-    memset(&MenuBar, 0, sizeof(MenuBar));
-    MenuBar.cbSize = sizeof(MenuBar);
-    MenuBar.hwndParent = Chooser;
-    MenuBar.dwFlags = SHCMBF_HIDESIPBUTTON;
-    MenuBar.nToolBarId = IDM_CHOOSER;
-    MenuBar.hInstRes = ProgramInstance;
-    if (!SHCreateMenuBar(&MenuBar)) {
-        MessageBoxW(Chooser, TEXT("Menubar failed"), TEXT("Error!"), MB_OK);
-        DestroyWindow(Chooser);
+    if (!InitFullScreenDialog(Chooser, IDM_CHOOSER, ProgramInstance)) {
         return FALSE;
     }
 

@@ -3,34 +3,15 @@
 // records the choice shown at that moment.
 #include "setup.h"
 
+#include "full_screen_dialog.h"
 #include "resource.h"
-
-#include <aygshell.h>
-#include <string.h>
 
 BYTE VgaSelected = FALSE;
 
 // Full screen with the done button in the title bar, the "Ok" soft key, "QVGA / WQVGA" checked.
 // FALSE when the shell cannot set the dialog up; then nothing is checked.
 static BOOL InitDisplayTypeDialog(HWND Dialog) {
-    SHINITDLGINFO InitInfo;
-    InitInfo.dwMask = SHIDIM_FLAGS;
-    InitInfo.hDlg = Dialog;
-    InitInfo.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
-    if (!SHInitDialog(&InitInfo)) {
-        return FALSE;
-    }
-
-    SHMENUBARINFO MenuBar;
-    memset(&MenuBar, 0, sizeof(MenuBar));
-    MenuBar.cbSize = sizeof(MenuBar);
-    MenuBar.hwndParent = Dialog;
-    MenuBar.dwFlags = SHCMBF_HIDESIPBUTTON;
-    MenuBar.nToolBarId = IDM_DISPLAY_TYPE;
-    MenuBar.hInstRes = SetupInstance;
-    if (!SHCreateMenuBar(&MenuBar)) {
-        MessageBoxW(Dialog, TEXT("Menubar failed"), TEXT("Error!"), MB_OK);
-        DestroyWindow(Dialog);
+    if (!InitFullScreenDialog(Dialog, IDM_DISPLAY_TYPE, SetupInstance)) {
         return FALSE;
     }
 

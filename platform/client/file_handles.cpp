@@ -70,11 +70,11 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURIT
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
         return fail_open(ERROR_INVALID_PARAMETER);
     }
-    auto looked_up = device::client::look_up(path);
-    if (auto* error = std::get_if<DWORD>(&looked_up)) {
-        return fail_open(*error);
+    auto looked_up = device::client::look_up_or_fail(path);
+    if (!looked_up) {
+        return INVALID_HANDLE_VALUE;
     }
-    auto& found = std::get<FoundEntry>(looked_up);
+    auto& found = *looked_up;
     auto records = device::client::attribute_records();
     auto& files = Connection::current().open_files();
     int mode = (access & GENERIC_WRITE) == 0  ? O_RDONLY

@@ -13,12 +13,11 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <variant>
 
 using device::client::error_of;
 using device::client::fail;
 using device::client::FoundEntry;
-using device::client::look_up;
+using device::client::look_up_or_fail;
 
 namespace {
 
@@ -65,11 +64,11 @@ BOOL rename_in_place(const FoundEntry& entry, LPCWSTR target) {
 } // namespace
 
 BOOL WINAPI DeleteFileW(LPCWSTR path) {
-    auto found = look_up(path);
-    if (auto* error = std::get_if<DWORD>(&found)) {
-        return fail(*error);
+    auto found = look_up_or_fail(path);
+    if (!found) {
+        return FALSE;
     }
-    const auto& file = std::get<FoundEntry>(found);
+    const auto& file = *found;
     if (!file.entry.exists) {
         return fail(ERROR_FILE_NOT_FOUND);
     }
@@ -88,59 +87,51 @@ BOOL WINAPI DeleteFileW(LPCWSTR path) {
 }
 
 BOOL WINAPI MoveFileW(LPCWSTR existing, LPCWSTR target) {
-    auto source = look_up(existing);
-    auto destination = look_up(target);
-    for (const auto* found : {&source, &destination}) {
-        if (const auto* error = std::get_if<DWORD>(found)) {
-            return fail(*error);
-        }
+    auto from = look_up_or_fail(existing);
+    auto to = from ? look_up_or_fail(target) : std::nullopt;
+    if (!to) {
+        return FALSE;
     }
-    const auto& from = std::get<FoundEntry>(source);
-    const auto& to = std::get<FoundEntry>(destination);
-    if (!from.entry.exists) {
+    if (!from->entry.exists) {
         return fail(ERROR_FILE_NOT_FOUND);
     }
-    if (to.entry.exists && device::identity_of(to.info) == device::identity_of(from.info)) {
-        return rename_in_place(from, target);
+    if (to->entry.exists && device::identity_of(to->info) == device::identity_of(from->info)) {
+        return rename_in_place(*from, target);
     }
-    if (to.entry.exists) {
+    if (to->entry.exists) {
         return fail(ERROR_ALREADY_EXISTS);
     }
     if (device::client::refused_in_use(existing)) {
         return FALSE;
     }
-    if (!rename_durably(from, to, false)) {
+    if (!rename_durably(*from, *to, false)) {
         return FALSE;
     }
     // A folder's records move with it: everything under it has a new path.
-    device::client::attribute_records().move(from.key, to.key);
+    device::client::attribute_records().move(from->key, to->key);
     return TRUE;
 }
 
 BOOL WINAPI DeleteAndRenameFile(LPCWSTR destination, LPCWSTR source) {
-    auto replaced = look_up(destination);
-    auto replacement = look_up(source);
-    for (const auto* found : {&replaced, &replacement}) {
-        if (const auto* error = std::get_if<DWORD>(found)) {
-            return fail(*error);
-        }
+    auto old_file = look_up_or_fail(destination);
+    auto new_file = old_file ? look_up_or_fail(source) : std::nullopt;
+    if (!new_file) {
+        return FALSE;
     }
-    const auto& old_file = std::get<FoundEntry>(replaced);
-    const auto& new_file = std::get<FoundEntry>(replacement);
-    if (!old_file.entry.exists || !new_file.entry.exists) {
+    if (!old_file->entry.exists || !new_file->entry.exists) {
         return fail(ERROR_FILE_NOT_FOUND);
     }
-    if (!S_ISREG(old_file.info.st_mode) || !S_ISREG(new_file.info.st_mode) ||
-        device::client::attribute_records().is_read_only(old_file.key, old_file.info)) {
+    if (!S_ISREG(old_file->info.st_mode) || !S_ISREG(new_file->info.st_mode) ||
+        device::client::attribute_records().is_read_only(old_file->key, old_file->info)) {
         return fail(ERROR_ACCESS_DENIED);
     }
     if (device::client::refused_in_use(destination) || device::client::refused_in_use(source)) {
         return FALSE;
     }
-    if (!rename_durably(new_file, old_file, true)) {
+    if (!rename_durably(*new_file, *old_file, true)) {
         return FALSE;
     }
     // The replacement keeps its own attributes under the replaced file's name.
-    device::client::attribute_records().move(new_file.key, old_file.key);
+    device::client::attribute_records().move(new_file->key, old_file->key);
     return TRUE;
 }

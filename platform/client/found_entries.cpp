@@ -7,19 +7,22 @@
 
 namespace device::client {
 
-std::variant<FoundEntry, DWORD> look_up(LPCWSTR path) {
+std::optional<FoundEntry> look_up_or_fail(LPCWSTR path) {
     if (path == nullptr) {
-        return DWORD{ERROR_INVALID_PARAMETER};
+        fail(ERROR_INVALID_PARAMETER);
+        return std::nullopt;
     }
     auto root = DeviceLayout{Connection::current().session().root}.file_system();
     auto entry = find_device_entry(root, path);
     if (!entry) {
-        return DWORD{entry.failure().code == ERROR_INVALID_NAME ? ERROR_INVALID_NAME
-                                                                : ERROR_PATH_NOT_FOUND};
+        fail(entry.failure().code == ERROR_INVALID_NAME ? ERROR_INVALID_NAME
+                                                        : ERROR_PATH_NOT_FOUND);
+        return std::nullopt;
     }
     FoundEntry found{std::move(*entry), {}, record_key(path).value_or("")};
     if (found.entry.exists && !restat(found)) {
-        return DWORD{ERROR_FILE_NOT_FOUND};
+        fail(ERROR_FILE_NOT_FOUND);
+        return std::nullopt;
     }
     return found;
 }

@@ -7,9 +7,9 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <variant>
 
 namespace device::client {
 
@@ -19,7 +19,9 @@ struct FoundEntry {
     std::string key; // what the device's attribute records know it by
 };
 
-std::variant<FoundEntry, DWORD> look_up(LPCWSTR path);
+// The entry at a path; nothing, with the last error set to what the call reports for the path,
+// when the path is bad or its folder is missing.
+std::optional<FoundEntry> look_up_or_fail(LPCWSTR path);
 
 // The device's attribute records, of the device this program runs on.
 FileAttributeRecords attribute_records();

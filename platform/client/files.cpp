@@ -6,7 +6,7 @@
 
 #include "../common/device_files.h"
 #include "../common/file_attributes.h"
-#include "../programs/device_log.h"
+#include "device_log.h"
 #include "../common/text.h"
 
 #include <windows.h>

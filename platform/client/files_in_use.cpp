@@ -5,7 +5,7 @@
 
 #include "connection.h"
 
-#include "../programs/device_file_system.h"
+#include "device_file_system.h"
 
 #include <windows.h>
 

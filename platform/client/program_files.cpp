@@ -1,7 +1,7 @@
 #include "connection.h"
 
 #include "../common/device_files.h"
-#include "../programs/device_file_system.h"
+#include "device_file_system.h"
 
 namespace device::programs {
 

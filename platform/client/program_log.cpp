@@ -1,6 +1,6 @@
 #include "connection.h"
 
-#include "../programs/device_log.h"
+#include "device_log.h"
 
 namespace device::programs {
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/device.h"
+#include "core/display.h"
 
 namespace device::server {
 

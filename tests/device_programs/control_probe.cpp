@@ -3,7 +3,7 @@
 // fixed run of messages, and logs each answer as "probe-answer" (step, answer, and what a step
 // read through its pointers); then adds to a sorted list before and after a second instance of
 // itself (command line "add-to-shared") adds to it, and ends.
-#include "programs/device_log.h"
+#include "client/device_log.h"
 
 #include <windows.h>
 

@@ -21,7 +21,7 @@
 #include "dialog_probe_resource.h"
 #include "message_log.h"
 
-#include "programs/device_log.h"
+#include "client/device_log.h"
 
 #include <aygshell.h>
 #include <windows.h>

@@ -20,7 +20,7 @@
 #include "client/connection.h"
 #include "common/command_line.h"
 #include "common/text.h"
-#include "programs/device_log.h"
+#include "client/device_log.h"
 
 #include <windows.h>
 

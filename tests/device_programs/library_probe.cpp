@@ -2,7 +2,7 @@
 // its ProbeReport export, asks for an export it lacks, frees it (three times) and logs what each
 // step answered as "library-probe". Exit code 0, or 1 when the library did not load.
 #include "common/text.h"
-#include "programs/device_log.h"
+#include "client/device_log.h"
 
 #include <windows.h>
 

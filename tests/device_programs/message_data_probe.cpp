@@ -4,7 +4,7 @@
 //   ask      sends each of those to the "DataServer" window, and EM_SETSEL/EM_GETSEL to a
 //            built-in edit of its own, adds items to built-in lists of its own, and logs what
 //            came back
-#include "programs/device_log.h"
+#include "client/device_log.h"
 
 #include <windows.h>
 

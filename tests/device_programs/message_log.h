@@ -2,7 +2,7 @@
 // as the tests' ordered message checks read it (event "probe-message").
 #pragma once
 
-#include "programs/device_log.h"
+#include "client/device_log.h"
 
 #include <windows.h>
 

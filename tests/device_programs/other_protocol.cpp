@@ -1,7 +1,7 @@
 // A device program built with a client library that knows one request more than the device
 // (longer_request_list.h): its greeting gives another protocol version, the device refuses it,
 // and the program ends before it reaches WinMain. Reaching WinMain logs "other-protocol-greeted".
-#include "programs/device_log.h"
+#include "client/device_log.h"
 
 #include <windows.h>
 

@@ -40,7 +40,7 @@
 
 #include "client/connection.h"
 #include "common/text.h"
-#include "programs/device_log.h"
+#include "client/device_log.h"
 
 #include <windows.h>
 

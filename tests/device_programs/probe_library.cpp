@@ -2,7 +2,7 @@
 // and ProbeReport logs what its own module handle finds (its device path and its own string)
 // and answers 42.
 #include "common/text.h"
-#include "programs/device_log.h"
+#include "client/device_log.h"
 
 #include <windows.h>
 

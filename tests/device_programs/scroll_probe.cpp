@@ -9,7 +9,7 @@
 //                 came (pos, track), after which the window moves its bar as a program does
 // Then it sets its bar to 0 .. 66, page 30, and waits for the stylus and keys until closed.
 #include "message_log.h"
-#include "programs/device_log.h"
+#include "client/device_log.h"
 
 #include <windows.h>
 

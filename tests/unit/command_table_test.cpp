@@ -1,9 +1,9 @@
 // The device tool's command table against its help and its reference in docs/device-tool.md,
 // and the command line's quoting that `devsim run` joins words with.
 #include "../../platform/common/command_line.h"
-#include "../../tools/devsim/command_line.h"
-#include "../../tools/devsim/command_table.h"
-#include "../../tools/devsim/recording.h"
+#include "../../tools/devsim/cli/command_line.h"
+#include "../../tools/devsim/cli/command_table.h"
+#include "../../tools/devsim/recording/recording.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ std::string file_text(const std::string& path) {
 }
 
 constexpr const char* reference_start =
-    "<!-- commands: made from tools/devsim/command_table.cpp -->\n";
+    "<!-- commands: made from tools/devsim/cli/command_table.cpp -->\n";
 constexpr const char* reference_end = "<!-- end of commands -->\n";
 
 std::string documented_reference() {

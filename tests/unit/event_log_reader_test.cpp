@@ -1,7 +1,7 @@
 // The device tool's reader of the event log file: from any sequence number it gives exactly the
 // entries after it, in order, each once, also when it finds its start within a large file and
 // when lines are still being written.
-#include "../../tools/devsim/event_log_reader.h"
+#include "../../tools/devsim/device/event_log_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // `view`, apart from devsim so that only they load the drawing, picture and web libraries. devsim
 // runs it in its own place with the command's parsed words: devsim-draw screenshot ROOT FILE
 // SCALE, devsim-draw screenrecord ROOT FILE SCALE SECONDS, or devsim-draw view ROOT PORT.
-#include "commands_screen.h"
+#include "commands/screen.h"
 
 #include <cstdlib>
 #include <iostream>

@@ -1,5 +1,5 @@
 // devsim: drives a simulated device, for people and for tests.
-#include "command_line.h"
+#include "cli/command_line.h"
 
 int main(int argc, char** argv) {
     return devsim::run_command_line(argc, argv);

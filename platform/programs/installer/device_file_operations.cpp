@@ -1,6 +1,6 @@
 #include "device_file_operations.h"
 
-#include "../device_file_system.h"
+#include "../../client/device_file_system.h"
 
 #include "common/device_files.h"
 #include "common/text.h"

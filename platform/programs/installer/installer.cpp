@@ -2,7 +2,7 @@
 // removes the installed application of that name. A path with spaces may be quoted.
 #include "installer.h"
 
-#include "../device_file_system.h"
+#include "../../client/device_file_system.h"
 
 #include "common/text.h"
 

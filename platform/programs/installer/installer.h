@@ -6,7 +6,7 @@
 #include "device_file_operations.h"
 #include "installed_record.h"
 
-#include "../device_log.h"
+#include "../../client/device_log.h"
 
 #include <windows.h>
 

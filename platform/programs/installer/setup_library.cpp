@@ -1,6 +1,6 @@
 #include "setup_library.h"
 
-#include "../device_log.h"
+#include "../../client/device_log.h"
 
 #include "common/text.h"
 

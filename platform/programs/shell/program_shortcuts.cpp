@@ -1,7 +1,7 @@
 #include "program_shortcuts.h"
 
-#include "../device_file_system.h"
-#include "../device_log.h"
+#include "../../client/device_file_system.h"
+#include "../../client/device_log.h"
 #include "../installer/device_file_operations.h"
 
 #include "common/list_order.h"

@@ -8,7 +8,7 @@
 #include "program_shortcuts.h"
 
 #include "../../protocol/protocol.h"
-#include "../device_log.h"
+#include "../../client/device_log.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "program_shortcuts.h"
 
-#include "../device_log.h"
+#include "../../client/device_log.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 // asked to compose from its command line (-service, -to, -body, -subject; a value with spaces
 // or quotes is quoted as common/command_line.h says) and shows a window that says so. It ends when
 // its window is closed.
-#include "../device_log.h"
+#include "../../client/device_log.h"
 
 #include "common/command_line.h"
 #include "common/text.h"

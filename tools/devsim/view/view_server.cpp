@@ -3,10 +3,11 @@
 #include "guarded_http_server.h"
 #include "view_page.h"
 
-#include "../command_words.h"
-#include "../commands.h"
-#include "../commands_controls.h"
-#include "../event_log_reader.h"
+#include "../cli/command_words.h"
+#include "../commands/input.h"
+#include "../device/requests.h"
+#include "../commands/controls.h"
+#include "../device/event_log_reader.h"
 #include "../screen/screen_renderer.h"
 
 #include "../../../platform/common/text.h"

@@ -1,0 +1,22 @@
+// The device tool's commands that copy files to and from a device and install and remove
+// packages. Each returns the tool's exit code: 0 on success, 1 when the device
+// refused or failed, 2 for a wrong use of the tool.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace devsim {
+
+// Copies a device file or folder to the host: into HOST-PATH when that is a folder, else as it.
+int pull(const std::filesystem::path& root, const std::string& device_path,
+         const std::filesystem::path& host_path);
+// Hands a CAB archive or a package folder to the device's installer; prints the installer's pid.
+int install_package(const std::filesystem::path& root, const std::filesystem::path& package);
+// Asks the device's installer to remove the installed application; prints the installer's pid.
+int uninstall_application(const std::filesystem::path& root, const std::string& name);
+// Copies host files onto the device without the installer.
+int push_files(const std::filesystem::path& root, const std::filesystem::path& source,
+               const std::string& device_path);
+
+} // namespace devsim

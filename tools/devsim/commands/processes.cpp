@@ -1,0 +1,209 @@
+// Ending a device process, the installed applications and the devices running on this machine.
+#include "programs.h"
+#include "input.h"
+#include "../device/requests.h"
+#include "../recording/record_commands.h"
+#include "../device/registry.h"
+
+#include "../../../platform/common/text.h"
+#include "../../../platform/programs/installer/installed_record.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+namespace devsim {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace protocol = device::protocol;
+using Json = nlohmann::ordered_json;
+
+std::string uptime_text(long long milliseconds) {
+    long long seconds = milliseconds / 1000;
+    std::ostringstream text;
+    if (seconds >= 3600) {
+        text << seconds / 3600 << "h" << std::setw(2) << std::setfill('0') << seconds / 60 % 60
+             << "m";
+    } else if (seconds >= 60) {
+        text << seconds / 60 << "m" << std::setw(2) << std::setfill('0') << seconds % 60 << "s";
+    } else {
+        text << seconds << "." << milliseconds / 100 % 10 << "s";
+    }
+    return text.str();
+}
+
+// The device a registry entry names, as its server tells it; nothing when that server does not
+// answer or is another one by now.
+std::optional<Json> running_device(const RegisteredDevice& registered) {
+    auto connection = DeviceConnection::open(registered.root);
+    if (!connection) {
+        return std::nullopt;
+    }
+    auto reply = connection->transact(protocol::QueryRequest{protocol::QueryTopic::Status, 0});
+    if (!reply) {
+        return std::nullopt;
+    }
+    auto status = Json::parse(reply->json, nullptr, false);
+    if (!status.is_object() || status.value("server_pid", Json()) != Json(registered.server_pid)) {
+        return std::nullopt;
+    }
+    const Json& display = status.value("display", Json::object());
+    return Json{{"root", registered.root.string()},
+                {"display", display.value("name", "")},
+                {"landscape", display.value("landscape", false)},
+                {"server_pid", registered.server_pid},
+                {"uptime_ms", status.value("uptime_ms", 0LL)}};
+}
+
+} // namespace
+
+namespace {
+
+// The running process `process` names, a pid or the device path of the one program running
+// from it, with its path; nothing, said on stderr, when it names none or several.
+std::optional<std::pair<int, std::string>> process_named(DeviceConnection& connection,
+                                                         const std::string& process) {
+    auto listed = ask_on(connection, protocol::QueryRequest{protocol::QueryTopic::Processes, 0});
+    if (!listed) {
+        return std::nullopt;
+    }
+    auto pid = parse_number(process);
+    std::vector<std::pair<int, std::string>> found;
+    for (const auto& entry : Json::parse(listed->json, nullptr, false)) {
+        if (!entry.is_object() || entry.value("state", "") != "running") {
+            continue;
+        }
+        std::string path = entry.value("path", "");
+        if (pid ? entry.value("pid", 0LL) == *pid
+                : device::equal_ignoring_case(device::to_utf16(path), device::to_utf16(process))) {
+            found.emplace_back(entry.value("pid", 0), path);
+        }
+    }
+    if (found.size() == 1) {
+        return found.front();
+    }
+    report(found.empty() ? "no running process " + process
+                         : std::to_string(found.size()) + " processes run " + process +
+                               ": kill takes the pid of one");
+    return std::nullopt;
+}
+
+} // namespace
+
+int kill_process(const fs::path& root, const std::string& process, int exit_code) {
+    auto pid = parse_number(process);
+    if (pid ? *pid < 1 || *pid > 0x7fffffff : !process.starts_with("\\")) {
+        report("kill takes a pid (a number from 1) or a device program's path, not " + process);
+        return 2;
+    }
+    auto connection = connect_or_report(root);
+    auto named = connection ? process_named(*connection, process) : std::nullopt;
+    if (!named || !ask_on(*connection, protocol::ToolTerminateRequest{named->first, exit_code})) {
+        return 1;
+    }
+    protocol::WaitForRequest wait;
+    wait.target = protocol::WaitTarget::ProcessExit;
+    wait.pid = named->first;
+    wait.timeout_ms = 10000;
+    auto ended = connection->transact(wait);
+    if (!ended) {
+        return report_lost();
+    }
+    if (!ended->satisfied) {
+        report("process " + std::to_string(named->first) +
+               " was killed but has not ended after 10 s");
+        return 1;
+    }
+    // Kept by the program's path: the pid is this run's alone, a replay's program has another.
+    return note_for_recordings(*connection,
+                               {"kill", named->second, "--exit-code", std::to_string(exit_code)})
+               ? 0
+               : 1;
+}
+
+int show_apps(const fs::path& root, bool json) {
+    device::DeviceLayout layout{root};
+    if (!fs::exists(layout.file_system())) {
+        report(no_device_message(root));
+        return 1;
+    }
+    Json applications = Json::array();
+    auto records = device::host_path_of(layout.file_system(), u"\\Windows\\AppMgr");
+    std::error_code error;
+    std::vector<fs::path> folders;
+    if (records) {
+        for (const auto& entry : fs::directory_iterator(*records, error)) {
+            if (entry.is_directory(error) && !entry.is_symlink(error)) {
+                folders.push_back(entry.path());
+            }
+        }
+    }
+    std::sort(folders.begin(), folders.end());
+    for (const auto& folder : folders) {
+        std::ifstream file(folder / "installed.xml", std::ios::binary);
+        std::string xml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        auto record = device::installer::read_installed_record(xml);
+        if (!file || !record) {
+            report("the record of " + folder.filename().string() + " cannot be read" +
+                   (record ? "" : ": " + record.failure().message));
+            continue;
+        }
+        Json application{{"name", device::to_utf8(record->application)},
+                         {"folder", device::to_utf8(record->install_folder)},
+                         {"folders", Json::array()},
+                         {"files", Json::array()}};
+        for (const auto& made : record->folders) {
+            application["folders"].push_back(device::to_utf8(made));
+        }
+        for (const auto& made : record->files) {
+            application["files"].push_back(device::to_utf8(made));
+        }
+        applications.push_back(std::move(application));
+    }
+    if (json) {
+        std::cout << applications.dump() << "\n";
+        return 0;
+    }
+    for (const auto& application : applications) {
+        std::cout << application["name"].get<std::string>() << "  "
+                  << application["folder"].get<std::string>() << "\n";
+        for (const auto& made : application["folders"]) {
+            std::cout << "  folder " << made.get<std::string>() << "\n";
+        }
+        for (const auto& made : application["files"]) {
+            std::cout << "  file   " << made.get<std::string>() << "\n";
+        }
+    }
+    return 0;
+}
+
+int show_devices(bool json) {
+    Json devices = Json::array();
+    for (const auto& registered : registered_devices()) {
+        if (auto device = running_device(registered)) {
+            devices.push_back(std::move(*device));
+        }
+    }
+    if (json) {
+        std::cout << devices.dump() << "\n";
+        return 0;
+    }
+    std::cout << std::left << std::setw(9) << "PID" << std::setw(15) << "DISPLAY" << std::setw(10)
+              << "UPTIME"
+              << "ROOT\n";
+    for (const auto& device : devices) {
+        std::string display = device["display"].get<std::string>() +
+                              (device["landscape"].get<bool>() ? " landscape" : "");
+        std::cout << std::setw(9) << device["server_pid"].get<int>() << std::setw(15) << display
+                  << std::setw(10) << uptime_text(device["uptime_ms"].get<long long>())
+                  << device["root"].get<std::string>() << "\n";
+    }
+    return 0;
+}
+
+} // namespace devsim

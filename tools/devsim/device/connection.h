@@ -1,0 +1,79 @@
+// The device tool's connection to a running device server.
+#pragma once
+
+#include "../../../platform/common/device_files.h"
+#include "../../../platform/common/frame_io.h"
+#include "../../../platform/common/result.h"
+#include "../../../platform/protocol/protocol.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace devsim {
+
+// What every command says when no device runs at `root`.
+std::string no_device_message(const std::filesystem::path& root);
+
+// A request sent right behind the greeting, before the greeting's answer has come, so that the
+// two cost one round trip: its reply is the connection's next once the greeting's is read. The
+// server takes a connection's requests in order and reads no request of a peer it refused.
+struct EarlyRequest {
+    std::uint16_t id = 0;
+    device::wire::Bytes body;
+
+    template <typename Request> static EarlyRequest of(const Request& request) {
+        return {static_cast<std::uint16_t>(device::protocol::RequestTraits<Request>::id),
+                device::wire::encode(request)};
+    }
+};
+
+class DeviceConnection {
+  public:
+    // The failure's code when a server took the connection but did not answer its greeting.
+    static constexpr std::uint32_t unanswered = 3;
+
+    // Connects to the device at `root`; fails when no server runs there (code 2) or the one that
+    // does takes no connection, or one that does not answer (code `unanswered`). With `early`,
+    // that request goes out behind the greeting; receive its reply.
+    static device::Result<DeviceConnection> open(const std::filesystem::path& root,
+                                                 const EarlyRequest* early = nullptr);
+
+    template <typename Request>
+    std::optional<typename Request::Reply> transact(const Request& request) {
+        if (!send(request)) {
+            return std::nullopt;
+        }
+        return receive<Request>();
+    }
+
+    // A request sent, and its reply read later: for a tool that waits on the device and on
+    // something else at once (poll the descriptor for the reply).
+    template <typename Request> bool send(const Request& request) {
+        constexpr auto id = device::protocol::RequestTraits<Request>::id;
+        auto body = device::wire::encode(request);
+        return device::write_frame(socket_.get(), device::wire::FrameKind::Request,
+                                   static_cast<std::uint16_t>(id), body);
+    }
+    template <typename Request> std::optional<typename Request::Reply> receive() {
+        constexpr auto id = device::protocol::RequestTraits<Request>::id;
+        auto reply = reader_.next_reply(socket_.get());
+        if (!reply || reply->header.message != static_cast<std::uint16_t>(id)) {
+            return std::nullopt;
+        }
+        return device::wire::decode<typename Request::Reply>(reply->body);
+    }
+    int descriptor() const { return socket_.get(); }
+
+    // Blocks until the server closes the connection, as it does when it has stopped.
+    void wait_until_closed();
+    // Ends the connection from another thread: a request waiting on it fails at once.
+    void interrupt() const;
+
+  private:
+    explicit DeviceConnection(device::UniqueFd socket) : socket_(std::move(socket)) {}
+    device::UniqueFd socket_;
+    device::FrameReader reader_;
+};
+
+} // namespace devsim

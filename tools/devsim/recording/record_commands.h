@@ -1,0 +1,29 @@
+// `devsim record` and `devsim replay`: what a person does to the device, kept as a file of devsim
+// commands (recording.h) and played back.
+#pragma once
+
+#include "../device/connection.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace devsim {
+
+// Records the device's input, from whichever tool it comes, into `file` until SIGINT or SIGTERM
+// (or `devsim record --stop`) ends the recording or the device stops. One recording a device.
+int record(const std::filesystem::path& root, const std::filesystem::path& file);
+// Ends the device's running recording and returns once it has written its file.
+int stop_recording(const std::filesystem::path& root);
+
+// Tells the device the devsim command just given that changes it without a request of its own
+// standing for it (install, uninstall, push, kill), in the words a recording gives it again: the
+// server logs it as input, so that `devsim record` keeps it. False, said on stderr, when the
+// device did not take it.
+bool note_for_recordings(DeviceConnection& connection, const std::vector<std::string>& words);
+
+// Plays a recording back with its pauses, or with `fast` without them except while the stylus
+// is down, so that a hold stays a hold. Stops at the first command the device refuses.
+int replay(const std::filesystem::path& root, const std::filesystem::path& file, bool fast);
+
+} // namespace devsim

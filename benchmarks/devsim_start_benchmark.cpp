@@ -2,25 +2,23 @@
 // each run many times interleaved and compared by medians; and `devsim log` on 1,000,000
 // entries, its peak memory beside that on 1,000 and its time from near the end (`--after`) beside
 // that of the whole file. Every figure is printed as a ratio to its floor from the same run.
+#include "spawned_program.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using tapdock::testing::SpawnedProgram;
+using tapdock::testing::WrittenTo;
 using Clock = std::chrono::steady_clock;
 
 struct Run {
@@ -30,29 +28,17 @@ struct Run {
 
 // Runs the command with its output thrown away; its wall time and peak resident memory.
 Run run(const std::vector<std::string>& command) {
-    std::vector<char*> arguments;
-    for (const auto& word : command) {
-        arguments.push_back(const_cast<char*>(word.c_str()));
-    }
-    arguments.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     auto start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, arguments[0], &actions, nullptr, arguments.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", arguments[0]);
+    SpawnedProgram program(command, WrittenTo{"/dev/null"});
+    if (!program.started()) {
+        std::fprintf(stderr, "cannot start %s\n", command[0].c_str());
         std::exit(1);
     }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", arguments[0]);
+    if (program.wait() != 0) {
+        std::fprintf(stderr, "%s failed\n", command[0].c_str());
         std::exit(1);
     }
-    return {std::chrono::duration<double>(Clock::now() - start).count(), usage.ru_maxrss};
+    return {std::chrono::duration<double>(Clock::now() - start).count(), program.usage().ru_maxrss};
 }
 
 double median(std::vector<double> values) {

@@ -3,24 +3,21 @@
 // program: it starts a device of its own in a temporary folder and stops it at the end.
 //
 //     build/bin/file_chooser_benchmark [Google Benchmark options]
+#include "spawned_program.h"
+
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <map>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -31,24 +28,8 @@ constexpr const char* folder_name = "Big";
 
 // Runs a program and waits for it; its output goes to `output` (a host path) when given.
 int run(const std::vector<std::string>& arguments, const char* output = "/dev/null") {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output, O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    tapdock::testing::SpawnedProgram program(arguments, tapdock::testing::WrittenTo{output});
+    return program.started() ? program.wait() : -1;
 }
 
 // A device with the settings program open on a folder of 10,000 files, each opening of the

@@ -20,6 +20,7 @@
 #include "control_event.h"
 
 #include "command_words.h"
+#include "spawned_program.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,12 +28,10 @@
 
 #include <chrono>
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -40,8 +39,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -104,18 +101,9 @@ class ProcessorTime {
 };
 
 // Runs a host program to its end; false when it could not start or did not succeed.
-bool RunHostProgram(std::vector<std::string> Words) {
-    std::vector<char*> Arguments;
-    for (auto& Word : Words) {
-        Arguments.push_back(Word.data());
-    }
-    Arguments.push_back(nullptr);
-    pid_t Child = 0;
-    if (posix_spawn(&Child, Arguments[0], nullptr, nullptr, Arguments.data(), environ) != 0) {
-        return false;
-    }
-    int Status = 0;
-    return waitpid(Child, &Status, 0) == Child && WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+bool RunHostProgram(const std::vector<std::string>& Words) {
+    tapdock::testing::SpawnedProgram Program(Words);
+    return Program.started() && Program.wait() == 0;
 }
 
 // The floor of a device's start: a trivial host program started and collected.
@@ -433,32 +421,16 @@ void SendToTaskbar(benchmark::State& state, bool hooked) {
 // A `devsim wait window` for a window that never comes, pending from its start to its end.
 class PendingWindowWait {
   public:
-    PendingWindowWait() {
-        std::vector<std::string> Words = {DevsimPath, "--root",        DeviceRoot,  "wait",
-                                          "window",   "never-matches", "--timeout", "3600"};
-        std::vector<char*> Arguments;
-        for (auto& Word : Words) {
-            Arguments.push_back(Word.data());
-        }
-        Arguments.push_back(nullptr);
-        if (posix_spawn(&Waiter_, Arguments[0], nullptr, nullptr, Arguments.data(), environ) != 0) {
-            Waiter_ = 0;
-        }
+    PendingWindowWait()
+        : Waiter_({DevsimPath, "--root", DeviceRoot, "wait", "window", "never-matches", "--timeout",
+                   "3600"}) {
         // Time to connect and ask: a benchmark's setup, not a test's condition.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    ~PendingWindowWait() {
-        if (Waiter_ > 0) {
-            kill(Waiter_, SIGTERM);
-            waitpid(Waiter_, nullptr, 0);
-        }
-    }
-    PendingWindowWait(const PendingWindowWait&) = delete;
-    PendingWindowWait& operator=(const PendingWindowWait&) = delete;
-    bool Started() const { return Waiter_ > 0; }
+    bool Started() const { return Waiter_.started(); }
 
   private:
-    pid_t Waiter_ = 0;
+    tapdock::testing::SpawnedProgram Waiter_;
 };
 
 // Creates CreatedWindows top-level windows an iteration, with a pending window wait when

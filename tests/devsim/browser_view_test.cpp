@@ -3,6 +3,8 @@
 // shows both and the log lines that tell of them, and an idle device with the page open uses
 // no processor time.
 #include "live_view.h"
+#include "package_test.h"
+#include "processor_time.h"
 #include "web_driver.h"
 
 #include <chrono>
@@ -42,14 +44,9 @@ struct Placement {
     double y(int device_y) const { return top + (device_y + 0.5) * zoom; }
 };
 
-class BrowserView : public LiveViewTest {
+class BrowserView : public WithPackage<LiveViewTest> {
   protected:
-    void SetUp() override {
-        LiveViewTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        install_package();
+    void prepare() override {
         write_device_file(settings_file, default_settings);
         browser_.emplace();
         ASSERT_TRUE(browser_->ok()) << browser_->error();
@@ -124,12 +121,9 @@ TEST_F(BrowserView, IdleDeviceWithThePageOpenUsesNoProcessorTime) {
     // request is up (5 s); the measurement starts after that.
     std::this_thread::sleep_for(std::chrono::milliseconds(6000));
     int server = query("status")["server_pid"];
-    long long server_before = processor_ticks(server);
-    long long view_before = processor_ticks(view_->pid());
-    // The measurement's window: nothing is asked of the device meanwhile.
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    EXPECT_EQ(processor_ticks(server) - server_before, 0) << "the device server";
-    EXPECT_EQ(processor_ticks(view_->pid()) - view_before, 0) << "the view";
+    // Nothing is asked of the device meanwhile.
+    EXPECT_TRUE(use_no_processor_time({{server, "the device server"}, {view_->pid(), "the view"}},
+                                      std::chrono::seconds(5)));
 }
 
 // Whatever the window's width, the whole screen and the log's last line are in sight, and the soft

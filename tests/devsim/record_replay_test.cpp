@@ -2,8 +2,8 @@
 // on a fresh device to the same events and windows, with its timing or fast; and the ways a
 // recording ends and a replay stops.
 #include "background_program.h"
-#include "device_fixture.h"
 #include "normalised_state.h"
+#include "package_test.h"
 
 #include "common/command_line.h"
 
@@ -85,15 +85,8 @@ class Recorded : public DeviceTest {
     }
 };
 
-class RecordAndReplay : public Recorded {
+class RecordAndReplay : public WithPackage<Recorded> {
   protected:
-    void SetUp() override {
-        Recorded::SetUp();
-        if (!HasFatalFailure()) {
-            install_package();
-        }
-    }
-
     // The screen point `click` taps for a control of the settings dialog.
     std::string middle_of(int id) const {
         for (const auto& window : query("windows")) {

@@ -3,6 +3,7 @@
 #include "background_program.h"
 #include "device_fixture.h"
 #include "picture.h"
+#include "processor_time.h"
 
 #include <webp/demux.h>
 
@@ -10,7 +11,6 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 namespace tapdock::testing {
 namespace {
@@ -140,12 +140,10 @@ TEST_F(ScreenRecord, EndsWithTheDeviceAndKeepsWhatItRecorded) {
 TEST_F(ScreenRecord, RecordingAnIdleDeviceUsesNoProcessorTime) {
     auto recorder = start_recording(root_ / "idle.webp");
     int server = query("status")["server_pid"];
-    long long server_before = processor_ticks(server);
-    long long recorder_before = processor_ticks(recorder->pid());
-    // The measurement's window: nothing happens on the device meanwhile.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    EXPECT_EQ(processor_ticks(server) - server_before, 0) << "the device server";
-    EXPECT_EQ(processor_ticks(recorder->pid()) - recorder_before, 0) << "the recorder";
+    // Nothing happens on the device meanwhile.
+    EXPECT_TRUE(
+        use_no_processor_time({{server, "the device server"}, {recorder->pid(), "the recorder"}},
+                              std::chrono::seconds(3)));
 }
 
 TEST_F(ScreenRecord, RefusesAFileThatIsNotWebp) {

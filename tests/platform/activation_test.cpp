@@ -2,7 +2,7 @@
 // program back its soft keys, another program brought to the front takes the soft keys, the bar
 // and the taskbar button with it, the program below becomes active when the front one ends, and
 // what is open moves with a turn of the screen.
-#include "device_fixture.h"
+#include "package_test.h"
 
 #include <algorithm>
 
@@ -14,15 +14,8 @@ constexpr const char* messaging_program = "\\Windows\\tmail.exe";
 // Tap-and-hold starts the messaging program for an SMS; tap is off.
 const std::string sms_settings = "1\n0\n0\n0\n54\n25\n\\Windows\\tmail.exe\n-service \"SMS\"\n\n\n";
 
-class Activation : public DeviceTest {
+class Activation : public PackageTest {
   protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        if (!HasFatalFailure()) {
-            install_package();
-        }
-    }
-
     // The top-level windows, front first, as class names.
     std::vector<std::string> front_to_back() const {
         std::vector<std::string> classes;

@@ -1,18 +1,14 @@
 // The launcher control event across device processes: finding, stopping and starting the
 // launcher from other programs.
-#include "device_fixture.h"
+#include "package_test.h"
 
 #include <csignal>
 
 namespace tapdock::testing {
 namespace {
 
-class ControlEvent : public DeviceTest {
+class ControlEvent : public PackageTest {
   protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        install_package();
-    }
     int probe(const std::string& command) const { return wait_exit(run(probe_path, command)); }
     std::vector<int> running_launchers() const {
         std::vector<int> pids;

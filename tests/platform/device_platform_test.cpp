@@ -1,10 +1,9 @@
 // The simulated device itself: making, starting and stopping it, its idleness, deep roots, and
 // what it does with bad input.
 #include "device_fixture.h"
+#include "processor_time.h"
+#include "spawned_program.h"
 
-#include <csignal>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <fstream>
 #include <sstream>
 #include <sys/socket.h>
@@ -52,16 +51,10 @@ TEST_F(DeviceLifecycle, IdleDeviceUsesNoProcessorTime) {
     int launcher = run_launcher();
     int server = query("status")["server_pid"].get<int>();
     int shell = shell_pid();
-    std::vector<int> pids = {server, shell, launcher};
-    std::vector<long long> before;
-    for (int pid : pids) {
-        before.push_back(processor_ticks(pid));
-    }
-    // The measurement itself: five seconds of an idle device.
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    for (std::size_t index = 0; index < pids.size(); ++index) {
-        EXPECT_EQ(processor_ticks(pids[index]), before[index]) << "process " << pids[index];
-    }
+    // Five seconds of an idle device.
+    EXPECT_TRUE(use_no_processor_time(
+        {{server, "the device server"}, {shell, "the shell"}, {launcher, "the launcher"}},
+        std::chrono::seconds(5)));
 }
 
 TEST_F(DeviceLifecycle, StartCopiesTheDeviceProgramsOnlyWhenChanged) {
@@ -122,21 +115,10 @@ TEST_F(DeviceLifecycle, RestartNamesItsServerInTheLockAndBeginsANewLog) {
 // file once, in order; it and the server use no processor time while nothing happens.
 TEST_F(DeviceLifecycle, LogFollowerSeesEveryEntryOnceAndIdlesWithTheDevice) {
     fs::path followed = root_.parent_path() / "followed.jsonl";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, followed.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    std::vector<std::string> words = {
-        devsim_path().string(), "--root", root_.string(), "log", "--follow", "--json"};
-    std::vector<char*> arguments;
-    for (auto& word : words) {
-        arguments.push_back(word.data());
-    }
-    arguments.push_back(nullptr);
-    pid_t follower = 0;
-    ASSERT_EQ(posix_spawn(&follower, arguments[0], &actions, nullptr, arguments.data(), environ),
-              0);
-    posix_spawn_file_actions_destroy(&actions);
+    SpawnedProgram follower(
+        {devsim_path().string(), "--root", root_.string(), "log", "--follow", "--json"},
+        WrittenTo{followed});
+    ASSERT_TRUE(follower.started());
 
     for (int tap = 0; tap < 20; ++tap) {
         devsim_ok({"tap", "200", "10"});
@@ -161,23 +143,14 @@ TEST_F(DeviceLifecycle, LogFollowerSeesEveryEntryOnceAndIdlesWithTheDevice) {
     EXPECT_EQ(after_ten, expected_after_ten);
 
     int server = query("status")["server_pid"].get<int>();
-    long long server_before = processor_ticks(server);
-    long long follower_before = processor_ticks(follower);
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    EXPECT_EQ(processor_ticks(server), server_before);
-    EXPECT_EQ(processor_ticks(follower), follower_before);
+    EXPECT_TRUE(
+        use_no_processor_time({{server, "the device server"}, {follower.pid(), "the follower"}},
+                              std::chrono::seconds(5)));
 
     devsim_ok({"stop"});
-    int status = 0;
-    for (int look = 0; look < 1000 && waitpid(follower, &status, WNOHANG) == 0; ++look) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (process_exists(follower)) {
-        kill(follower, SIGKILL);
-        waitpid(follower, &status, 0);
-        FAIL() << "the follower did not end with the device";
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto exit_code = follower.wait_exit(10);
+    ASSERT_TRUE(exit_code) << "the follower did not end with the device";
+    EXPECT_EQ(*exit_code, 0);
     auto seen = lines_of(followed);
     whole = lines_of(file);
     EXPECT_EQ(seen, whole);

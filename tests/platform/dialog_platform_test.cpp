@@ -1,6 +1,6 @@
 // Dialogs, their controls and the menu bar on the device, through the dialog probe: the probe's
 // dialog procedure records what it sees, and the device tool shows the windows' state.
-#include "device_fixture.h"
+#include "package_test.h"
 
 #include "../../platform/include/device_constants.h"
 
@@ -14,13 +14,8 @@ constexpr int id_check = 201, id_radio_a = 202, id_radio_b = 203, id_radio_c = 2
               id_limited = 206, id_disabled = 208;
 constexpr int command_done = 310, command_second = 321;
 
-class DialogTest : public DeviceTest {
+class DialogTest : public PackageTest {
   protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        install_package();
-    }
-
     // Starts the probe and waits until its dialog has been activated and shown.
     int open(const std::string& scenario) {
         std::uint64_t before = last_sequence();

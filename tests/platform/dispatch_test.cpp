@@ -1,6 +1,6 @@
 // Stylus-downs on the hooked taskbar: tap and tap-and-hold inside the hot rectangle start the
 // configured programs or warn, everything else reaches the taskbar.
-#include "device_fixture.h"
+#include "package_test.h"
 
 namespace tapdock::testing {
 namespace {
@@ -51,12 +51,8 @@ struct Observed {
     bool start_menu = false;
 };
 
-class Dispatch : public DeviceTest {
+class Dispatch : public PackageTest {
   protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        install_package();
-    }
     void restart_launcher_with(const std::optional<std::string>& settings) {
         if (launcher_ != 0) {
             devsim_ok({"signal", "Tapdock"});

@@ -3,7 +3,7 @@
 // stretch: the device goes on working. The taskbar answers, nothing
 // of the killed process remains (host process, windows, procedures on other windows, named
 // objects), and the settings file is as it was written.
-#include "device_fixture.h"
+#include "package_test.h"
 
 #include <chrono>
 #include <csignal>
@@ -39,7 +39,7 @@ void PrintTo(const Fault& fault, std::ostream* out) {
     *out << fault.name;
 }
 
-class KilledProgram : public DeviceTest, public ::testing::WithParamInterface<Fault> {
+class KilledProgram : public PackageTest, public ::testing::WithParamInterface<Fault> {
   public:
     // For the table's moments.
     using DeviceTest::devsim_ok;
@@ -52,13 +52,7 @@ class KilledProgram : public DeviceTest, public ::testing::WithParamInterface<Fa
     using DeviceTest::shell_pid;
     using DeviceTest::wait_log;
 
-    void SetUp() override {
-        DeviceTest::SetUp();
-        if (!HasFatalFailure()) {
-            install_package();
-            write_device_file(settings_file, warning_settings);
-        }
-    }
+    void prepare() override { write_device_file(settings_file, warning_settings); }
 
     static void pause_up_to(std::mt19937& random, int microseconds) {
         std::uniform_int_distribution<int> spread(0, microseconds);

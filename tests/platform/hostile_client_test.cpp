@@ -1,7 +1,8 @@
 // Device programs that ask the server for what no well-made program would: the server cuts off
 // the one that breaks the protocol's rules and says why, bears the ones that are merely large,
 // and keeps serving everyone else.
-#include "device_fixture.h"
+#include "package_test.h"
+#include "processor_time.h"
 #include "raw_connection.h"
 
 #include "common/command_line.h"
@@ -30,13 +31,8 @@ std::string server_log(const std::filesystem::path& root) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-class HostileClient : public DeviceTest {
+class HostileClient : public PackageTest {
   protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        install_package();
-    }
-
     // Runs the hostile program with `command` and expects it cut off for its log event, for
     // `reason`, which the server's log gives.
     void expect_log_refused(const std::string& command, const std::string& reason) const {
@@ -264,9 +260,8 @@ TEST_F(HostileClient, ConnectionsPastTheServersDescriptorsAreRefusedAtOnce) {
     EXPECT_NE(refused.err.find("did not answer"), std::string::npos) << refused.err;
 
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    long long before = processor_ticks(server);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_EQ(processor_ticks(server), before) << "the server is busy over connections it refused";
+    EXPECT_TRUE(use_no_processor_time({{server, "the server beside connections it refused"}},
+                                      std::chrono::seconds(2)));
 
     silent.clear();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -1,6 +1,6 @@
 // The device's input as programs see it: message boxes answered by a tap, and the tap-and-hold
 // recogniser's delay and tolerance, observed through the launcher.
-#include "device_fixture.h"
+#include "package_test.h"
 
 namespace tapdock::testing {
 namespace {
@@ -10,12 +10,8 @@ const std::string settings_path = "\\Program Files\\Tapdock\\settings.ini";
 const std::string both_actions =
     "1\n1\n0\n0\n54\n25\n\\windows\\tmail.exe\n-service HOLD\n\\windows\\tmail.exe\n-service TAP\n";
 
-class Input : public DeviceTest {
+class Input : public PackageTest {
   protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        install_package();
-    }
     // The parameters of the program the launcher started for one press, and the gesture's answer.
     std::pair<std::string, int> launched_by(int launcher, std::uint64_t after) const {
         Json gesture = wait_log("gesture", "pid=" + std::to_string(launcher), after);

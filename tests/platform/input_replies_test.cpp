@@ -1,20 +1,13 @@
 // The device tool's input is answered once what it caused has been done: a tap on the taskbar
 // once a procedure that replaced the taskbar's own, in another process, has acted, however long
 // it takes; a key that opens a dialog once the program waits in that dialog's loop.
-#include "device_fixture.h"
+#include "package_test.h"
 
 namespace tapdock::testing {
 namespace {
 
-class InputReplies : public DeviceTest {
+class InputReplies : public PackageTest {
   protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        if (!HasFatalFailure()) {
-            install_package();
-        }
-    }
-
     bool logged_after(const std::string& event, std::uint64_t after) const {
         for (const auto& entry : log()) {
             if (entry["seq"].get<std::uint64_t>() > after && entry["event"] == event) {

@@ -1,5 +1,5 @@
 // Events and waits across device processes, and a program's own resources.
-#include "device_fixture.h"
+#include "package_test.h"
 
 #include "../../platform/include/device_constants.h"
 
@@ -10,12 +10,8 @@ namespace {
 constexpr int wait_object_0 = WAIT_OBJECT_0;
 constexpr int wait_timeout = WAIT_TIMEOUT;
 
-class KernelObjects : public DeviceTest {
+class KernelObjects : public PackageTest {
   protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        install_package();
-    }
     // Starts a waiter and returns once it holds the event and waits.
     int start_waiter(const std::string& name, bool manual, int milliseconds) const {
         std::uint64_t before = last_sequence();

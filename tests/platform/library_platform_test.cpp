@@ -1,7 +1,7 @@
 // Device libraries: a program loads one by its device path or by its name alone, calls its
 // exports by name, and frees it; the library's entry point hears of the first load and the last
 // free only, and its own module handle finds its device path and its own resources.
-#include "device_fixture.h"
+#include "package_test.h"
 
 namespace {
 
@@ -9,13 +9,8 @@ using namespace tapdock::testing;
 
 constexpr const char* library_probe = "\\Program Files\\Tapdock\\library_probe.exe";
 
-class DeviceLibraries : public DeviceTest {
+class DeviceLibraries : public PackageTest {
   protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        install_package();
-    }
-
     // The events the probe and its library logged, in order, without their pid and times.
     std::vector<Json> probe_events(std::uint64_t after) const {
         std::vector<Json> events;

@@ -2,18 +2,16 @@
 // and to a built-in control: what the receiving procedure writes through each kind of pointer
 // (two DWORDs, a struct both ways, a struct in, text of a size the caller chose) reaches the
 // sender's own buffers.
-#include "device_fixture.h"
+#include "package_test.h"
 
 namespace tapdock::testing {
 namespace {
 
 const std::string probe = "\\Program Files\\Tapdock\\message_data_probe.exe";
 
-class MessageData : public DeviceTest {
+class MessageData : public PackageTest {
   protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        install_package();
+    void prepare() override {
         run(probe, "serve");
         wait_window("DataServer");
         ASSERT_EQ(wait_exit(run(probe, "ask")), 0);

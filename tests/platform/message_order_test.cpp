@@ -2,8 +2,8 @@
 // modal dialog's start and end with its activation and focus, a window's creation, moves and
 // destruction. The test programs record every message their procedures receive; the tables list
 // what is expected.
-#include "device_fixture.h"
 #include "message_sequence.h"
+#include "package_test.h"
 
 #include "../device_programs/dialog_probe_resource.h"
 
@@ -24,15 +24,8 @@ constexpr std::uint64_t edit_notification(std::uint32_t code) {
     return static_cast<std::uint64_t>(words(IDC_SEQUENCE_EDIT, code));
 }
 
-class MessageOrderTest : public DeviceTest {
+class MessageOrderTest : public PackageTest {
   protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        if (!HasFatalFailure()) {
-            install_package();
-        }
-    }
-
     Json event_where(const std::string& event, const std::string& field,
                      const std::string& value) const {
         for (const auto& entry : log()) {
@@ -188,11 +181,7 @@ INSTANTIATE_TEST_SUITE_P(InitDialogAnswers, DialogMessageOrder,
 
 class WindowMessageOrder : public MessageOrderTest {
   protected:
-    void SetUp() override {
-        MessageOrderTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
+    void prepare() override {
         std::uint64_t before = last_sequence();
         ASSERT_EQ(wait_exit(run(probe_path, "windows")), 0);
         std::uint64_t created = event_where("probe-step", "step", "created")["seq"];

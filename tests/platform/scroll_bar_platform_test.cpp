@@ -1,7 +1,7 @@
 // A window's own vertical scroll bar on the device, through the scroll probe: what a window
 // starts with, the style bit following the bar, the track position, ScrollWindowEx moving the
 // children, and the scroll codes the stylus and the keys send; and the screen turning.
-#include "device_fixture.h"
+#include "package_test.h"
 
 #include <cstdint>
 
@@ -16,14 +16,9 @@ std::int64_t origin(int x, int y) {
                                      ((static_cast<std::uint32_t>(y) & 0xFFFFu) << 16));
 }
 
-class ScrollBarTest : public DeviceTest {
+class ScrollBarTest : public PackageTest {
   protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        install_package();
+    void prepare() override {
         std::uint64_t before = last_sequence();
         run(scroll_probe_path);
         wait_log("probe-bar", "step=ready", before);

@@ -4,7 +4,7 @@
 // commands do, empty folders, the list's sorted order and paths near the length limits; a long
 // folder by the stylus alone, through the list's own scroll bar, which the screen shows where
 // the stylus finds it.
-#include "device_fixture.h"
+#include "package_test.h"
 #include "picture.h"
 
 #include <algorithm>
@@ -27,14 +27,9 @@ constexpr int hold_browse = 1032, tap_browse = 1033;
 const std::vector<std::string> fresh_root = {"\\A", "\\My Documents", "\\Program Files", "\\Temp",
                                              "\\Windows"};
 
-class FileChooser : public DeviceTest {
+class FileChooser : public PackageTest {
   protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        install_package();
+    void prepare() override {
         // Both actions on, so that both browse buttons are enabled.
         write_device_file(settings_file, "1\n1\n0\n0\n54\n25\n\n\n\n\n");
         make_folder("\\A\\B");
@@ -128,11 +123,8 @@ class LongFolder : public FileChooser {
   protected:
     static constexpr int file_count = 200;
 
-    void SetUp() override {
-        FileChooser::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
+    void prepare() override {
+        FileChooser::prepare();
         make_folder("\\Many");
         for (int index = 0; index < file_count; ++index) {
             char name[32];

@@ -1,18 +1,14 @@
 // The launcher process and its taskbar hook: installing, passing on, restoring, and the ways a
 // launcher or a taskbar can go.
-#include "device_fixture.h"
+#include "package_test.h"
 
 #include <csignal>
 
 namespace tapdock::testing {
 namespace {
 
-class Launcher : public DeviceTest {
+class Launcher : public PackageTest {
   protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        install_package();
-    }
     void stop_launcher(int launcher) const {
         devsim_ok({"signal", "Tapdock"});
         EXPECT_EQ(wait_exit(launcher), 0);

@@ -2,7 +2,7 @@
 // controls, the action groups following their check boxes, the typing rules of the rectangle's
 // fields, the single instance (also for starts at once), the Back key, and the ways the dialog
 // ends.
-#include "device_fixture.h"
+#include "package_test.h"
 
 #include <filesystem>
 #include <fstream>
@@ -26,15 +26,8 @@ struct ActionGroup {
 constexpr ActionGroup hold_group = {"tap-and-hold", 1036, {1030, 1034, 1032}};
 constexpr ActionGroup tap_group = {"tap", 1037, {1031, 1035, 1033}};
 
-class SettingsProgram : public DeviceTest {
+class SettingsProgram : public PackageTest {
   protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        if (!HasFatalFailure()) {
-            install_package();
-        }
-    }
-
     void close_settings(int pid) const {
         devsim_ok({"close", "Tapdock"});
         EXPECT_EQ(wait_exit(pid), 0);

@@ -1,7 +1,7 @@
 // The settings dialog's menu on the device: Save writing the ten lines and restarting the
 // launcher, Exit, the launcher command and its label, About, the popup by stylus and by keys,
 // and saves that fail or are cut short, which leave the settings file whole.
-#include "device_fixture.h"
+#include "package_test.h"
 
 #include <algorithm>
 #include <csignal>
@@ -22,15 +22,8 @@ constexpr int tap_path_field = 1031;
 // Tap-and-hold starts the messaging program for an SMS; tap is off.
 const std::string sms_settings = "1\n0\n0\n0\n54\n25\n\\Windows\\tmail.exe\n-service \"SMS\"\n\n\n";
 
-class SettingsMenu : public DeviceTest {
+class SettingsMenu : public PackageTest {
   protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        if (!HasFatalFailure()) {
-            install_package();
-        }
-    }
-
     // Chooses a path of labels and gives the message box it opened.
     Json choose_with_box(std::vector<std::string> labels) const {
         std::uint64_t before = last_sequence();
@@ -316,11 +309,7 @@ TEST_F(SettingsMenu, SaveThatCannotWriteLeavesTheOldFileTheDialogAndTheLauncher)
 // the test may mount one (as root, or with CAP_SYS_ADMIN).
 class SettingsMenuOnFullStorage : public SettingsMenu {
   protected:
-    void SetUp() override {
-        SettingsMenu::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
+    void prepare() override {
         folder_of_programs = host_path("\\Program Files\\Tapdock");
         std::filesystem::path aside = root_ / "programs-aside";
         std::filesystem::rename(folder_of_programs, aside);

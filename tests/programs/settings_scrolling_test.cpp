@@ -3,7 +3,7 @@
 // dialog, and the fields below the menu bar brought into view by the stylus and by the keys. The
 // template places are taken when the dialog opens, at position 0; at every position each control
 // must stand exactly that many pixels above its template place.
-#include "device_fixture.h"
+#include "package_test.h"
 
 #include <string>
 #include <vector>
@@ -23,14 +23,9 @@ struct Place {
     bool operator==(const Place&) const = default;
 };
 
-class ScrollingTest : public DeviceTest {
+class ScrollingTest : public PackageTest {
   protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        install_package();
+    void prepare() override {
         // Both action groups on, so that every field takes the focus and typing.
         write_device_file(settings_file, "1\n1\n0\n0\n60\n26\n\\a.exe\n-a\n\\b.exe\n-b\n");
         std::uint64_t before = last_sequence();

@@ -1,6 +1,7 @@
 #include "device_fixture.h"
 
 #include "../../platform/common/command_line.h"
+#include "spawned_program.h"
 
 #include <cerrno>
 #include <chrono>
@@ -9,13 +10,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace tapdock::testing {
 
@@ -23,33 +20,15 @@ namespace fs = std::filesystem;
 
 CommandResult run_command(const std::vector<std::string>& arguments) {
     CommandResult result;
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-        result.err = "pipe failed";
+    SpawnedProgram program(arguments, Piped{}, Piped{});
+    if (!program.started()) {
+        result.err =
+            "cannot start " + arguments.at(0) + ": " + std::strerror(program.start_error());
         return result;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        close(err[0]);
-        result.err = std::string("cannot start ") + argv[0] + ": " + std::strerror(spawned);
-        return result;
-    }
-    pollfd streams[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    device::UniqueFd* pipes[2] = {&program.output_pipe(), &program.error_pipe()};
     std::string* targets[2] = {&result.out, &result.err};
+    pollfd streams[2] = {{pipes[0]->get(), POLLIN, 0}, {pipes[1]->get(), POLLIN, 0}};
     int open_streams = 2;
     while (open_streams > 0) {
         if (poll(streams, 2, -1) < 0 && errno != EINTR) {
@@ -64,15 +43,13 @@ CommandResult run_command(const std::vector<std::string>& arguments) {
             if (got > 0) {
                 targets[index]->append(buffer, static_cast<std::size_t>(got));
             } else {
-                close(streams[index].fd);
+                pipes[index]->reset();
                 streams[index].fd = -1;
                 --open_streams;
             }
         }
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exit_code = program.wait();
     return result;
 }
 
@@ -130,24 +107,6 @@ bool wait_until_ended(const std::vector<int>& pids, double seconds) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-}
-
-long long processor_ticks(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    auto after_name = text.rfind(')');
-    std::istringstream fields(text.substr(after_name + 2));
-    std::string field;
-    long long user = 0, system = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14) {
-            user = std::stoll(field);
-        } else if (index == 15) {
-            system = std::stoll(field);
-            break;
-        }
-    }
-    return user + system;
 }
 
 fs::path build_folder() {

@@ -29,8 +29,6 @@ bool process_exists(int pid);
 std::vector<int> processes_running(const std::vector<std::string>& command_line);
 // Waits up to `seconds` until none of the host processes runs; true when none does.
 bool wait_until_ended(const std::vector<int>& pids, double seconds);
-// Processor time a host process has used, in clock ticks.
-long long processor_ticks(int pid);
 
 std::filesystem::path build_folder();
 std::filesystem::path devsim_path();

@@ -1,6 +1,6 @@
 // The recording's file form: words quoted and split back, and the event log turned into
 // commands, pauses and waits.
-#include "recording.h"
+#include "../../tools/devsim/recording/recording.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // devsim screenshot: the picture's size follows the display profile and the zoom, the taskbar
 // with its Start button sits where the device has it, and the controls show their state in
-// their pixels (a checked box's mark, greyed text of a disabled control).
+// their pixels (a checked box's mark, greyed text of a disabled control, a message box's
+// buttons with their labels, pressed under the stylus).
 #include "device_fixture.h"
 #include "picture.h"
 
@@ -140,6 +141,46 @@ TEST_F(ScreenshotOfControls, BadUsesFailWithAMessage) {
         EXPECT_EQ(result.exit_code, expected.exit_code);
         EXPECT_FALSE(result.err.empty());
     }
+}
+
+// Every message box button shows its label on a button's face, where `windows` says it stands,
+// and the one under the stylus shows pressed until the stylus lifts.
+TEST_F(ScreenshotOfControls, MessageBoxButtonsShowTheirLabelsAndThePressedOne) {
+    install_package();
+    int asker = run(probe_path, "message-box 36 Go on?"); // MB_YESNO | MB_ICONQUESTION
+    wait_window("MessageBox");
+    auto box = top_level_window("MessageBox");
+    ASSERT_TRUE(box);
+    ASSERT_EQ((*box)["children"].size(), 2u);
+    auto file = root_ / "box.png";
+    auto button_face = [](const Picture& picture, const Json& rect) {
+        return picture.at(rect[0].get<int>() + 4, rect[1].get<int>() + 4);
+    };
+    auto shows_dark_label = [](const Picture& picture, const Json& rect) {
+        Pixel darkest = picture.darkest(rect[0].get<int>() + 3, rect[1].get<int>() + 3,
+                                        rect[2].get<int>() - 3, rect[3].get<int>() - 3);
+        return darkest.red + darkest.green + darkest.blue < 3 * 0x40;
+    };
+    devsim_ok({"screenshot", file.string()});
+    auto picture = read_picture(file);
+    ASSERT_TRUE(picture);
+    for (const auto& button : (*box)["children"]) {
+        SCOPED_TRACE(button["text"].get<std::string>());
+        EXPECT_FALSE(is_bar_blue(button_face(*picture, button["rect"]))) << "a button's face";
+        EXPECT_TRUE(shows_dark_label(*picture, button["rect"]));
+    }
+    const Json& yes = (*box)["children"][0]["rect"];
+    int x = (yes[0].get<int>() + yes[2].get<int>()) / 2;
+    int y = (yes[1].get<int>() + yes[3].get<int>()) / 2;
+    devsim_ok({"stylus", "down", std::to_string(x), std::to_string(y)});
+    devsim_ok({"screenshot", file.string()});
+    picture = read_picture(file);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(is_bar_blue(button_face(*picture, yes))) << "pressed: the selection's blue";
+    EXPECT_FALSE(shows_dark_label(*picture, yes)) << "its label white on it";
+    EXPECT_TRUE(shows_dark_label(*picture, (*box)["children"][1]["rect"])) << "No stays up";
+    devsim_ok({"stylus", "up", std::to_string(x), std::to_string(y)});
+    EXPECT_EQ(wait_exit(asker), 6) << "IDYES";
 }
 
 } // namespace

@@ -103,11 +103,16 @@ TEST_F(ScreenRecord, TapOnStartGivesItsFramesInOrderEndingWithTheStartMenu) {
     auto after = screenshot("after.png");
     ASSERT_TRUE(after);
     kill(recorder->pid(), SIGTERM);
+    auto summary = recorder->next_line();
     ASSERT_EQ(recorder->wait_exit(), 0);
 
     auto frames = decode_animation(file);
     ASSERT_TRUE(frames);
     ASSERT_GE(frames->pixels.size(), 3u) << "the screen before, the stylus down, the menu";
+    ASSERT_TRUE(summary);
+    EXPECT_NE(summary->find(" " + std::to_string(frames->pixels.size()) + " frames over "),
+              std::string::npos)
+        << "it says how many frames the picture holds: " << *summary;
     EXPECT_EQ(frames->width, 240);
     EXPECT_EQ(frames->height, 320);
     EXPECT_EQ(frames->pixels.front(), before->pixels) << "the first frame is the screen before";

@@ -1,6 +1,7 @@
 // The device's shell and what a user knows of a device: the Start menu's programs from their
-// shortcut files, reachable on every screen; the StartUp folder's programs at each start; the
-// soft reset; files a running program comes from kept whole; the display profile a device keeps.
+// shortcut files, a new device's Messaging among them, reachable on every screen; the StartUp
+// folder's programs at each start; the soft reset; files a running program comes from kept whole;
+// the display profile a device keeps.
 #include "device_fixture.h"
 
 #include <set>
@@ -95,8 +96,32 @@ class Shell : public DeviceTest {
     }
 };
 
+// A new device's Start menu holds the device's own Messaging, a shortcut like any other: framed
+// over what is beneath it, it starts the messaging program, and once removed it stays removed
+// until the device is erased.
+TEST_F(Shell, AFreshDevicesStartMenuHoldsMessagingAsAShortcutFile) {
+    Json menu = open_start_menu();
+    EXPECT_EQ(row_texts(menu), (std::vector<std::string>{"Messaging"}));
+    EXPECT_NE(menu["style"].get<std::uint32_t>() & 0x00800000u, 0u) << "WS_BORDER";
+    std::uint64_t before = last_sequence();
+    tap_row(*row_with(menu, "Messaging"));
+    Json started = wait_log("process-start", "path=\\Windows\\tmail.exe", before);
+    EXPECT_EQ(started["parent"], shell_pid());
+
+    std::error_code error;
+    fs::remove(host_path("\\Windows\\Start Menu\\Programs\\Messaging.lnk"), error);
+    devsim_ok({"stop"});
+    devsim_ok({"start"});
+    EXPECT_EQ(row_texts(open_start_menu()), std::vector<std::string>{""})
+        << "an empty menu's one row";
+    devsim_ok({"stop"});
+    devsim_ok({"erase"});
+    devsim_ok({"start"});
+    EXPECT_EQ(row_texts(open_start_menu()), (std::vector<std::string>{"Messaging"}));
+}
+
 TEST_F(Shell, TheStartMenuListsBothFoldersShortcutsByNameAndATapStartsOne) {
-    write_shortcut("\\Windows\\Start Menu\\Programs", "messaging", "\\Windows\\tmail.exe",
+    write_shortcut("\\Windows\\Start Menu\\Programs", "inbox", "\\Windows\\tmail.exe",
                    "-service \"SMS\"");
     write_shortcut("\\Windows\\Start Menu", "Calendar", "\\Windows\\tmail.exe", "-calendar");
     write_shortcut("\\Windows\\Start Menu\\Programs", "Notes 2", "\\Windows\\tmail.exe");
@@ -112,7 +137,8 @@ TEST_F(Shell, TheStartMenuListsBothFoldersShortcutsByNameAndATapStartsOne) {
 
     Json menu = open_start_menu();
     EXPECT_EQ(row_texts(menu),
-              (std::vector<std::string>{"Calendar", "messaging", "Notes 2", "Wide"}));
+              (std::vector<std::string>{"Calendar", "inbox", "Messaging", "Notes 2", "Wide"}))
+        << "the device's own Messaging among them, sorted with them as names compare";
     for (const char* name : {"Calendar", "Wide"}) {
         if (!top_level_window("StartMenu")) {
             menu = open_start_menu();
@@ -141,7 +167,7 @@ class StartMenuScreens : public Shell,
 };
 
 TEST_P(StartMenuScreens, EveryOneOfFortyProgramsIsReachable) {
-    std::vector<std::string> names;
+    std::vector<std::string> names{"Messaging"}; // the device's own, first by name
     for (int number = 1; number <= 40; ++number) {
         std::string name =
             std::string("Program ") + (number < 10 ? "0" : "") + std::to_string(number);
@@ -181,10 +207,10 @@ TEST_P(StartMenuScreens, EveryOneOfFortyProgramsIsReachable) {
     tap_row(*row_with(menu, "Program 40"));
     EXPECT_EQ(wait_log("process-start", "path=\\Windows\\tmail.exe", before)["cmdline"], "-n 40");
     menu = open_start_menu();
-    EXPECT_EQ(row_texts(menu)[1], "Program 01") << "the menu opens at its top";
+    EXPECT_EQ(row_texts(menu)[1], "Messaging") << "the menu opens at its top";
     menu = tap_row_with(menu, down_arrow);
     menu = tap_row_with(menu, up_arrow);
-    EXPECT_EQ(row_texts(menu)[1], "Program 01");
+    EXPECT_EQ(row_texts(menu)[1], "Messaging");
     before = last_sequence();
     tap_row(*row_with(menu, "Program 01"));
     EXPECT_EQ(wait_log("process-start", "path=\\Windows\\tmail.exe", before)["cmdline"], "-n 1");

@@ -1,11 +1,15 @@
 // The renderer in-process, on window trees made for the case: the scroll bar's thumb stands where
 // its snapshot says, the tap-and-hold ring lights up with the hold, a popup shows its highlighted
-// item, hidden windows stay undrawn, a line too long for its place is cut with an ellipsis.
+// item, hidden windows stay undrawn, a line too long for its place is cut with an ellipsis, a push
+// button under the stylus shows pressed, a bordered window its frame, and no drawing leaves a
+// line behind to the next.
 #include "picture.h"
 
 #include "../../tools/devsim/screen/font_files.h"
 #include "../../tools/devsim/screen/painter.h"
 #include "../../tools/devsim/screen/screen_renderer.h"
+
+#include "../../platform/include/device_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +51,10 @@ Picture drawn(const Screen& screen) {
 bool is_white(Pixel pixel) {
     return pixel.red == 255 && pixel.green == 255 && pixel.blue == 255;
 }
+bool is_selection(Pixel pixel) {
+    return pixel.red == 0x31 && pixel.green == 0x6A && pixel.blue == 0xC5;
+}
+
 bool is_red(Pixel pixel) {
     return pixel.red > 200 && pixel.green < 100 && pixel.blue < 100;
 }
@@ -141,12 +149,83 @@ TEST(ScreenRenderer, PopupShowsItsHighlightedItem) {
         popup.menu_popup->highlighted = highlighted;
         screen.windows.push_back(popup);
         Picture picture = drawn(screen);
-        auto is_selection = [](Pixel pixel) {
-            return pixel.red == 0x31 && pixel.green == 0x6A && pixel.blue == 0xC5;
-        };
         EXPECT_EQ(is_selection(picture.at(190, 113)), highlighted == 0);
         EXPECT_EQ(is_selection(picture.at(190, 139)), highlighted == 1);
     }
+}
+
+// The stylus down on a push button presses it; beside it, or lifted, the button is up.
+TEST(ScreenRenderer, PushButtonUnderTheStylusShowsPressed) {
+    struct Case {
+        const char* what;
+        std::optional<device::protocol::StylusSnapshot> stylus;
+        bool enabled;
+        bool pressed;
+    };
+    const Case cases[] = {
+        {"stylus on it", device::protocol::StylusSnapshot{60, 200}, true, true},
+        {"stylus beside it", device::protocol::StylusSnapshot{150, 200}, true, false},
+        {"stylus up", std::nullopt, true, false},
+        {"disabled", device::protocol::StylusSnapshot{60, 200}, false, false},
+    };
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(expected.what);
+        Screen screen = qvga_screen();
+        WindowSnapshot button = window_at(WindowKind::Button, {20, 187, 120, 213});
+        button.text = u"Yes";
+        button.enabled = expected.enabled;
+        screen.windows.push_back(button);
+        screen.stylus = expected.stylus;
+        Picture picture = drawn(screen);
+        EXPECT_EQ(is_selection(picture.at(25, 192)), expected.pressed);
+        // Its label stands in its middle either way: white on the pressed face, dark on the raised
+        // one, grey when disabled.
+        Pixel darkest = picture.darkest(50, 190, 90, 210);
+        int ink = darkest.red + darkest.green + darkest.blue;
+        if (expected.pressed) {
+            EXPECT_GT(ink, 3 * 0x30) << "no pixel darker than the selection's blue";
+        } else {
+            EXPECT_LT(ink, expected.enabled ? 3 * 0x40 : 3 * 0xC0);
+        }
+    }
+}
+
+// A program's window with WS_BORDER is framed, so that it stands apart from a white window
+// beneath it (the Start menu over a program); one without is not.
+TEST(ScreenRenderer, BorderedWindowShowsItsFrame) {
+    for (bool bordered : {true, false}) {
+        SCOPED_TRACE(bordered);
+        Screen screen = qvga_screen();
+        WindowSnapshot window = window_at(WindowKind::Program, {0, 26, 160, 130});
+        window.style = bordered ? WS_POPUP | WS_BORDER : WS_POPUP;
+        screen.windows.push_back(window);
+        Picture picture = drawn(screen);
+        EXPECT_EQ(!is_white(picture.at(80, 129)), bordered) << "its bottom edge";
+        EXPECT_TRUE(is_white(picture.at(80, 80))) << "its inside";
+    }
+}
+
+// Text leaves no current point behind it: the stylus's ring drawn next is a ring alone, with no
+// line running to it from where the text ended.
+TEST(ScreenRenderer, NothingIsDrawnBetweenTheLastTextAndTheStylus) {
+    Screen screen = qvga_screen();
+    WindowSnapshot label = window_at(WindowKind::Static, {10, 40, 120, 60});
+    label.text = u"Label";
+    screen.windows.push_back(label);
+    screen.stylus = device::protocol::StylusSnapshot{200, 280};
+    auto frame = render_frame(screen, 1);
+    ASSERT_TRUE(frame);
+    int stray = 0;
+    for (int y = 0; y < frame->height; ++y) {
+        for (int x = 0; x < frame->width; ++x) {
+            const std::uint8_t* pixel =
+                &frame->rgba[(static_cast<std::size_t>(y) * frame->width + x) * 4];
+            bool magenta = pixel[0] > 150 && pixel[1] < 90 && pixel[2] > 150;
+            bool near_ring = std::abs(x - 200) <= 8 && std::abs(y - 280) <= 8;
+            stray += magenta && !near_ring ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(stray, 0) << "pixels of the stylus's colour away from its ring";
 }
 
 TEST(ScreenRenderer, HiddenWindowsAndTheirChildrenAreNotDrawn) {

@@ -144,9 +144,10 @@ void OpenStartMenu(HWND taskbar) {
     Rows.arrows = ProgramCount() > room && room >= 3;
     Rows.slots = Rows.arrows ? room - 2 : std::clamp(ProgramCount(), 1, room);
     int width = (bar.right - bar.left) * 2 / 3;
-    StartMenuWindow = CreateWindowExW(
-        WS_EX_TOPMOST, TEXT("StartMenu"), TEXT(""), WS_POPUP | WS_VISIBLE, 0, bar.bottom, width,
-        MenuRowCount() * Rows.row_height, nullptr, nullptr, MenuInstance, nullptr);
+    StartMenuWindow =
+        CreateWindowExW(WS_EX_TOPMOST, TEXT("StartMenu"), TEXT(""),
+                        WS_POPUP | WS_VISIBLE | WS_BORDER, 0, bar.bottom, width,
+                        MenuRowCount() * Rows.row_height, nullptr, nullptr, MenuInstance, nullptr);
     if (StartMenuWindow != nullptr) {
         CreateRows(width);
         ShowRows();

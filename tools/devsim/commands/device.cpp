@@ -7,6 +7,7 @@
 #include "../device/display_profile.h"
 #include "../device/server_lock.h"
 
+#include "../../../platform/common/shortcut_file.h"
 #include "../../../platform/common/text.h"
 #include "../../../platform/server/server.h"
 
@@ -63,10 +64,30 @@ bool make_device_folders(const device::DeviceLayout& layout) {
     return true;
 }
 
+// A new device's Start menu lists the device's own programs that a person starts: a shortcut
+// each, as the device's image brings them, which the person may remove like any other.
+bool write_start_menu_shortcuts(const device::DeviceLayout& layout) {
+    fs::path folder = layout.file_system() / "Windows" / "Start Menu" / "Programs";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    std::ofstream shortcut(folder / "Messaging.lnk", std::ios::binary);
+    shortcut << device::write_shortcut({u"\\Windows\\tmail.exe", u""});
+    shortcut.close();
+    if (error || !shortcut) {
+        std::cerr << "devsim: cannot make the device's Start menu in " << folder << "\n";
+        return false;
+    }
+    return true;
+}
+
 bool copy_device_programs(const device::DeviceLayout& layout, const fs::path& programs) {
     std::error_code error;
+    bool new_device = !fs::exists(layout.file_system() / "Windows", error);
     for (const char* folder : fresh_folders) {
         fs::create_directories(layout.file_system() / folder, error);
+    }
+    if (new_device && !write_start_menu_shortcuts(layout)) {
+        return false;
     }
     for (const char* program : platform_program_files) {
         fs::path source = programs / program;

@@ -9,6 +9,7 @@
 
 #include "../screen/screen_renderer.h"
 
+#include <webp/demux.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
@@ -142,11 +143,18 @@ class ScreenVideo {
             return device::Failure{1, std::string("cannot put the animation together: ") +
                                           WebPAnimEncoderGetError(encoder_.get())};
         }
+        // The encoder joins a frame that looks as the one before it to that one: the picture's
+        // own count is what a viewer plays.
+        if (WebPDemuxer* demuxer = WebPDemux(&data)) {
+            frames_ = static_cast<int>(WebPDemuxGetI(demuxer, WEBP_FF_FRAME_COUNT));
+            WebPDemuxDelete(demuxer);
+        }
         std::string bytes(reinterpret_cast<const char*>(data.bytes), data.size);
         WebPDataClear(&data);
         return bytes;
     }
 
+    // The frames added, and once finished the frames of the picture.
     int frames() const { return frames_; }
 
   private:
@@ -216,8 +224,11 @@ int record_screen(const std::filesystem::path& root, const std::filesystem::path
         deadline = started + std::chrono::duration_cast<SteadyClock::duration>(
                                  std::chrono::duration<double>(max_seconds));
     }
-    std::cout << "screenrecord: recording the screen into " << file.string() << " until Ctrl-C"
-              << std::endl;
+    std::cout << "screenrecord: recording the screen into " << file.string();
+    if (max_seconds > 0) {
+        std::cout << " for " << max_seconds << " s at most, or";
+    }
+    std::cout << " until Ctrl-C" << std::endl;
 
     protocol::ScreenRequest::Reply shown = std::move(*screen);
     bool device_ended = false;
@@ -272,7 +283,8 @@ int record_screen(const std::filesystem::path& root, const std::filesystem::path
     if (!write_whole(file, *bytes)) {
         return 1;
     }
-    std::cout << "screenrecord: " << video->frames() << " frames over " << end_ms / 1000.0
+    std::cout << "screenrecord: " << video->frames()
+              << (video->frames() == 1 ? " frame" : " frames") << " over " << end_ms / 1000.0
               << " s in " << file.string() << (device_ended ? " (the device stopped)" : "")
               << std::endl;
     return 0;

@@ -26,12 +26,24 @@ void draw_label(const Painter& painter, const WindowSnapshot& window, const Box&
 
 } // namespace
 
-void draw_push_button(const Painter& painter, const WindowSnapshot& window, const Screen&) {
+// A push button under the stylus is held down: the device shows it pressed, in the selection's
+// colours, until the stylus lifts or leaves it.
+void draw_push_button(const Painter& painter, const WindowSnapshot& window, const Screen& screen) {
     Box button = Box::of(window.rect);
-    painter.fill_gradient(button, look::button_top, look::button_bottom);
+    const auto& rect = window.rect;
+    bool pressed = window.enabled && screen.stylus && screen.stylus->x >= rect.left &&
+                   screen.stylus->x < rect.right && screen.stylus->y >= rect.top &&
+                   screen.stylus->y < rect.bottom;
+    if (pressed) {
+        painter.fill(button, look::selection);
+    } else {
+        painter.fill_gradient(button, look::button_top, look::button_bottom);
+    }
     painter.frame(button, window.enabled ? look::button_border : look::greyed_border,
                   window.focused ? 2 : 1);
-    painter.text(button, window.text, {look::text_size, false, text_color(window), Align::Center});
+    painter.text(button, window.text,
+                 {look::text_size, false, pressed ? look::selected_text : text_color(window),
+                  Align::Center});
 }
 
 void draw_check_box(const Painter& painter, const WindowSnapshot& window, const Screen&) {

@@ -60,10 +60,13 @@ Color text_color(const WindowSnapshot& window) {
 }
 
 // A program's own window: the program would paint it, which the device does not record, so it
-// shows what the device knows of it, its text.
+// shows what the device knows of it, its text, inside the border its style asks for.
 void draw_plain_window(const Painter& painter, const WindowSnapshot& window, const Screen&) {
     Box area = Box::of(window.rect);
     painter.fill(area, look::window);
+    if ((window.style & WS_BORDER) != 0) {
+        painter.frame(area, look::button_border);
+    }
     double margin = 6 * painter.unit();
     painter.paragraph(area.inset(margin), window.text,
                       {look::text_size, false, text_color(window)});

@@ -157,6 +157,9 @@ void Painter::text(const Box& box, std::u16string_view text, const TextStyle& st
     set_color(context, style.color);
     cairo_move_to(context, x, baseline);
     cairo_show_text(context, device::to_utf8(text).c_str());
+    // Showing text leaves its end as the current point, from which the next shape's path would
+    // begin with a line: a drawing leaves no path behind.
+    cairo_new_path(context);
 }
 
 void Painter::paragraph(const Box& box, std::u16string_view text, const TextStyle& style) const {

@@ -55,10 +55,14 @@ void close_box(Device& device, WindowHandle box) {
     device.destroy_window(box, [] {});
 }
 
-void snapshot_message_box(const Device&, const Window& box, protocol::WindowSnapshot& snapshot) {
-    if (const auto* state = state_of<MessageBoxState>(box)) {
+// The frame carries what the box was opened with; its buttons, which run the frame's procedure,
+// look and read as the push buttons they are.
+void snapshot_message_box(const Device&, const Window& window, protocol::WindowSnapshot& snapshot) {
+    if (const auto* state = state_of<MessageBoxState>(window)) {
         snapshot.message_box =
             protocol::MessageBoxSnapshot{state->caption, state->style, state->owner};
+    } else {
+        snapshot.kind = protocol::WindowKind::Button;
     }
 }
 

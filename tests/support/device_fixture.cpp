@@ -92,14 +92,14 @@ std::vector<int> processes_running(const std::vector<std::string>& command_line)
     return found;
 }
 
-bool wait_until_ended(const std::vector<int>& pids, double seconds) {
+namespace {
+
+// Looks at `done` every 10 ms until it holds or `seconds` have passed: for what happens outside
+// the device, which says nothing of it.
+template <typename Done> bool wait_until(Done done, double seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
-        bool any = false;
-        for (int pid : pids) {
-            any = any || process_exists(pid);
-        }
-        if (!any) {
+        if (done()) {
             return true;
         }
         if (std::chrono::steady_clock::now() > deadline) {
@@ -107,6 +107,30 @@ bool wait_until_ended(const std::vector<int>& pids, double seconds) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+} // namespace
+
+bool wait_until_ended(const std::vector<int>& pids, double seconds) {
+    return wait_until(
+        [&pids] {
+            for (int pid : pids) {
+                if (process_exists(pid)) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        seconds);
+}
+
+bool wait_until_gone(const fs::path& path, double seconds) {
+    return wait_until(
+        [&path] {
+            std::error_code error;
+            return !fs::exists(fs::symlink_status(path, error));
+        },
+        seconds);
 }
 
 fs::path build_folder() {
@@ -131,6 +155,7 @@ TemporaryFolder::TemporaryFolder(const std::string& prefix) {
         throw std::runtime_error("mkdtemp failed");
     }
     path_ = name.data();
+    reaper_.emplace(path_, devsim_path());
 }
 
 TemporaryFolder::~TemporaryFolder() {

@@ -2,6 +2,8 @@
 // script would, and stopped with every process it started when the test ends, pass or fail.
 #pragma once
 
+#include "folder_reaper.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -29,13 +31,16 @@ bool process_exists(int pid);
 std::vector<int> processes_running(const std::vector<std::string>& command_line);
 // Waits up to `seconds` until none of the host processes runs; true when none does.
 bool wait_until_ended(const std::vector<int>& pids, double seconds);
+// Waits up to `seconds` until nothing is at the host path; true once nothing is.
+bool wait_until_gone(const std::filesystem::path& path, double seconds);
 
 std::filesystem::path build_folder();
 std::filesystem::path devsim_path();
 std::filesystem::path package_folder();
 std::filesystem::path test_programs_folder();
 
-// A temporary folder, removed when the object goes.
+// A temporary folder, removed when the object goes, and with the devices in it stopped by its
+// reaper should the test process end without removing it.
 class TemporaryFolder {
   public:
     explicit TemporaryFolder(const std::string& prefix = "tapdock-test");
@@ -46,6 +51,7 @@ class TemporaryFolder {
 
   private:
     std::filesystem::path path_;
+    std::optional<FolderReaper> reaper_;
 };
 
 class DeviceTest : public ::testing::Test {

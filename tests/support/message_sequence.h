@@ -1,7 +1,7 @@
 // Ordered message checks. A test device program records every message its window procedures
 // receive in the device log (event "probe-message": the window's name, msg, wparam, lparam; see
-// tests/device_programs/message_log.h), and a test compares what was received with a table of what a
-// desktop window would get, in order and duplicates included. A failed comparison shows both
+// tests/device_programs/message_log.h), and a test compares what was received with a table of what
+// a desktop window would get, in order and duplicates included. A failed comparison shows both
 // sequences side by side with the messages' names.
 #pragma once
 

@@ -1,6 +1,7 @@
 // The device server: the core's event loop, with the window manager installed on its device and
-// the request handlers answering its peers. The layers, lowest first: core/, window_manager/
-// (with its controls/), requests/; a file includes only its own layer and the layers below it.
+// the request handlers answering its peers. The layers, lowest first: core/,
+// window_manager/services/, window_manager/controls/, the rest of window_manager/, requests/; a
+// file includes only its own layer and the layers below it (.ci/layer-check).
 #pragma once
 
 #include "core/device.h"

@@ -3,8 +3,8 @@
 #include "common/dialog_template.h"
 #include "common/menu_resources.h"
 #include "include/device_constants.h"
-#include "server/window_manager/dialog_units.h"
-#include "server/window_manager/scroll_bar_rules.h"
+#include "server/window_manager/services/dialog_units.h"
+#include "server/window_manager/services/scroll_bar_rules.h"
 
 #include <gtest/gtest.h>
 

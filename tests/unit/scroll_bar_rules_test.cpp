@@ -1,8 +1,8 @@
 // The scroll bar's rules in-process: when it shows, what becomes of the track position, where its
 // parts lie and which position a dragged thumb stands for; and what ScrollWindowEx uncovers.
 #include "include/device_constants.h"
-#include "server/window_manager/scroll_bar_rules.h"
-#include "server/window_manager/window_scrolling.h"
+#include "server/window_manager/services/scroll_bar_rules.h"
+#include "server/window_manager/services/window_scrolling.h"
 
 #include <gtest/gtest.h>
 

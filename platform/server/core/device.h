@@ -1,10 +1,13 @@
 // The device: the one object that holds all of the server's state (clients, processes, kernel
-// objects, windows, queues, input, the screen and the event log) and the operations that cross
-// those concerns: starting programs, running window procedures wherever they live, and
-// answering waits whose condition has come true.
+// objects, windows, queues, input, the screen, the event log, the waits, the outbox and the
+// faults asked for), composed of its parts, with the operations that only it can do: keeping
+// the connections, starting programs and running window procedures wherever they live. What
+// crosses its parts is done above it, each job in its own file: a window's life
+// (window_life.h), a connection's end (client_ends.h) and answering waits (settle.h).
 #pragma once
 
 #include "client.h"
+#include "device_faults.h"
 #include "display.h"
 #include "event_log.h"
 #include "fonts.h"
@@ -12,18 +15,19 @@
 #include "menus.h"
 #include "message_queues.h"
 #include "objects.h"
+#include "outbox.h"
 #include "processes.h"
 #include "request_trace.h"
+#include "waits.h"
+#include "window_manager_hooks.h"
 #include "windows.h"
 
 #include "../../common/device_files.h"
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -62,15 +66,11 @@ class Device {
     const Client* client_of(pid_t pid) const;
     // Connections made since the last call, for the server's loop to watch.
     std::vector<ClientId> take_added_clients() { return std::exchange(added_clients_, {}); }
+    // Marks the connection closed and no longer the process's; disconnect (client_ends.h) lets
+    // go of the rest.
+    void close_client(Client& client);
     // Lets go of the connections that have closed.
     void forget_closed_clients();
-    // A connection has closed or misbehaved: everything its process held is let go.
-    void disconnect(Client& client);
-    // Ends the connection of a peer whose request the server could not carry out, and says why
-    // in the server's log: whatever one client makes go wrong stays with that client.
-    void cut_off(Client& client, std::string_view reason);
-    // The host process has ended.
-    void process_ended(ProcessRecord& process);
 
     // ---- programs
     // The command line is the caller's parameters as given: nothing when it passed none.
@@ -99,41 +99,10 @@ class Device {
     // The procedure a value from `caller` stands for; nothing for a token that is unknown.
     std::optional<ProcedureId> procedure_from_value(pid_t caller, std::int64_t value);
 
-    // ---- windows
-    void create_window(Window window, std::function<void(WindowHandle, std::uint32_t)> done);
-    void destroy_window(WindowHandle handle, std::function<void()> done);
-    void log_procedure_change(const Window& window, pid_t by, const char* reason = nullptr);
-    // What the window manager does to every window about to be made (gives it its scroll bar);
-    // the window manager sets it when the server starts (window_manager/window_manager.h).
-    std::function<void(const Device&, Window&)> prepare_window;
-    // Runs a built-in control's procedure: the window manager's controls (its controls/), which
-    // it sets with prepare_window.
-    std::function<void(Device&, const ControlDescriptor&, WindowHandle, std::uint32_t,
-                       std::uint64_t, std::int64_t, protocol::MessageData, CallCompletion)>
-        run_control;
-    // What the window manager does before a window ends: gives activation on when it was the
-    // active window (window_manager/activation.h); `done` goes on with the window's end.
-    std::function<void(Device&, WindowHandle, std::function<void()> done)> window_leaving;
-
     // ---- waits
-    // A client has begun to wait in a request.
-    void wait_started(Client& client);
-    // The client's wait, or its stack, may have changed: it is looked at in the next settle.
-    void recheck(ClientId id) { to_check_.insert(id); }
-    // Answers every wait whose condition holds and hands queued calls to waiting clients, until
-    // nothing more changes. Looks at the waits that may care about any change, at the waits for
-    // a log entry when one has been recorded, and at the clients something has reached since the
-    // last settle; not at every client.
-    void settle();
+    // The earliest deadline of a timed wait still pending (Waits::next_deadline over the
+    // connections).
     std::optional<TimePoint> next_deadline();
-    // Sends queued output; closes connections whose peer has gone. Only connections with output
-    // are looked at.
-    void flush();
-    // Connections whose output the socket has not taken yet.
-    const std::set<ClientId>& unsent_output() const { return outbox_; }
-    // The connection the last flush sent to: the one whose frame most likely comes next, since a
-    // program handed a call or given its reply answers or asks again within microseconds.
-    ClientId last_sent_to() const { return last_sent_to_; }
 
     ProcedureRegistry procedures;
     WindowTree windows;
@@ -145,21 +114,14 @@ class Device {
     RequestTrace trace;
     MenuTable menus;
     FontTable fonts;
+    Waits waits;
+    Outbox outbox;
+    DeviceFaults faults;
+    WindowManagerHooks window_manager;
     bool shutting_down = false;
-    // Failures the device tool asked for: how many more menu bars fail to be made.
-    std::uint32_t failing_menu_bars = 0;
-    // How many more files opened for writing fail, and how.
-    std::uint32_t failing_file_writes = 0;
-    protocol::FileWriteState file_write_failure = protocol::FileWriteState::Writable;
 
   private:
     void deliver_call(pid_t target, protocol::ProcedureCall call, CallCompletion done);
-    void announce_destruction(WindowHandle handle, std::function<void()> done);
-    void finish_destruction(WindowHandle handle, std::function<void()> done);
-    // Takes a window and its children out of the tree with everything kept for them.
-    void forget_window(WindowHandle handle);
-    // Looks at one client's wait; true when it was answered or handed a call.
-    bool settle_client(Client& client);
 
     DeviceSettings settings_;
     TimePoint started_;
@@ -170,12 +132,6 @@ class Device {
     std::unordered_map<pid_t, ClientId> client_by_pid_;
     std::vector<ClientId> added_clients_;
     std::vector<ClientId> closed_clients_;
-    std::set<ClientId> to_check_;       // clients something has reached since the last settle
-    std::set<ClientId> always_checked_; // clients whose wait may care about any change
-    std::set<ClientId> log_watchers_;   // clients whose wait looks for a new log entry
-    std::multimap<TimePoint, ClientId> deadlines_; // of timed waits; stale entries are skipped
-    std::set<ClientId> outbox_;                    // clients with output to send
-    ClientId last_sent_to_ = 0;
 };
 
 } // namespace device::server

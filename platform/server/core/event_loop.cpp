@@ -1,6 +1,8 @@
 #include "event_loop.h"
 
+#include "client_ends.h"
 #include "device.h"
+#include "settle.h"
 
 #include "../../common/answer_spin.h"
 #include "../../include/device_constants.h"
@@ -118,11 +120,11 @@ void complete_call(Device& device, Client& client, const Frame& frame) {
     if (!result || client.stack.empty() ||
         !std::holds_alternative<ActiveCall>(client.stack.back()) ||
         client.active_completions.empty()) {
-        device.disconnect(client);
+        disconnect(device, client);
         return;
     }
     client.stack.pop_back();
-    device.recheck(client.id);
+    device.waits.recheck(client.id);
     device.trace.call_result(client, *result);
     CallCompletion completion = std::move(client.active_completions.back());
     client.active_completions.pop_back();
@@ -169,7 +171,7 @@ void read_client(Device& device, Client& client, const LoopLayers& layers,
         bool malformed = false;
         auto frame = client.next_frame(malformed);
         if (malformed) {
-            device.disconnect(client);
+            disconnect(device, client);
             return;
         }
         if (!frame) {
@@ -177,7 +179,7 @@ void read_client(Device& device, Client& client, const LoopLayers& layers,
         }
         if (frame->header.kind != wire::FrameKind::Request &&
             frame->header.kind != wire::FrameKind::CallResult) {
-            device.disconnect(client);
+            disconnect(device, client);
             return;
         }
         try {
@@ -187,13 +189,13 @@ void read_client(Device& device, Client& client, const LoopLayers& layers,
                 complete_call(device, client, *frame);
             }
         } catch (const std::exception& error) {
-            device.cut_off(client, error.what()); // the server goes on for everyone else
+            cut_off(device, client, error.what()); // the server goes on for everyone else
         }
-        device.settle();
+        settle(device);
     }
-    device.recheck(client.id);
+    device.waits.recheck(client.id);
     if (ended) {
-        device.disconnect(client);
+        disconnect(device, client);
     }
 }
 
@@ -274,13 +276,13 @@ void watch_new_clients(Device& device, ReadinessSet& readiness, std::vector<pid_
 void reap(Device& device, pid_t pid) {
     ProcessRecord* process = device.processes.find(pid);
     if (process != nullptr && !process->ended && device.processes.reap(*process)) {
-        device.process_ended(*process);
+        process_ended(device, *process);
     }
 }
 
 // Connections with output the socket has not taken are watched for room to send it.
 void watch_output(Device& device, ReadinessSet& readiness, std::set<ClientId>& sending) {
-    const auto& unsent = device.unsent_output();
+    const auto& unsent = device.outbox.unsent();
     for (ClientId id : unsent) {
         if (Client* client = device.client(id); client != nullptr && sending.insert(id).second) {
             readiness.change(client->socket.get(), EPOLLIN | EPOLLOUT,
@@ -340,8 +342,9 @@ int run_event_loop(DeviceSettings settings, int ready_fd, const LoopLayers& laye
     std::set<ClientId> sending;
     std::array<epoll_event, 64> ready_events;
     for (;;) {
-        device.settle();
-        device.flush();
+        settle(device);
+        device.outbox.flush([&device](ClientId id) { return device.client(id); },
+                            [&device](Client& client) { disconnect(device, client); });
         device.forget_closed_clients();
         watch_new_clients(device, readiness, unwatched);
         watch_output(device, readiness, sending);
@@ -353,7 +356,7 @@ int run_event_loop(DeviceSettings settings, int ready_fd, const LoopLayers& laye
             }
         }
         if (device.shutting_down && !device.processes.any_running() &&
-            device.unsent_output().empty()) {
+            device.outbox.unsent().empty()) {
             break;
         }
         int timeout = -1;
@@ -362,7 +365,7 @@ int run_event_loop(DeviceSettings settings, int ready_fd, const LoopLayers& laye
                 std::chrono::duration_cast<Milliseconds>(*deadline - Clock::now()).count();
             timeout = static_cast<int>(std::clamp<long long>(remaining + 1, 0, 1 << 30));
         }
-        Client* expected = device.client(device.last_sent_to());
+        Client* expected = device.client(device.outbox.last_sent_to());
         Received early = Received::Nothing;
         int ready = readiness.wait(ready_events, timeout, [&] {
             if (expected != nullptr && !expected->closed) {

@@ -83,13 +83,13 @@ Outcome<protocol::ToolFaultRequest> handle(Device& device, Client&,
                                            const protocol::ToolFaultRequest& request) {
     switch (request.what) {
         case protocol::Fault::MenuBar:
-            device.failing_menu_bars = request.count;
+            device.faults.failing_menu_bars = request.count;
             break;
         case protocol::Fault::ReadOnly:
         case protocol::Fault::DiskFull:
         case protocol::Fault::StallWrite:
-            device.failing_file_writes = request.count;
-            device.file_write_failure = file_write_failure_of(request.what);
+            device.faults.failing_file_writes = request.count;
+            device.faults.file_write_failure = file_write_failure_of(request.what);
             break;
     }
     return protocol::ToolFaultRequest::Reply{""};

@@ -2,12 +2,12 @@
 #include "handlers.h"
 
 #include "../../include/shell_constants.h"
-#include "../window_manager/controls/control_descriptor.h"
+#include "../core/control_windows.h"
 #include "../window_manager/controls/taskbar_buttons.h"
 #include "../window_manager/dialogs.h"
 #include "../core/message_words.h"
 #include "../window_manager/modal_loop.h"
-#include "../window_manager/window_state_changes.h"
+#include "../window_manager/services/window_state_changes.h"
 
 namespace device::server {
 

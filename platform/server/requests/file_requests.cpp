@@ -9,11 +9,11 @@ namespace device::server {
 Outcome<protocol::OpenForWritingRequest> handle(Device& device, Client& client,
                                                 const protocol::OpenForWritingRequest& request) {
     using protocol::FileWriteState;
-    if (device.failing_file_writes == 0) {
+    if (device.faults.failing_file_writes == 0) {
         return protocol::OpenForWritingRequest::Reply{FileWriteState::Writable};
     }
-    --device.failing_file_writes;
-    FileWriteState state = device.file_write_failure;
+    --device.faults.failing_file_writes;
+    FileWriteState state = device.faults.file_write_failure;
     // A stalled write is logged by the program when it stalls, after its first bytes.
     if (state != FileWriteState::Stalls) {
         Json fields;

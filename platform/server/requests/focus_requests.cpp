@@ -1,8 +1,8 @@
 // Requests on the focus, the foreground window and the stylus capture.
 #include "handlers.h"
 
-#include "../window_manager/activation.h"
-#include "../window_manager/window_state_changes.h"
+#include "../window_manager/services/activation.h"
+#include "../window_manager/services/window_state_changes.h"
 
 namespace device::server {
 

@@ -8,8 +8,8 @@ namespace device::server {
 Outcome<protocol::CreateMenuBarRequest> handle(Device& device, Client& client,
                                                const protocol::CreateMenuBarRequest& request) {
     using Reply = protocol::CreateMenuBarRequest::Reply;
-    if (device.failing_menu_bars > 0) {
-        --device.failing_menu_bars;
+    if (device.faults.failing_menu_bars > 0) {
+        --device.faults.failing_menu_bars;
         Json fields;
         fields["what"] = "menu-bar";
         fields["pid"] = client.pid;

@@ -1,6 +1,8 @@
 // Requests on kernel objects: events, handles and waits.
 #include "handlers.h"
 
+#include "../core/settle.h"
+
 namespace device::server {
 
 Outcome<protocol::CreateEventRequest> handle(Device& device, Client& client,
@@ -27,7 +29,7 @@ Outcome<protocol::ModifyEventRequest> handle(Device& device, Client& client,
         case protocol::EventFunction::Pulse:
             // Releases the threads waiting right now, then leaves the event non-signaled.
             event->signaled = true;
-            device.settle();
+            settle(device);
             event->signaled = false;
             break;
     }

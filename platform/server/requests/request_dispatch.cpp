@@ -1,6 +1,8 @@
 #include "handlers.h"
 #include "request_json.h"
 
+#include "../core/client_ends.h"
+
 #include "../../protocol/person_input.h"
 
 #include <iostream>
@@ -15,7 +17,7 @@ void refuse(Device& device, Client& client, std::string_view request, std::strin
     std::cerr << "device server: refused " << request << " from " << peer_name(client) << ": "
               << reason << std::endl;
     device.trace.refusal(client, request, reason);
-    device.disconnect(client);
+    disconnect(device, client);
 }
 
 std::string_view role_refusal(protocol::SenderRole role) {
@@ -112,7 +114,7 @@ template <typename Request> void run(Device& device, Client& client, const Frame
         };
     }
     client.stack.emplace_back(std::move(wait));
-    device.wait_started(client);
+    device.waits.started(client);
 }
 
 } // namespace

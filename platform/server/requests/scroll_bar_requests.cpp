@@ -3,9 +3,9 @@
 #include "handlers.h"
 
 #include "../core/geometry.h"
-#include "../window_manager/scroll_bar_rules.h"
-#include "../window_manager/window_scroll_bar.h"
-#include "../window_manager/window_scrolling.h"
+#include "../window_manager/services/scroll_bar_rules.h"
+#include "../window_manager/services/window_scroll_bar.h"
+#include "../window_manager/services/window_scrolling.h"
 
 namespace device::server {
 

@@ -2,12 +2,14 @@
 // place, visibility, relations and enabled state.
 #include "handlers.h"
 
-#include "../window_manager/activation.h"
 #include "../window_manager/controls/menu_bars.h"
 #include "../window_manager/dialogs.h"
+#include "../window_manager/services/activation.h"
+#include "../window_manager/services/window_state_changes.h"
+
 #include "../core/geometry.h"
 #include "../core/platform_windows.h"
-#include "../window_manager/window_state_changes.h"
+#include "../core/window_life.h"
 
 namespace device::server {
 
@@ -68,15 +70,17 @@ Outcome<protocol::CreateWindowRequest> handle(Device& device, Client& client,
     bool activates = window.parent == 0 && (window.style & WS_VISIBLE) != 0;
     auto reply = std::make_shared<std::optional<Reply>>();
     // A visible top-level window is activated before its creation is answered.
-    device.create_window(std::move(window), [&device, reply, activates](WindowHandle handle,
-                                                                        std::uint32_t error) {
-        const Window* created = device.windows.inspect(handle);
-        if (created == nullptr || !activates || !can_be_active(device, *created)) {
-            *reply = Reply{handle, error};
-            return;
-        }
-        set_foreground(device, handle, [reply, handle, error] { *reply = Reply{handle, error}; });
-    });
+    create_window(device, std::move(window),
+                  [&device, reply, activates](WindowHandle handle, std::uint32_t error) {
+                      const Window* created = device.windows.inspect(handle);
+                      if (created == nullptr || !activates || !can_be_active(device, *created)) {
+                          *reply = Reply{handle, error};
+                          return;
+                      }
+                      set_foreground(device, handle, [reply, handle, error] {
+                          *reply = Reply{handle, error};
+                      });
+                  });
     return answer_when<Reply>([reply] { return *reply; });
 }
 
@@ -91,7 +95,7 @@ Outcome<protocol::DestroyWindowRequest> handle(Device& device, Client& client,
         return Reply{ERROR_ACCESS_DENIED}; // only the window's own thread destroys it
     }
     auto reply = std::make_shared<std::optional<Reply>>();
-    device.destroy_window(request.window, [reply] { *reply = Reply{0}; });
+    destroy_window(device, request.window, [reply] { *reply = Reply{0}; });
     return answer_when<Reply>([reply] { return *reply; });
 }
 
@@ -145,7 +149,7 @@ Outcome<protocol::SetWindowLongRequest> handle(Device& device, Client& client,
                 return Reply{0, ERROR_INVALID_PARAMETER};
             }
             ProcedureId previous = device.windows.set_procedure(*window, *procedure);
-            device.log_procedure_change(*window, client.pid);
+            log_procedure_change(device, *window, client.pid);
             return Reply{device.procedure_value_for(client.pid, previous), 0};
         }
         case GWL_STYLE: {

@@ -1,17 +1,19 @@
 #include "dialogs.h"
 
-#include "activation.h"
-#include "dialog_units.h"
-#include "../core/sent_messages.h"
-#include "../core/platform_windows.h"
-#include "window_scroll_bar.h"
-#include "window_state_changes.h"
-
-#include "../../include/device_constants.h"
-#include "../../include/shell_constants.h"
 #include "controls/builtin_controls.h"
 #include "controls/controls.h"
 #include "controls/taskbar_buttons.h"
+#include "services/activation.h"
+#include "services/dialog_units.h"
+#include "services/window_scroll_bar.h"
+#include "services/window_state_changes.h"
+
+#include "../core/platform_windows.h"
+#include "../core/sent_messages.h"
+#include "../core/window_life.h"
+
+#include "../../include/device_constants.h"
+#include "../../include/shell_constants.h"
 
 namespace device::server {
 
@@ -259,10 +261,10 @@ void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t resu
         for (WindowHandle owned : device.windows.top_level()) {
             const Window* window = device.windows.inspect(owned);
             if (window != nullptr && window->owner == dialog) {
-                device.destroy_window(owned, [] {});
+                destroy_window(device, owned, [] {});
             }
         }
-        device.destroy_window(dialog, done);
+        destroy_window(device, dialog, done);
     };
     // The dialog is deactivated before it goes: its owner becomes active again, or the next
     // window in the z-order.

@@ -1,11 +1,12 @@
 #include "display_rotation.h"
 
 #include "dialogs.h"
-#include "window_state_changes.h"
 
+#include "controls/builtin_controls.h"
 #include "controls/controls.h"
 #include "controls/menu_popups.h"
 #include "controls/message_boxes.h"
+#include "services/window_state_changes.h"
 
 #include <memory>
 #include <vector>

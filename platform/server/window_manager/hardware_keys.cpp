@@ -1,14 +1,17 @@
 #include "hardware_keys.h"
 
 #include "dialogs.h"
-#include "../core/sent_messages.h"
-#include "window_scroll_bar.h"
-#include "window_state_changes.h"
 
-#include "../../include/device_constants.h"
+#include "controls/builtin_controls.h"
 #include "controls/controls.h"
 #include "controls/menu_bars.h"
 #include "controls/menu_popups.h"
+#include "services/window_scroll_bar.h"
+#include "services/window_state_changes.h"
+
+#include "../core/sent_messages.h"
+
+#include "../../include/device_constants.h"
 
 #include <algorithm>
 

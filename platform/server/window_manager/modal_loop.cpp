@@ -2,8 +2,9 @@
 
 #include "dialogs.h"
 
+#include "../core/control_windows.h"
+
 #include "../../include/device_constants.h"
-#include "controls/control_descriptor.h"
 
 #include <memory>
 

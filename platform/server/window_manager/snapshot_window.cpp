@@ -1,11 +1,12 @@
 #include "snapshot_window.h"
 
-#include "scroll_bar_rules.h"
+#include "controls/message_boxes.h"
+#include "services/scroll_bar_rules.h"
+
+#include "../core/control_windows.h"
+#include "../core/geometry.h"
 
 #include "../../common/text.h"
-#include "../core/geometry.h"
-#include "controls/control_descriptor.h"
-#include "controls/message_boxes.h"
 
 namespace device::server {
 

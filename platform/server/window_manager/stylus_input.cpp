@@ -1,13 +1,15 @@
 #include "stylus_input.h"
 
 #include "input_replies.h"
-#include "../core/message_words.h"
 
-#include "../../include/device_constants.h"
 #include "controls/controls.h"
 #include "controls/menu_popups.h"
 #include "controls/message_boxes.h"
-#include "window_scroll_bar.h"
+#include "services/window_scroll_bar.h"
+
+#include "../core/message_words.h"
+
+#include "../../include/device_constants.h"
 
 namespace device::server {
 

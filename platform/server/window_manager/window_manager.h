@@ -1,5 +1,6 @@
-// The window manager on a device: its built-in control classes, and what it adds to the making of
-// every window. The server installs it once, on the device it has just made.
+// The window manager on a device: its built-in control classes, and the hooks through which it
+// takes part in every window's life (core/window_manager_hooks.h). The server installs it once,
+// on the device it has just made.
 #pragma once
 
 #include "../core/device.h"

@@ -2,12 +2,15 @@
 // buttons and group boxes. A tap clicks the button: an automatic check box changes its state,
 // an automatic radio button checks itself and unchecks the others of its group, and the parent
 // hears of it as WM_COMMAND with BN_CLICKED. A disabled button ignores the stylus.
+#include "builtin_controls.h"
 #include "controls.h"
 #include "press.h"
 
-#include "../../../include/device_constants.h"
+#include "../services/window_state_changes.h"
+
 #include "../../core/sent_messages.h"
-#include "../window_state_changes.h"
+
+#include "../../../include/device_constants.h"
 
 #include <algorithm>
 
@@ -144,7 +147,11 @@ void run_button_procedure(Device& device, WindowHandle handle, std::uint32_t mes
     }
 }
 
-const ControlDescriptor button_control{protocol::WindowKind::Button, u"Button",      true, 0x0080,
-                                       run_button_procedure,         snapshot_button};
+const ControlDescriptor button_control{.kind = protocol::WindowKind::Button,
+                                       .class_name = u"Button",
+                                       .registered = true,
+                                       .atom = 0x0080,
+                                       .procedure = run_button_procedure,
+                                       .snapshot = snapshot_button};
 
 } // namespace device::server

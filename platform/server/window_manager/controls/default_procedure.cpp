@@ -1,6 +1,9 @@
 // DefWindowProcW's handling, which every window's chain ends in: the window's text, and
 // WM_CLOSE destroying the window.
+#include "builtin_controls.h"
 #include "controls.h"
+
+#include "../../core/window_life.h"
 
 #include "../../../include/device_constants.h"
 
@@ -46,14 +49,16 @@ void run_default_procedure(Device& device, WindowHandle handle, std::uint32_t me
             done(answer_with(static_cast<std::int64_t>(window->text.size())));
             return;
         case WM_CLOSE:
-            device.destroy_window(handle, [done] { done(answer_with(0)); });
+            destroy_window(device, handle, [done] { done(answer_with(0)); });
             return;
         default:
             done(answer_with(0));
     }
 }
 
-const ControlDescriptor default_window{protocol::WindowKind::Plain, u"",    false, 0,
-                                       run_default_procedure,       nullptr};
+const ControlDescriptor default_window{.kind = protocol::WindowKind::Plain,
+                                       .class_name = u"",
+                                       .procedure = run_default_procedure,
+                                       .standard_scroll_bar = true};
 
 } // namespace device::server

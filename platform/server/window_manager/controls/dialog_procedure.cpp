@@ -4,10 +4,13 @@
 // becomes WM_COMMAND with IDCANCEL, posted to the dialog, WM_SETFOCUS passes the focus on to the
 // first tab stop, and the rest is DefWindowProcW's.
 #include "dialog_procedure.h"
+
+#include "builtin_controls.h"
 #include "controls.h"
 
+#include "../services/window_state_changes.h"
+
 #include "../../../include/device_constants.h"
-#include "../window_state_changes.h"
 
 namespace device::server {
 
@@ -105,7 +108,10 @@ void run_dialog_procedure(Device& device, WindowHandle handle, std::uint32_t mes
 }
 
 // The frame is no class programs create by name: DialogBoxW makes it from a template.
-const ControlDescriptor dialog_frame{protocol::WindowKind::Dialog, u"Dialog",      false, 0,
-                                     run_dialog_procedure,         snapshot_dialog};
+const ControlDescriptor dialog_frame{.kind = protocol::WindowKind::Dialog,
+                                     .class_name = u"Dialog",
+                                     .procedure = run_dialog_procedure,
+                                     .snapshot = snapshot_dialog,
+                                     .standard_scroll_bar = true};
 
 } // namespace device::server

@@ -1,5 +1,5 @@
-// The dialog frame, a built-in control (dialog_frame in controls.h), and the state it keeps on its
-// window: its procedure hands every message to the program's dialog procedure first
+// The dialog frame, a built-in control (dialog_frame in builtin_controls.h), and the state it keeps
+// on its window: its procedure hands every message to the program's dialog procedure first
 // (dialog_procedure.cpp); dialogs.h makes, starts and ends dialogs.
 #pragma once
 

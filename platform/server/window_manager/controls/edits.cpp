@@ -6,13 +6,16 @@
 // tell the parent with EN_UPDATE and then EN_CHANGE, as desktop Win32's edit does (before and
 // after it would show the new text); typing refused by the limit tells it with EN_MAXTEXT. A
 // disabled or read-only edit takes no typing.
+#include "builtin_controls.h"
 #include "controls.h"
+
+#include "../services/window_state_changes.h"
+
+#include "../../core/message_words.h"
+#include "../../core/sent_messages.h"
 
 #include "../../../include/device_constants.h"
 #include "../../../include/shell_constants.h"
-#include "../../core/sent_messages.h"
-#include "../../core/message_words.h"
-#include "../window_state_changes.h"
 
 #include <algorithm>
 
@@ -187,7 +190,11 @@ void run_edit_procedure(Device& device, WindowHandle handle, std::uint32_t messa
     }
 }
 
-const ControlDescriptor edit_control{protocol::WindowKind::Edit, u"Edit",      true, 0x0081,
-                                     run_edit_procedure,         snapshot_edit};
+const ControlDescriptor edit_control{.kind = protocol::WindowKind::Edit,
+                                     .class_name = u"Edit",
+                                     .registered = true,
+                                     .atom = 0x0081,
+                                     .procedure = run_edit_procedure,
+                                     .snapshot = snapshot_edit};
 
 } // namespace device::server

@@ -15,16 +15,19 @@
 // item where it is told, sorted list or not.
 #include "list_box.h"
 
+#include "builtin_controls.h"
 #include "controls.h"
+
+#include "../services/scroll_bar_rules.h"
+#include "../services/window_scroll_bar.h"
+#include "../services/window_state_changes.h"
+
+#include "../../core/message_words.h"
+#include "../../core/sent_messages.h"
 
 #include "../../../common/list_order.h"
 #include "../../../common/text.h"
 #include "../../../include/device_constants.h"
-#include "../../core/message_words.h"
-#include "../../core/sent_messages.h"
-#include "../scroll_bar_rules.h"
-#include "../window_scroll_bar.h"
-#include "../window_state_changes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -498,9 +501,12 @@ bool add_list_box_items(Device& device, WindowHandle handle, std::vector<std::u1
     return in_step;
 }
 
-const ControlDescriptor list_box_control{
-    protocol::WindowKind::ListBox, u"ListBox",        true, 0x0083,
-    run_list_box_procedure,        snapshot_list_box,
-    /*wants_arrows=*/true};
+const ControlDescriptor list_box_control{.kind = protocol::WindowKind::ListBox,
+                                         .class_name = u"ListBox",
+                                         .registered = true,
+                                         .atom = 0x0083,
+                                         .procedure = run_list_box_procedure,
+                                         .snapshot = snapshot_list_box,
+                                         .wants_arrows = true};
 
 } // namespace device::server

@@ -1,16 +1,17 @@
 #include "menu_bars.h"
-#include "press.h"
 
-#include "control_descriptor.h"
+#include "builtin_controls.h"
 #include "controls.h"
 #include "menu_popups.h"
+#include "press.h"
+
+#include "../../core/message_words.h"
+#include "../../core/platform_windows.h"
+#include "../../core/sent_messages.h"
 
 #include "../../../common/text.h"
 #include "../../../include/device_constants.h"
 #include "../../../include/shell_constants.h"
-#include "../../core/sent_messages.h"
-#include "../../core/message_words.h"
-#include "../../core/platform_windows.h"
 
 namespace device::server {
 
@@ -228,26 +229,15 @@ void run_menu_bar_procedure(Device& device, WindowHandle handle, std::uint32_t m
     }
 }
 
-void run_soft_key_procedure(Device& device, WindowHandle handle, std::uint32_t message,
-                            std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
-                            CallCompletion done) {
-    Window* key = device.windows.find(handle);
-    if (key == nullptr || (message != WM_LBUTTONDOWN && message != WM_LBUTTONUP)) {
-        run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
-                              std::move(done));
-        return;
-    }
-    const auto* bar = state_of<MenuBarState>(device, key->parent);
-    if (!ensure_state<Press>(*key).take(message) || !key->enabled() || bar == nullptr) {
-        done(answer_with(0));
-        return;
-    }
-    auto index = key_index_of(*bar, handle);
+// A tap on a soft key presses it, when its bar still holds it.
+void press_key_of_bar(Device& device, const Window& key, std::function<void()> done) {
+    const auto* bar = state_of<MenuBarState>(device, key.parent);
+    auto index = bar != nullptr ? key_index_of(*bar, key.handle) : std::nullopt;
     if (!index) {
-        done(answer_with(0));
+        done();
         return;
     }
-    press_soft_key(device, key->parent, *index, [done] { done(answer_with(0)); });
+    press_soft_key(device, key.parent, *index, std::move(done));
 }
 
 void snapshot_menu_bar(const Device& device, const Window& bar,
@@ -269,9 +259,13 @@ void snapshot_menu_bar(const Device& device, const Window& bar,
     snapshot.menu_bar = std::move(menu_bar);
 }
 
-const ControlDescriptor menu_bar_control{protocol::WindowKind::MenuBar, u"menu_worker",   false, 0,
-                                         run_menu_bar_procedure,        snapshot_menu_bar};
-const ControlDescriptor soft_key_control{protocol::WindowKind::SoftKey, u"SoftKey", false, 0,
-                                         run_soft_key_procedure,        nullptr};
+const ControlDescriptor menu_bar_control{.kind = protocol::WindowKind::MenuBar,
+                                         .class_name = u"menu_worker",
+                                         .procedure = run_menu_bar_procedure,
+                                         .snapshot = snapshot_menu_bar,
+                                         .goes_with_owner = true};
+const ControlDescriptor soft_key_control{.kind = protocol::WindowKind::SoftKey,
+                                         .class_name = u"SoftKey",
+                                         .procedure = run_press_procedure<press_key_of_bar>};
 
 } // namespace device::server

@@ -1,13 +1,15 @@
 #include "menu_popups.h"
+
+#include "builtin_controls.h"
+#include "controls.h"
 #include "press.h"
 
-#include "control_descriptor.h"
-#include "controls.h"
+#include "../../core/platform_windows.h"
+#include "../../core/sent_messages.h"
+#include "../../core/window_life.h"
 
 #include "../../../common/text.h"
 #include "../../../include/device_constants.h"
-#include "../../core/sent_messages.h"
-#include "../../core/platform_windows.h"
 
 namespace device::server {
 
@@ -55,22 +57,13 @@ void choose(Device& device, std::uint32_t command, std::function<void()> done) {
     send_in_order(device, {{owner, WM_COMMAND, command, 0}}, std::move(done));
 }
 
-// A popup's item: a tap on it chooses it, when it can be chosen.
-void run_menu_item_procedure(Device& device, WindowHandle handle, std::uint32_t message,
-                             std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
-                             CallCompletion done) {
-    Window* item = device.windows.find(handle);
-    if (item == nullptr || (message != WM_LBUTTONDOWN && message != WM_LBUTTONUP)) {
-        run_default_procedure(device, handle, message, wparam, lparam, std::move(data),
-                              std::move(done));
+// A tap on a popup's item chooses it, when it can be chosen and its popup is the open one.
+void choose_item(Device& device, const Window& item, std::function<void()> done) {
+    if (item.parent != device.menus.open_popup) {
+        done();
         return;
     }
-    if (!ensure_state<Press>(*item).take(message) || !item->enabled() ||
-        item->parent != device.menus.open_popup) {
-        done(answer_with(0));
-        return;
-    }
-    choose(device, static_cast<std::uint32_t>(item->control_id), [done] { done(answer_with(0)); });
+    choose(device, static_cast<std::uint32_t>(item.control_id), std::move(done));
 }
 
 void snapshot_menu_popup(const Device& device, const Window& popup,
@@ -183,7 +176,7 @@ void close_menu_popup(Device& device, std::optional<std::uint32_t> command) {
     fields["hwnd"] = popup;
     fields["command"] = command ? Json(*command) : Json(nullptr);
     device.log.record("menu-closed", std::move(fields));
-    device.destroy_window(popup, [] {});
+    destroy_window(device, popup, [] {});
 }
 
 bool close_menu_popup_for_tap(Device& device, WindowHandle target) {
@@ -222,10 +215,13 @@ bool menu_popup_takes_key(Device& device, std::uint32_t key, std::function<void(
 }
 
 // The popup itself only holds its items; its item procedure does the choosing.
-const ControlDescriptor menu_popup_control{
-    protocol::WindowKind::MenuPopup, u"MenuPopup",       false, 0,
-    run_default_procedure,           snapshot_menu_popup};
-const ControlDescriptor menu_item_control{protocol::WindowKind::MenuItem, u"MenuItem", false, 0,
-                                          run_menu_item_procedure,        nullptr};
+const ControlDescriptor menu_popup_control{.kind = protocol::WindowKind::MenuPopup,
+                                           .class_name = u"MenuPopup",
+                                           .procedure = run_default_procedure,
+                                           .snapshot = snapshot_menu_popup,
+                                           .goes_with_owner = true};
+const ControlDescriptor menu_item_control{.kind = protocol::WindowKind::MenuItem,
+                                          .class_name = u"MenuItem",
+                                          .procedure = run_press_procedure<choose_item>};
 
 } // namespace device::server

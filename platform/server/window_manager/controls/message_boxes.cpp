@@ -1,8 +1,11 @@
 #include "message_boxes.h"
 
+#include "builtin_controls.h"
 #include "controls.h"
 
-#include "../activation.h"
+#include "../services/activation.h"
+
+#include "../../core/window_life.h"
 
 #include "../../../common/text.h"
 #include "../../../include/device_constants.h"
@@ -52,7 +55,7 @@ void close_box(Device& device, WindowHandle box) {
     fields["answer"] = *state->answer;
     device.log.record("message-box-closed", std::move(fields));
     window->control.reset(); // answered: the box is no longer open while it goes
-    device.destroy_window(box, [] {});
+    destroy_window(device, box, [] {});
 }
 
 // The frame carries what the box was opened with; its buttons, which run the frame's procedure,
@@ -70,12 +73,10 @@ void snapshot_message_box(const Device&, const Window& window, protocol::WindowS
 
 // The frame and its buttons run the default procedure: their taps are the device's input
 // handling's, which answers the box.
-const ControlDescriptor message_box_control{protocol::WindowKind::MessageBox,
-                                            u"MessageBox",
-                                            false,
-                                            0,
-                                            run_default_procedure,
-                                            snapshot_message_box};
+const ControlDescriptor message_box_control{.kind = protocol::WindowKind::MessageBox,
+                                            .class_name = u"MessageBox",
+                                            .procedure = run_default_procedure,
+                                            .snapshot = snapshot_message_box};
 
 void place_message_box(Device& device, WindowHandle box) {
     Window* frame = device.windows.find(box);

@@ -3,12 +3,14 @@
 // position 0) and keeps its values by the rules of a window's own bar (scroll_bar_rules.h); it
 // never hides itself. SetScrollInfo and GetScrollInfo with SB_CTL reach it as SBM_SETSCROLLINFO and
 // SBM_GETSCROLLINFO.
+#include "builtin_controls.h"
 #include "controls.h"
+
+#include "../services/scroll_bar_rules.h"
 
 #include "../../../include/device_constants.h"
 #include "../../../include/device_types.h"
 #include "../../../protocol/scroll_info.h"
-#include "../scroll_bar_rules.h"
 
 #include <cstring>
 
@@ -117,7 +119,10 @@ void run_scroll_bar_procedure(Device& device, WindowHandle handle, std::uint32_t
 
 } // namespace
 
-const ControlDescriptor scroll_bar_control{
-    protocol::WindowKind::ScrollBar, u"ScrollBar", true, 0x0084, run_scroll_bar_procedure, nullptr};
+const ControlDescriptor scroll_bar_control{.kind = protocol::WindowKind::ScrollBar,
+                                           .class_name = u"ScrollBar",
+                                           .registered = true,
+                                           .atom = 0x0084,
+                                           .procedure = run_scroll_bar_procedure};
 
 } // namespace device::server

@@ -1,13 +1,14 @@
 #include "taskbar_buttons.h"
 
+#include "builtin_controls.h"
+#include "controls.h"
 #include "dialog_procedure.h"
 #include "press.h"
 
-#include "controls.h"
+#include "../../core/platform_windows.h"
+#include "../../core/sent_messages.h"
 
 #include "../../../include/device_constants.h"
-#include "../../core/sent_messages.h"
-#include "../../core/platform_windows.h"
 
 namespace device::server {
 
@@ -100,8 +101,10 @@ void snapshot_taskbar_button(const Device&, const Window& button,
     }
 }
 
-const ControlDescriptor taskbar_button_control{
-    protocol::WindowKind::TaskbarButton, u"TaskbarButton",       false, 0,
-    run_taskbar_button_procedure,        snapshot_taskbar_button};
+const ControlDescriptor taskbar_button_control{.kind = protocol::WindowKind::TaskbarButton,
+                                               .class_name = u"TaskbarButton",
+                                               .procedure = run_taskbar_button_procedure,
+                                               .snapshot = snapshot_taskbar_button,
+                                               .goes_with_owner = true};
 
 } // namespace device::server

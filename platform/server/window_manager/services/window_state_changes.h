@@ -3,8 +3,8 @@
 // `done` once every message has been answered.
 #pragma once
 
-#include "../core/device.h"
-#include "../core/sent_messages.h"
+#include "../../core/device.h"
+#include "../../core/sent_messages.h"
 
 #include <functional>
 

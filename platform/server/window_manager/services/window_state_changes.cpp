@@ -1,9 +1,9 @@
 #include "window_state_changes.h"
 
-#include "../core/geometry.h"
-#include "../core/message_words.h"
+#include "../../core/geometry.h"
+#include "../../core/message_words.h"
 
-#include "../../include/device_constants.h"
+#include "../../../include/device_constants.h"
 
 namespace device::server {
 

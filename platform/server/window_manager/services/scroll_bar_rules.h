@@ -10,7 +10,7 @@
 // page to the range.
 #pragma once
 
-#include "../core/windows.h"
+#include "../../core/windows.h"
 
 namespace device::server {
 

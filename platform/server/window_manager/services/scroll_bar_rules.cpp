@@ -1,6 +1,6 @@
 #include "scroll_bar_rules.h"
 
-#include "../../include/device_constants.h"
+#include "../../../include/device_constants.h"
 
 #include <algorithm>
 

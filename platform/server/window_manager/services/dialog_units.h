@@ -4,7 +4,7 @@
 // other sizes scale with the point size. A template that names no font gets the 8-point font.
 #pragma once
 
-#include "../../protocol/protocol.h"
+#include "../../../protocol/protocol.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 #include "activation.h"
 
-#include "../core/sent_messages.h"
 #include "window_state_changes.h"
 
-#include "../../include/device_constants.h"
-#include "controls/control_descriptor.h"
-#include "controls/controls.h"
+#include "../../core/control_windows.h"
+#include "../../core/sent_messages.h"
+
+#include "../../../include/device_constants.h"
 
 namespace device::server {
 
@@ -38,13 +38,8 @@ bool can_be_active(const Device& device, const Window& window) {
         (device.shell_pid() != 0 && window.owner_pid == device.shell_pid())) {
         return false;
     }
-    for (const ControlDescriptor* adornment :
-         {&menu_bar_control, &taskbar_button_control, &menu_popup_control}) {
-        if (runs_control(device, window.handle, *adornment)) {
-            return false;
-        }
-    }
-    return true;
+    const ControlDescriptor* control = builtin_control_of(device, window);
+    return control == nullptr || !control->goes_with_owner;
 }
 
 void set_foreground(Device& device, WindowHandle window, std::function<void()> done,

@@ -3,7 +3,7 @@
 // what the move uncovered, which SW_INVALIDATE would have repainted.
 #pragma once
 
-#include "../core/device.h"
+#include "../../core/device.h"
 
 #include <functional>
 

@@ -7,7 +7,7 @@
 // window), then the focus moves.
 #pragma once
 
-#include "../core/device.h"
+#include "../../core/device.h"
 
 #include <functional>
 

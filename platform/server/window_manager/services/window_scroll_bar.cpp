@@ -1,12 +1,13 @@
 #include "window_scroll_bar.h"
 
-#include "../core/geometry.h"
-#include "../core/sent_messages.h"
-#include "../core/message_words.h"
 #include "scroll_bar_rules.h"
 
-#include "../../include/device_constants.h"
-#include "controls/controls.h"
+#include "../../core/control_windows.h"
+#include "../../core/geometry.h"
+#include "../../core/message_words.h"
+#include "../../core/sent_messages.h"
+
+#include "../../../include/device_constants.h"
 
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace {
 
 bool keeps_standard_scroll_bar(const Device& device, const Window& window) {
     const ControlDescriptor* control = builtin_control_of(device, window);
-    return control == nullptr || control == &default_window || control == &dialog_frame;
+    return control == nullptr || control->standard_scroll_bar;
 }
 
 const ScrollBarState* shown_bar(const Window& window) {

@@ -5,7 +5,7 @@
 // position, so the window's procedure decides where it goes.
 #pragma once
 
-#include "../core/device.h"
+#include "../../core/device.h"
 
 #include <functional>
 

@@ -1,10 +1,10 @@
 #include "window_scrolling.h"
 
-#include "../core/geometry.h"
-#include "../core/sent_messages.h"
-#include "../core/message_words.h"
+#include "../../core/geometry.h"
+#include "../../core/message_words.h"
+#include "../../core/sent_messages.h"
 
-#include "../../include/device_constants.h"
+#include "../../../include/device_constants.h"
 
 #include <algorithm>
 #include <cstdlib>

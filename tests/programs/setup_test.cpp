@@ -464,6 +464,28 @@ TEST_F(Installation, ASetupLibraryThatCrashesLeavesNothingHalfWay) {
     EXPECT_TRUE(fs::exists(host_path("\\Program Files\\Plain\\notes.txt")));
 }
 
+// A setup library that crashes in Uninstall_Init ends that removal; the record stays, and the
+// next removal tells the user, takes the files without calling the library again and ends well.
+TEST_F(Installation, ARemovalThatTheSetupLibraryCrashedIsFinishedByTheNext) {
+    TemporaryFolder folder("tapdock-probe-package");
+    EXPECT_EQ(wait_exit(install(probe_package(folder.path(), "CrashUninstall"))), 0);
+    std::string out = devsim_ok({"uninstall", "Probe"});
+    EXPECT_NE(wait_exit(std::stoi(out)), 0);
+    EXPECT_TRUE(fs::exists(host_path("\\Windows\\AppMgr\\Probe\\installed.xml")));
+    EXPECT_TRUE(fs::exists(host_path("\\Program Files\\CrashUninstall\\notes.txt")));
+
+    std::uint64_t before = last_sequence();
+    int remover = std::stoi(devsim_ok({"uninstall", "Probe"}));
+    Json told = wait_log("message-box", "", before);
+    EXPECT_NE(told["text"].get<std::string>().find("ended in its setup program"), std::string::npos)
+        << told.dump();
+    devsim_ok({"answer", "ok"});
+    EXPECT_EQ(wait_exit(remover), 0);
+    EXPECT_TRUE(hook_calls(before).empty()) << "the library that crashed was called again";
+    EXPECT_FALSE(fs::exists(host_path("\\Program Files\\CrashUninstall")));
+    EXPECT_FALSE(fs::exists(host_path("\\Windows\\AppMgr\\Probe")));
+}
+
 TEST_F(Installation, AReinstallationIsKnownAndTheRemovalTakesItAll) {
     TemporaryFolder folder("tapdock-probe-package");
     fs::path package = probe_package(folder.path(), "Again");

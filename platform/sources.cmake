@@ -7,6 +7,7 @@ set(device_common_sources
   common/frame_io.cpp
   common/list_order.cpp
   common/menu_resources.cpp
+  common/regular_file.cpp
   common/resource_file.cpp
   common/shortcut_file.cpp
   common/text.cpp)

@@ -21,6 +21,8 @@ struct DeviceLayout {
     std::filesystem::path event_log() const { return run() / "events.jsonl"; }
     // Locked by the device's one server for as long as it runs.
     std::filesystem::path server_lock() const { return run() / "lock"; }
+    // Locked by the one installer that runs, for as long as it runs.
+    std::filesystem::path installer_lock() const { return run() / "installer.lock"; }
     // Saved copies of the device's state, one folder a name, kept when the device is erased.
     std::filesystem::path snapshots() const { return root / "snapshots"; }
     // What a snapshot keeps: the names in the root of the device's stored state: its files, the

@@ -1,6 +1,7 @@
 #include "file_attributes.h"
 
 #include "device_files.h"
+#include "regular_file.h"
 #include "text.h"
 #include "unique_fd.h"
 
@@ -22,6 +23,11 @@ namespace {
 // device can trust and reads as empty; a line that does not read so is skipped rather than taken
 // for another entry's.
 constexpr std::string_view form_line = "device file attributes 2";
+
+// The most the records may hold, some thousands of entries with long paths. A file over it
+// reads as holding none, and a change that would need to read or write more is refused: the
+// records are never rewritten from a reading that left some out.
+constexpr std::size_t records_limit = 1 << 20;
 
 std::string escaped(std::string_view key) {
     std::string text;
@@ -89,17 +95,6 @@ std::string written(const FileAttributeRecords::Records& records) {
     return text;
 }
 
-std::string read_whole(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t count = 0;
-    lseek(fd, 0, SEEK_SET);
-    while ((count = read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(count));
-    }
-    return text;
-}
-
 bool write_whole(int fd, std::string_view text) {
     // Rewritten in place under the lock, which every reader takes too.
     if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) {
@@ -160,11 +155,12 @@ FileAttributeRecords::FileAttributeRecords(const std::filesystem::path& device_r
     : records_(device_root / "attributes") {}
 
 FileAttributeRecords::Records FileAttributeRecords::read_all() const {
-    UniqueFd file(open(records_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd file = open_regular_file(records_, O_RDONLY);
     if (!file.valid() || flock(file.get(), LOCK_SH) != 0) {
         return {};
     }
-    return parse(read_whole(file.get()));
+    auto text = read_at_most(file.get(), records_limit);
+    return text ? parse(*text) : Records{};
 }
 
 std::uint32_t FileAttributeRecords::reported(const struct stat& info, const Records& records,
@@ -237,7 +233,7 @@ bool FileAttributeRecords::clear() const {
 }
 
 bool FileAttributeRecords::change(const std::function<bool(Records&)>& edit) const {
-    UniqueFd file(open(records_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd file = open_regular_file(records_, O_RDWR);
     if (!file.valid()) {
         // No records yet: made only when there is something to keep.
         if (errno != ENOENT) {
@@ -247,16 +243,21 @@ bool FileAttributeRecords::change(const std::function<bool(Records&)>& edit) con
         if (!edit(none)) {
             return true;
         }
-        file = UniqueFd(open(records_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        file = open_regular_file(records_, O_RDWR | O_CREAT);
     }
     if (!file.valid() || flock(file.get(), LOCK_EX) != 0) {
         return false;
     }
-    auto records = parse(read_whole(file.get()));
+    auto text = read_at_most(file.get(), records_limit);
+    if (!text) {
+        return false;
+    }
+    auto records = parse(*text);
     if (!edit(records)) {
         return true;
     }
-    return write_whole(file.get(), written(records));
+    std::string changed = written(records);
+    return changed.size() <= records_limit && write_whole(file.get(), changed);
 }
 
 } // namespace device

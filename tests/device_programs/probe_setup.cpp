@@ -1,9 +1,9 @@
 // A setup library for tests of the installer's answers to the hooks' codes: the install
 // folder's last name says what it answers. "CancelInit" cancels the installation in
 // Install_Init, "UndoExit" asks Install_Exit to take it back, "KeepUninstall" cancels the
-// removal in Uninstall_Init, "CrashInit" ends the installer in Install_Init as a crash would; any
-// other folder goes on everywhere. While the device file \Temp\crash-in-dllmain exists, the
-// library ends the installer as soon as it is loaded.
+// removal in Uninstall_Init, "CrashInit" and "CrashUninstall" end the installer in Install_Init
+// and in Uninstall_Init as a crash would; any other folder goes on everywhere. While the device
+// file \Temp\crash-in-dllmain exists, the library ends the installer as soon as it is loaded.
 #include <windows.h>
 #include <ce_setup.h>
 
@@ -42,6 +42,9 @@ extern "C" codeINSTALL_EXIT Install_Exit(HWND, LPCTSTR pszInstallDir, WORD, WORD
 }
 
 extern "C" codeUNINSTALL_INIT Uninstall_Init(HWND, LPCTSTR pszInstallDir) {
+    if (FolderEndsWith(pszInstallDir, TEXT("CrashUninstall"))) {
+        abort();
+    }
     return FolderEndsWith(pszInstallDir, TEXT("KeepUninstall")) ? codeUNINSTALL_INIT_CANCEL
                                                                 : codeUNINSTALL_INIT_CONTINUE;
 }

@@ -1,5 +1,6 @@
 // devsim as a developer uses it day to day: a mistyped command, run's words, the log's filters on
-// a running and a stopped device, kill, apps, devices, pull to standard output, screenshot's name.
+// a running and a stopped device, kill, send by a message's name, apps, devices, pull to standard
+// output, screenshot's name.
 #include "background_program.h"
 #include "device_fixture.h"
 
@@ -173,6 +174,30 @@ TEST_F(DailyCommands, KillEndsAProcessAtOnceWithItsWindows) {
         EXPECT_NE(again.err.find("no running process"), std::string::npos) << again.err;
     }
     EXPECT_EQ(devsim({"kill", "0"}).exit_code, 2);
+}
+
+// send takes a message by the name the device's headers give it as well as by its number; a
+// name the device does not define is a wrong use, refused before anything is sent.
+TEST_F(DailyCommands, SendTakesAMessageByNameOrNumber) {
+    const struct {
+        const char* message;
+        int exit_code;
+    } cases[] = {{"WM_CLOSE", 0}, {"0x10", 0}, {"16", 0}, {"WM_FROBNICATE", 2}, {"wm_close", 2}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.message);
+        compose({"-service", "SMS"});
+        auto window = top_level_window("Messaging");
+        ASSERT_TRUE(window);
+        auto sent = devsim({"send", std::to_string((*window)["hwnd"].get<std::uint64_t>()),
+                            entry.message, "0", "0"});
+        EXPECT_EQ(sent.exit_code, entry.exit_code) << sent.err;
+        EXPECT_EQ(top_level_window("Messaging").has_value(), entry.exit_code != 0);
+        if (entry.exit_code != 0) {
+            EXPECT_NE(sent.err.find("MSG is a number or a message's name"), std::string::npos)
+                << sent.err;
+            devsim_ok({"kill", std::to_string((*window)["pid"].get<int>())});
+        }
+    }
 }
 
 TEST_F(DailyCommands, AppsListsWhatIsInstalledAfterAnInstallAndAnUninstall) {

@@ -99,8 +99,9 @@ TEST_F(Push, WhatIsNoRegularFileIsRefused) {
 // A push cut short by a signal leaves neither the file nor its part behind.
 TEST_F(Push, AnInterruptedPushLeavesNothing) {
     fs::path large = host_.path() / "large.bin";
-    std::ofstream(large).close();
-    fs::resize_file(large, 2ull << 30); // sparse: quick to make, long to copy
+    // Written out, as a push copies only the parts of a file that hold data: long enough to copy
+    // that the signal comes in the middle.
+    std::ofstream(large) << std::string(256 << 20, 'x');
     // Run without a shell, so that no path is split at a space.
     std::vector<std::string> words = {devsim_path().string(), "--root",
                                       root_.string(),         "push",

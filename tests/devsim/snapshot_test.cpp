@@ -4,6 +4,7 @@
 #include "device_fixture.h"
 
 #include <fstream>
+#include <sys/stat.h>
 
 namespace tapdock::testing {
 namespace {
@@ -69,6 +70,70 @@ TEST_F(Snapshot, ASecondSaveUnderOneNameIsRefusedAndDeleteFreesIt) {
     EXPECT_EQ(devsim_ok({"snapshot", "list"}).find("one"), std::string::npos);
     devsim_ok({"snapshot", "save", "one"});
     EXPECT_EQ(file_text(root_ / "snapshots" / "one" / "fs" / "My Documents" / "note.txt"), "first");
+}
+
+// The bytes a file takes on the disk.
+std::uintmax_t allocated(const std::filesystem::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<std::uintmax_t>(info.st_blocks) * 512 : 0;
+}
+
+// A sparse file stays sparse in a snapshot, back on the device, and pushed onto it.
+TEST_F(Snapshot, SparseFilesStaySparse) {
+    constexpr off_t length = 64 << 20;
+    auto make_sparse = [](const std::filesystem::path& path) {
+        std::ofstream(path) << "start";
+        std::filesystem::resize_file(path, length);
+        std::ofstream(path, std::ios::in | std::ios::out).seekp(length / 2) << "middle";
+    };
+    std::filesystem::path host = folder_->path() / "sparse.bin";
+    make_sparse(host);
+    ASSERT_LT(allocated(host), 1u << 20) << "this file system keeps no holes";
+    devsim_ok({"push", host.string(), "\\My Documents\\pushed.bin"});
+    make_sparse(host_path("\\My Documents\\kept.bin"));
+    devsim_ok({"stop"});
+    devsim_ok({"snapshot", "save", "sparse"});
+    devsim_ok({"erase"});
+    devsim_ok({"snapshot", "load", "sparse"});
+    for (const auto& path :
+         {root_ / "snapshots" / "sparse" / "fs" / "My Documents" / "kept.bin",
+          host_path("\\My Documents\\kept.bin"), host_path("\\My Documents\\pushed.bin")}) {
+        SCOPED_TRACE(path.string());
+        EXPECT_EQ(std::filesystem::file_size(path), static_cast<std::uintmax_t>(length));
+        EXPECT_LT(allocated(path), 1u << 20);
+        std::ifstream in(path);
+        in.seekg(length / 2);
+        std::string middle(6, '\0');
+        in.read(middle.data(), 6);
+        EXPECT_EQ(middle, "middle");
+    }
+}
+
+// A snapshots folder that is a link is never followed: nothing is saved, loaded, listed or
+// deleted through it.
+TEST_F(Snapshot, ASnapshotsFolderThatIsALinkIsNotFollowed) {
+    devsim_ok({"stop"});
+    std::filesystem::path outside = folder_->path() / "outside";
+    std::filesystem::create_directories(outside / "victim" / "fs");
+    std::ofstream(outside / "victim" / "fs" / "precious.txt") << "precious";
+    std::filesystem::create_symlink(outside, root_ / "snapshots");
+    const struct {
+        std::vector<std::string> arguments;
+        int exit_code;
+    } cases[] = {
+        {{"snapshot", "delete", "victim"}, 1},
+        {{"snapshot", "load", "victim"}, 1},
+        {{"snapshot", "save", "planted"}, 1},
+        {{"snapshot", "list"}, 0},
+    };
+    for (const auto& [arguments, exit_code] : cases) {
+        auto result = devsim(arguments);
+        EXPECT_EQ(result.exit_code, exit_code) << arguments[1];
+        EXPECT_EQ(result.out.find("victim"), std::string::npos) << result.out;
+    }
+    EXPECT_EQ(file_text(outside / "victim" / "fs" / "precious.txt"), "precious");
+    EXPECT_FALSE(std::filesystem::exists(outside / "planted"));
+    EXPECT_FALSE(std::filesystem::exists(host_path("\\precious.txt")));
 }
 
 } // namespace

@@ -126,6 +126,43 @@ TEST_F(LiveViewTest, RefusesMalformedInputWithoutActing) {
     EXPECT_EQ(last_sequence(), before);
 }
 
+// A number the view reads is the whole text or JSON value, within its range; anything else is
+// refused with the range it takes, and the device is not asked.
+TEST_F(LiveViewTest, TakesOnlyWholeNumbersInRange) {
+    std::string prefix = "/" + token_ + "/";
+    struct Case {
+        std::string path, body;
+        int status;
+    };
+    const Case cases[] = {
+        {"screen.png?zoom=4294967298", "", 400},
+        {"screen.png?zoom=3.9", "", 400},
+        {"screen.png?zoom=2x", "", 400},
+        {"screen.png?zoom=+2", "", 400},
+        {"screen.png?zoom=", "", 400},
+        {"stylus", R"({"action": "down", "x": 4294967306, "y": 10})", 400},
+        {"stylus", R"({"action": "down", "x": 10, "y": -4294967286})", 400},
+        {"stylus", R"({"action": "down", "x": 18446744073709551615, "y": 10})", 400},
+        {"stylus", R"({"action": "down", "x": 10.5, "y": 10})", 400},
+        {"stylus", R"({"action": "down", "x": 1048577, "y": 10})", 400},
+    };
+    std::uint64_t before = last_sequence();
+    httplib::Client client("127.0.0.1", port_);
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(expected.path + " " + expected.body);
+        std::string path = prefix + expected.path;
+        auto answer = expected.body.empty()
+                          ? client.Get(path.c_str())
+                          : client.Post(path.c_str(), expected.body, "application/json");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, expected.status);
+        if (expected.status == 400) {
+            EXPECT_NE(answer->body.find("whole number"), std::string::npos) << answer->body;
+        }
+    }
+    EXPECT_EQ(last_sequence(), before);
+}
+
 // Every listening socket on the view's port is bound to 127.0.0.1.
 TEST_F(LiveViewTest, ListensOnTheLoopbackAddressOnly) {
     char port[8];

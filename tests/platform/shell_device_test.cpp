@@ -4,7 +4,10 @@
 // the display profile a device keeps.
 #include "device_fixture.h"
 
+#include <fstream>
+#include <functional>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -357,6 +360,40 @@ TEST_F(Shell, ADeviceKeepsItsDisplayAndRefusesAnotherWhileItRuns) {
         EXPECT_EQ(display(), step.shown);
     }
     EXPECT_EQ(display(), "qvga portrait");
+}
+
+// The remembered profile is read only from a small regular file under the root, never through a
+// link or from a FIFO, and is written through no link left in its place.
+TEST_F(Shell, ADeviceRemembersItsDisplayOnlyInAPlainFileOfItsOwn) {
+    fs::path remembered = root_ / "display";
+    fs::path written = root_ / ".display.part";
+    fs::path elsewhere = folder_->path() / "elsewhere";
+    const struct {
+        const char* what;
+        fs::path planted;
+        std::function<void(const fs::path&)> plant;
+    } cases[] = {
+        {"a FIFO", remembered, [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+        {"a link", remembered, [&](const fs::path& at) { fs::create_symlink(elsewhere, at); }},
+        {"a long file", remembered,
+         [](const fs::path& at) { std::ofstream(at) << "vga landscape" << std::string(300, ' '); }},
+        {"a link to write through", written,
+         [&](const fs::path& at) { fs::create_symlink(elsewhere, at); }},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        devsim_ok({"stop"});
+        std::ofstream(elsewhere) << "vga landscape\n";
+        fs::remove(remembered);
+        entry.plant(entry.planted);
+        devsim_ok({"start"});
+        Json shown = query("status")["display"];
+        EXPECT_EQ(shown["name"], "qvga");
+        EXPECT_EQ(shown["landscape"], false);
+        std::ifstream target(elsewhere);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "vga landscape\n");
+        EXPECT_FALSE(fs::is_symlink(remembered));
+    }
 }
 
 } // namespace

@@ -464,6 +464,50 @@ TEST_F(Installation, ASetupLibraryThatCrashesLeavesNothingHalfWay) {
     EXPECT_TRUE(fs::exists(host_path("\\Program Files\\Plain\\notes.txt")));
 }
 
+// A setup library that crashes in Uninstall_Init ends that removal; the record stays, and the
+// next removal tells the user, takes the files without calling the library again and ends well.
+TEST_F(Installation, ARemovalThatTheSetupLibraryCrashedIsFinishedByTheNext) {
+    TemporaryFolder folder("tapdock-probe-package");
+    EXPECT_EQ(wait_exit(install(probe_package(folder.path(), "CrashUninstall"))), 0);
+    std::string out = devsim_ok({"uninstall", "Probe"});
+    EXPECT_NE(wait_exit(std::stoi(out)), 0);
+    EXPECT_TRUE(fs::exists(host_path("\\Windows\\AppMgr\\Probe\\installed.xml")));
+    EXPECT_TRUE(fs::exists(host_path("\\Program Files\\CrashUninstall\\notes.txt")));
+
+    std::uint64_t before = last_sequence();
+    int remover = std::stoi(devsim_ok({"uninstall", "Probe"}));
+    Json told = wait_log("message-box", "", before);
+    EXPECT_NE(told["text"].get<std::string>().find("ended in its setup program"), std::string::npos)
+        << told.dump();
+    devsim_ok({"answer", "ok"});
+    EXPECT_EQ(wait_exit(remover), 0);
+    EXPECT_TRUE(hook_calls(before).empty()) << "the library that crashed was called again";
+    EXPECT_FALSE(fs::exists(host_path("\\Program Files\\CrashUninstall")));
+    EXPECT_FALSE(fs::exists(host_path("\\Windows\\AppMgr\\Probe")));
+}
+
+// One installer runs at a time: a second, for an installation or a removal, is refused with a
+// message box while the first waits in its setup library's dialog, which then goes on.
+TEST_F(Installation, ASecondInstallerIsRefusedWhileOneRuns) {
+    int first = install_to_dialog();
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"install", cabinet().string()},
+          std::vector<std::string>{"uninstall", "Tapdock"}}) {
+        SCOPED_TRACE(command[0]);
+        std::uint64_t before = last_sequence();
+        auto second = devsim(command);
+        EXPECT_EQ(second.exit_code, 1);
+        EXPECT_NE(second.err.find("another installer is running"), std::string::npos) << second.err;
+        Json told = wait_log("message-box", "", before);
+        EXPECT_NE(told["text"].get<std::string>().find("in progress"), std::string::npos);
+        devsim_ok({"answer", "ok"});
+        EXPECT_EQ(wait_exit(told["pid"].get<int>()), 1);
+    }
+    wait_dialog();
+    devsim_ok({"key", "right-soft"});
+    EXPECT_EQ(wait_exit(first), 0);
+}
+
 TEST_F(Installation, AReinstallationIsKnownAndTheRemovalTakesItAll) {
     TemporaryFolder folder("tapdock-probe-package");
     fs::path package = probe_package(folder.path(), "Again");
@@ -729,6 +773,16 @@ TEST_F(Installation, HostilePackagesInstallNothing) {
                   read_file(build_folder() / "device-programs" / "tmail.exe"))
             << entry.what;
     }
+    FolderPackage stray_shortcut("%CE1%\\Tapdock");
+    std::string manifest = read_file(stray_shortcut.path() / "_setup.xml");
+    std::string target = "%InstallDir%\\TapdockSettings.exe\"";
+    manifest.replace(manifest.find(target), target.size(), "%InstallDir%\\Missing.exe\"");
+    stray_shortcut.write("_setup.xml", manifest);
+    auto stray = devsim({"install", stray_shortcut.path().string()});
+    EXPECT_EQ(stray.exit_code, 1);
+    EXPECT_NE(stray.err.find("Missing.exe, which the package does not install"), std::string::npos)
+        << stray.err;
+
     FolderPackage missing_file("%CE1%\\Tapdock");
     fs::remove(missing_file.path() / "TapdockSettings.exe");
     auto result = devsim({"install", missing_file.path().string()});

@@ -1,6 +1,6 @@
 #include "message_sequence.h"
 
-#include "include/device_constants.h"
+#include "common/message_names.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,27 +9,6 @@
 namespace tapdock::testing {
 
 namespace {
-
-struct NamedMessage {
-    std::uint32_t message;
-    const char* name;
-};
-
-#define NAMED(message)                                                                             \
-    NamedMessage {                                                                                 \
-        message, #message                                                                          \
-    }
-constexpr NamedMessage named_messages[] = {
-    NAMED(WM_NULL),          NAMED(WM_CREATE),    NAMED(WM_DESTROY),       NAMED(WM_MOVE),
-    NAMED(WM_SIZE),          NAMED(WM_ACTIVATE),  NAMED(WM_SETFOCUS),      NAMED(WM_KILLFOCUS),
-    NAMED(WM_ENABLE),        NAMED(WM_SETTEXT),   NAMED(WM_GETTEXT),       NAMED(WM_GETTEXTLENGTH),
-    NAMED(WM_PAINT),         NAMED(WM_CLOSE),     NAMED(WM_QUIT),          NAMED(WM_SHOWWINDOW),
-    NAMED(WM_SETTINGCHANGE), NAMED(WM_SETFONT),   NAMED(WM_NCDESTROY),     NAMED(WM_KEYDOWN),
-    NAMED(WM_KEYUP),         NAMED(WM_CHAR),      NAMED(WM_INITDIALOG),    NAMED(WM_COMMAND),
-    NAMED(WM_TIMER),         NAMED(WM_VSCROLL),   NAMED(WM_INITMENUPOPUP), NAMED(WM_MOUSEMOVE),
-    NAMED(WM_LBUTTONDOWN),   NAMED(WM_LBUTTONUP), NAMED(WM_HOTKEY),
-};
-#undef NAMED
 
 std::string hexadecimal(std::uint64_t value) {
     char text[24];
@@ -93,10 +72,8 @@ std::string table(const std::vector<Row>& rows) {
 } // namespace
 
 std::string message_name(std::uint32_t message) {
-    for (const NamedMessage& named : named_messages) {
-        if (named.message == message) {
-            return named.name;
-        }
+    if (auto name = device::name_of_message(message)) {
+        return std::string(*name);
     }
     if (message >= WM_APP && message < 0xC000) {
         return message == WM_APP ? "WM_APP" : "WM_APP+" + std::to_string(message - WM_APP);

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,6 +184,40 @@ TEST_F(FileAttributes, RecordsInAnotherFormReadAsEmpty) {
     std::ofstream(file_system_ / "Temp" / "100%25 sure%0Areally") << "x";
     EXPECT_EQ(GetFileAttributesW(u"\\Temp\\100% SURE\nreally"), DWORD{FILE_ATTRIBUTE_READONLY});
     EXPECT_EQ(GetFileAttributesW(u"\\Temp\\100%25 sure%0Areally"), DWORD{FILE_ATTRIBUTE_ARCHIVE});
+}
+
+// Records that are no regular file, are reached through a link or hold more than the device
+// reads are taken for none, without waiting on them, and a change leaves them as they are.
+TEST_F(FileAttributes, RecordsThatAreNoPlainFileOrTooLargeReadAsNoneAndAreNotChanged) {
+    fs::path records = folder_->path() / "device" / "attributes";
+    fs::path elsewhere = folder_->path() / "elsewhere";
+    const std::string kept_read_only = "device file attributes 2\n1 \\temp\\kept.txt\n";
+    std::ofstream(elsewhere) << kept_read_only;
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(records.c_str(), 0600), 0); }},
+        {"a link", [&] { fs::create_symlink(elsewhere, records); }},
+        {"a folder", [&] { fs::create_directory(records); }},
+        {"a file past the limit",
+         [&] { std::ofstream(records) << kept_read_only << std::string(2 << 20, '#'); }},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        fs::remove(records);
+        entry.plant();
+        auto before = fs::symlink_status(records).type();
+        auto size = fs::is_regular_file(fs::symlink_status(records)) ? fs::file_size(records) : 0;
+        EXPECT_EQ(GetFileAttributesW(u"\\Temp\\kept.txt"), DWORD{FILE_ATTRIBUTE_ARCHIVE});
+        EXPECT_FALSE(SetFileAttributesW(u"\\Temp\\kept.txt", FILE_ATTRIBUTE_HIDDEN));
+        EXPECT_EQ(fs::symlink_status(records).type(), before);
+        if (size != 0) {
+            EXPECT_EQ(fs::file_size(records), size);
+        }
+    }
+    std::ifstream planted(elsewhere);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(planted), {}), kept_read_only);
 }
 
 TEST_F(FileAttributes, FolderSearchGivesSizesAndTheDevicesAttributes) {

@@ -53,6 +53,17 @@ Result<CheckedPackage> read_package(const DeviceFiles& files, const std::u16stri
                            "the package lacks " + file.source + ", which its manifest names"};
         }
     }
+    for (const auto& shortcut : manifest->shortcuts) {
+        bool installed = std::any_of(manifest->files.begin(), manifest->files.end(),
+                                     [&](const ManifestFile& file) {
+                                         return equal_ignoring_case(file.target, shortcut.target);
+                                     });
+        if (!installed) {
+            return Failure{ERROR_BAD_FORMAT, "the shortcut " + to_utf8(shortcut.path) +
+                                                 " leads to " + to_utf8(shortcut.target) +
+                                                 ", which the package does not install"};
+        }
+    }
     if (!manifest->setup_library.empty() && contents->find(manifest->setup_library) == nullptr) {
         return Failure{ERROR_BAD_FORMAT,
                        "the package lacks its setup library " + manifest->setup_library};

@@ -23,6 +23,9 @@ std::string write_installed_record(const InstalledRecord& record) {
     installed.append_attribute("application") = to_utf8(record.application).c_str();
     installed.append_attribute("folder") = to_utf8(record.install_folder).c_str();
     installed.append_attribute("setup") = to_utf8(record.setup_library).c_str();
+    if (record.removal_started) {
+        installed.append_attribute("removal") = "started";
+    }
     for (const auto& folder : record.folders) {
         installed.append_child("folder").append_attribute("path") = to_utf8(folder).c_str();
     }
@@ -44,6 +47,8 @@ Result<InstalledRecord> read_installed_record(std::string_view xml) {
     record.application = to_utf16(installed.attribute("application").as_string());
     record.install_folder = to_utf16(installed.attribute("folder").as_string());
     record.setup_library = to_utf16(installed.attribute("setup").as_string());
+    record.removal_started =
+        std::string_view(installed.attribute("removal").as_string()) == "started";
     for (const auto& folder : installed.children("folder")) {
         record.folders.push_back(to_utf16(folder.attribute("path").as_string()));
     }

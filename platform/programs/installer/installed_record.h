@@ -17,6 +17,9 @@ struct InstalledRecord {
     std::u16string setup_library;        // its file name in the record's folder; empty for none
     std::vector<std::u16string> folders; // in the order they were made
     std::vector<std::u16string> files;
+    // Written before the removal calls the setup library: a record that still says so is of a
+    // removal the library ended, which the next removal finishes without calling it again.
+    bool removal_started = false;
 };
 
 // \Windows\AppMgr\NAME

@@ -5,6 +5,10 @@
 #include "../../client/device_file_system.h"
 
 #include "common/text.h"
+#include "common/unique_fd.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
 
 namespace device::installer {
 
@@ -25,6 +29,16 @@ std::u16string unquoted(std::u16string_view text) {
         text = text.substr(1, text.size() - 2);
     }
     return std::u16string(text);
+}
+
+// The lock that only one running installer holds; none when another holds it.
+UniqueFd one_installer_lock() {
+    UniqueFd lock(open(programs::device_layout().installer_lock().c_str(),
+                       O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!lock.valid() || flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        return {};
+    }
+    return lock;
 }
 
 } // namespace
@@ -79,6 +93,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
     std::u16string_view line = commandLine != nullptr ? commandLine : u"";
     DeviceFiles files(device::programs::device_layout());
     constexpr std::u16string_view uninstall = u"/uninstall ";
+    // One installer at a time, as on the device: a second one started meanwhile tells the user
+    // and ends.
+    device::UniqueFd only_installer = one_installer_lock();
+    if (!only_installer.valid()) {
+        int refused = refuse(line.starts_with(uninstall) ? "uninstall" : "install",
+                             "another installer is running");
+        MessageBoxW(nullptr,
+                    u"Another installation or removal is in progress. Try again when it has "
+                    u"finished.",
+                    u"Installer", MB_OK | MB_ICONWARNING);
+        return refused;
+    }
     if (line.starts_with(uninstall)) {
         std::u16string name = unquoted(line.substr(uninstall.size()));
         if (name.empty()) {

@@ -30,8 +30,7 @@ constexpr const char* recording_group = "Recording and replaying input";
 constexpr const char* looking_group = "Looking at the device";
 constexpr const char* testing_group = "Testing programs from outside";
 
-// The farthest a screen point may lie off the screen, and the longest hold.
-constexpr long long coordinate_limit = 1 << 20;
+// The longest hold.
 constexpr long long longest_hold_ms = 600000;
 
 OptionSpec json_option(std::string what) {

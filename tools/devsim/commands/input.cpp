@@ -6,6 +6,7 @@
 
 #include "../../../platform/common/command_line.h"
 #include "../../../platform/common/device_files.h"
+#include "../../../platform/common/message_names.h"
 #include "../../../platform/common/text.h"
 
 #include <cctype>
@@ -178,11 +179,13 @@ int hold(const std::filesystem::path& root, int x, int y, int milliseconds) {
 int send_message(const std::filesystem::path& root, const std::string& window,
                  const std::string& message, const std::string& wparam, const std::string& lparam) {
     auto handle = parse_number(window);
-    auto number = parse_number(message);
+    auto named = device::message_named(message);
+    auto number = named ? std::optional<long long>(*named) : parse_number(message);
     auto first = parse_number(wparam);
     auto second = parse_number(lparam);
     if (!handle || !number || !first || !second || *number < 0 || *number > 0xFFFFFFFFll) {
-        report("HWND, MSG, WPARAM and LPARAM are numbers (decimal or 0x hexadecimal)");
+        report("HWND, WPARAM and LPARAM are numbers (decimal or 0x hexadecimal); MSG is a number "
+               "or a message's name (WM_CLOSE)");
         return 2;
     }
     protocol::ToolSendRequest request{

@@ -35,6 +35,9 @@ int answer(const std::filesystem::path& root, const std::string& answer);
 int rotate_screen(const std::filesystem::path& root, bool landscape);
 int inject_fault(const std::filesystem::path& root, device::protocol::Fault what, unsigned count);
 
+// The farthest a screen point that a tool gives may lie off the screen, either way.
+inline constexpr int coordinate_limit = 1 << 20;
+
 // A number in decimal or 0x hexadecimal, the whole text of it.
 std::optional<long long> parse_number(const std::string& text);
 // One stylus action; 0, or the exit code of its failure.

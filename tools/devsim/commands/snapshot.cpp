@@ -4,11 +4,17 @@
 // a half-copied folder.
 #include "../device/requests.h"
 #include "snapshot.h"
+#include "../device/folder_tree.h"
 #include "../device/server_lock.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace devsim {
@@ -27,41 +33,25 @@ bool valid_name(const std::string& name) {
            });
 }
 
-bool is_real_folder(const fs::path& path) {
-    std::error_code error;
-    return fs::symlink_status(path, error).type() == fs::file_type::directory;
-}
-
-bool exists_unfollowed(const fs::path& path) {
-    std::error_code error;
-    return fs::symlink_status(path, error).type() != fs::file_type::not_found;
-}
-
-// Copies a file or a folder's tree; links are copied as links, never followed.
-bool copy_tree(const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-    if (error) {
-        report("cannot copy " + from.string() + " to " + to.string() + ": " + error.message());
-        return false;
+// ROOT/snapshots, opened only when it is a folder of its own and no link, made when `make` says
+// so; reported when it is something else.
+device::UniqueFd snapshots_folder(int root, bool make) {
+    if (make && mkdirat(root, "snapshots", 0777) != 0 && errno != EEXIST) {
+        report(std::string("cannot make the snapshots folder: ") + std::strerror(errno));
+        return {};
     }
-    return true;
-}
-
-bool remove_tree(const fs::path& path) {
-    std::error_code error;
-    fs::remove_all(path, error);
-    if (error) {
-        report("cannot remove " + path.string() + ": " + error.message());
-        return false;
+    device::UniqueFd folder = open_folder_at(root, "snapshots");
+    if (!folder.valid() && errno != ENOENT) {
+        report("the device's snapshots are not a folder of its own (a link is never followed)");
     }
-    return true;
+    return folder;
 }
 
 // The checks every change of a device's snapshots makes: a device folder, a valid name, and the
 // device stopped. Gives the lock that keeps it stopped, or the exit code.
 struct Stopped {
     device::UniqueFd lock;
+    device::UniqueFd root;
     int refused = 0;
 };
 
@@ -70,23 +60,29 @@ Stopped stopped_device(const device::DeviceLayout& layout, const std::string& na
         report("'" + name +
                "' is not a snapshot name: use up to 64 letters, digits, '.', '-' and '_', not "
                "starting with '.'");
-        return {{}, 2};
+        return {{}, {}, 2};
     }
-    if (!is_real_folder(layout.file_system() / "Windows") || !is_real_folder(layout.run())) {
+    if (!is_folder_at(AT_FDCWD, (layout.file_system() / "Windows").string()) ||
+        !is_folder_at(AT_FDCWD, layout.run().string())) {
         report(layout.root.string() + " is not a device's folder (no fs/Windows and run folders)");
-        return {{}, 1};
+        return {{}, {}, 1};
     }
     auto lock = take_server_lock(layout);
     if (!lock) {
         report(lock.failure().message);
-        return {{}, 1};
+        return {{}, {}, 1};
     }
     if (!lock->valid()) {
         report("the device at " + layout.root.string() +
                " is running: stop it first (devsim stop), then use its snapshots");
-        return {{}, 1};
+        return {{}, {}, 1};
     }
-    return {std::move(*lock), 0};
+    device::UniqueFd root(open(layout.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid()) {
+        report("cannot open " + layout.root.string() + ": " + std::strerror(errno));
+        return {{}, {}, 1};
+    }
+    return {std::move(*lock), std::move(root), 0};
 }
 
 } // namespace
@@ -97,33 +93,32 @@ int save_snapshot(const fs::path& root, const std::string& name) {
     if (stopped.refused != 0) {
         return stopped.refused;
     }
-    fs::path snapshot = layout.snapshots() / name;
-    if (exists_unfollowed(snapshot)) {
+    device::UniqueFd snapshots = snapshots_folder(stopped.root.get(), true);
+    if (!snapshots.valid()) {
+        return 1;
+    }
+    if (exists_at(snapshots.get(), name)) {
         report("there is a snapshot " + name + " already (devsim snapshot delete " + name +
                " first)");
         return 1;
     }
     // Written beside its place and renamed into it, so that a snapshot is whole or absent.
-    fs::path part = layout.snapshots() / ("." + name + ".part");
-    std::error_code error;
-    fs::create_directories(layout.snapshots(), error);
-    if (error || !remove_tree(part)) {
-        report("cannot make " + layout.snapshots().string() + ": " + error.message());
-        return 1;
-    }
-    fs::create_directory(part, error);
-    bool copied = !error;
+    std::string part = "." + name + ".part";
+    bool copied =
+        remove_tree_at(snapshots.get(), part) && mkdirat(snapshots.get(), part.c_str(), 0777) == 0;
+    device::UniqueFd part_folder =
+        copied ? open_folder_at(snapshots.get(), part) : device::UniqueFd();
+    copied = part_folder.valid();
     for (const char* entry : device::DeviceLayout::stored_state) {
-        if (copied && exists_unfollowed(root / entry)) {
-            copied = copy_tree(root / entry, part / entry);
+        if (copied && exists_at(stopped.root.get(), entry)) {
+            copied = copy_tree_at(stopped.root.get(), entry, part_folder.get(), entry);
         }
     }
     if (copied) {
-        fs::rename(part, snapshot, error);
-        copied = !error;
+        copied = renameat(snapshots.get(), part.c_str(), snapshots.get(), name.c_str()) == 0;
     }
     if (!copied) {
-        remove_tree(part);
+        remove_tree_at(snapshots.get(), part);
         report("snapshot " + name + " not saved");
         return 1;
     }
@@ -137,33 +132,34 @@ int load_snapshot(const fs::path& root, const std::string& name) {
     if (stopped.refused != 0) {
         return stopped.refused;
     }
-    fs::path snapshot = layout.snapshots() / name;
-    if (!is_real_folder(snapshot / "fs")) {
+    device::UniqueFd snapshots = snapshots_folder(stopped.root.get(), false);
+    device::UniqueFd snapshot =
+        snapshots.valid() ? open_folder_at(snapshots.get(), name) : device::UniqueFd();
+    if (!snapshot.valid() || !is_folder_at(snapshot.get(), "fs")) {
         report("there is no snapshot " + name + " (devsim snapshot list shows them)");
         return 1;
     }
     // Each part of the state is copied in beside the one it replaces first: a copy that fails
     // leaves the device as it was.
+    int device_root = stopped.root.get();
     for (const char* entry : device::DeviceLayout::stored_state) {
-        fs::path incoming = root / ("." + std::string(entry) + ".loading");
-        if (!remove_tree(incoming) ||
-            (exists_unfollowed(snapshot / entry) && !copy_tree(snapshot / entry, incoming))) {
-            remove_tree(incoming);
+        std::string incoming = "." + std::string(entry) + ".loading";
+        if (!remove_tree_at(device_root, incoming) ||
+            (exists_at(snapshot.get(), entry) &&
+             !copy_tree_at(snapshot.get(), entry, device_root, incoming))) {
+            remove_tree_at(device_root, incoming);
             report("snapshot " + name + " not loaded; the device is as it was");
             return 1;
         }
     }
     for (const char* entry : device::DeviceLayout::stored_state) {
-        fs::path incoming = root / ("." + std::string(entry) + ".loading");
-        if (!remove_tree(root / entry)) {
+        std::string incoming = "." + std::string(entry) + ".loading";
+        if (!remove_tree_at(device_root, entry)) {
             return 1;
         }
-        std::error_code error;
-        if (exists_unfollowed(incoming)) {
-            fs::rename(incoming, root / entry, error);
-        }
-        if (error) {
-            report(std::string("cannot put ") + entry + " in place: " + error.message());
+        if (exists_at(device_root, incoming) &&
+            renameat(device_root, incoming.c_str(), device_root, entry) != 0) {
+            report(std::string("cannot put ") + entry + " in place: " + std::strerror(errno));
             return 1;
         }
     }
@@ -172,20 +168,25 @@ int load_snapshot(const fs::path& root, const std::string& name) {
 }
 
 int list_snapshots(const fs::path& root) {
-    device::DeviceLayout layout{root};
-    std::vector<std::pair<std::string, fs::file_time_type>> found;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(layout.snapshots(), error)) {
-        std::string name = entry.path().filename().string();
-        if (valid_name(name) && is_real_folder(entry.path() / "fs")) {
-            found.emplace_back(name, fs::last_write_time(entry.path(), error));
+    device::UniqueFd device_root(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    device::UniqueFd snapshots =
+        device_root.valid() ? snapshots_folder(device_root.get(), false) : device::UniqueFd();
+    if (!snapshots.valid()) {
+        return 0;
+    }
+    std::vector<std::pair<std::string, timespec>> found;
+    for (const auto& name : names_in(snapshots.get())) {
+        device::UniqueFd snapshot = open_folder_at(snapshots.get(), name);
+        struct stat info {};
+        if (valid_name(name) && snapshot.valid() && is_folder_at(snapshot.get(), "fs") &&
+            fstat(snapshot.get(), &info) == 0) {
+            found.emplace_back(name, info.st_mtim);
         }
     }
-    std::sort(found.begin(), found.end());
+    std::sort(found.begin(), found.end(),
+              [](const auto& left, const auto& right) { return left.first < right.first; });
     for (const auto& [name, time] : found) {
-        auto saved = std::chrono::file_clock::to_sys(time);
-        std::time_t seconds = std::chrono::system_clock::to_time_t(
-            std::chrono::time_point_cast<std::chrono::system_clock::duration>(saved));
+        std::time_t seconds = time.tv_sec;
         char when[32];
         std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", std::localtime(&seconds));
         std::cout << name << "  saved " << when << "\n";
@@ -198,12 +199,14 @@ int delete_snapshot(const fs::path& root, const std::string& name) {
         report("'" + name + "' is not a snapshot name");
         return 2;
     }
-    fs::path snapshot = device::DeviceLayout{root}.snapshots() / name;
-    if (!is_real_folder(snapshot)) {
+    device::UniqueFd device_root(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    device::UniqueFd snapshots =
+        device_root.valid() ? snapshots_folder(device_root.get(), false) : device::UniqueFd();
+    if (!snapshots.valid() || !is_folder_at(snapshots.get(), name)) {
         report("there is no snapshot " + name);
         return 1;
     }
-    if (!remove_tree(snapshot)) {
+    if (!remove_tree_at(snapshots.get(), name)) {
         return 1;
     }
     std::cout << "snapshot " << name << " deleted\n";

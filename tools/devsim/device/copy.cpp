@@ -3,6 +3,7 @@
 #include "../../../platform/common/file_attributes.h"
 #include "../../../platform/common/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -51,17 +52,18 @@ class InterruptWatch {
     struct sigaction earlier_[std::size(signals_)]{};
 };
 
-// Copies what `input` holds, which stat said is `size` bytes, to `output`: false when reading or
-// writing fails, the copy is interrupted, or the file grows past that size while it is read.
-bool copy_bytes(int input, int output, off_t size, const fs::path& source) {
+// Writes the bytes [from, to) of `input` at the same place of `output`; false when reading or
+// writing fails, the copy is interrupted, or the file grows past `size` while it is read. `to`
+// is where the file ended when it was read short.
+bool copy_range(int input, int output, off_t from, off_t& to, off_t size, const fs::path& source) {
     char buffer[1 << 16];
-    off_t copied = 0;
-    for (;;) {
+    for (off_t at = from; at < to;) {
         if (interrupted) {
             std::cerr << "devsim: interrupted while copying " << source << "\n";
             return false;
         }
-        ssize_t got = read(input, buffer, sizeof buffer);
+        std::size_t wanted = static_cast<std::size_t>(std::min<off_t>(to - at, sizeof buffer));
+        ssize_t got = pread(input, buffer, wanted, at);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -70,17 +72,17 @@ bool copy_bytes(int input, int output, off_t size, const fs::path& source) {
             return false;
         }
         if (got == 0) {
+            to = at;
             return true;
         }
-        copied += got;
-        if (copied > size) {
+        if (at + got > size) {
             std::cerr << "devsim: " << source << " grew past its " << size
                       << " bytes while it was copied\n";
             return false;
         }
         for (ssize_t written = 0; written < got;) {
-            ssize_t count =
-                write(output, buffer + written, static_cast<std::size_t>(got - written));
+            ssize_t count = pwrite(output, buffer + written,
+                                   static_cast<std::size_t>(got - written), at + written);
             if (count < 0 && errno == EINTR && !interrupted) {
                 continue;
             }
@@ -89,8 +91,48 @@ bool copy_bytes(int input, int output, off_t size, const fs::path& source) {
             }
             written += count;
         }
+        at += got;
     }
+    return true;
 }
+
+} // namespace
+
+bool copy_file_data(int input, int output, off_t size, const fs::path& source) {
+    // Only the parts that hold data are read and written: a hole of the source is left a hole
+    // of the copy, which the final length gives its end. A file system that knows no holes
+    // gives the whole file as one part.
+    for (off_t at = 0; at < size;) {
+        off_t data = lseek(input, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) {
+            break; // nothing but a hole up to the end
+        }
+        off_t hole = data < 0 ? -1 : lseek(input, data, SEEK_HOLE);
+        if (hole < 0) {
+            std::cerr << "devsim: cannot read " << source << ": " << std::strerror(errno) << "\n";
+            return false;
+        }
+        off_t to = std::min(hole, size);
+        if (!copy_range(input, output, data, to, size, source)) {
+            return false;
+        }
+        if (to < std::min(hole, size)) {
+            return ftruncate(output, to) == 0; // the file ended early while it was read
+        }
+        at = hole;
+    }
+    // A byte past the size stat gave is a file that grew, or one that says less than it holds
+    // (as /proc's do).
+    char past = 0;
+    if (pread(input, &past, 1, size) != 0) {
+        std::cerr << "devsim: " << source << " grew past its " << size
+                  << " bytes while it was copied\n";
+        return false;
+    }
+    return ftruncate(output, size) == 0;
+}
+
+namespace {
 
 // Writes a file into a device folder whole or not at all: the old file stays until the new one
 // is complete, and a copy that fails or is interrupted leaves no part of itself. Only a regular
@@ -114,7 +156,7 @@ bool copy_into(int folder, const std::string& name, const fs::path& source) {
     if (!output.valid()) {
         return false;
     }
-    if (!copy_bytes(input.get(), output.get(), info.st_size, source)) {
+    if (!copy_file_data(input.get(), output.get(), info.st_size, source)) {
         unlinkat(folder, temporary.c_str(), 0);
         return false;
     }

@@ -6,8 +6,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 namespace devsim {
+
+// Copies what `input` holds, which stat said is `size` bytes, to the empty file `output`, holes
+// left holes: false, said on stderr, when reading or writing fails, the copy is interrupted, or
+// the file grows past that size while it is read.
+bool copy_file_data(int input, int output, off_t size, const std::filesystem::path& source);
 
 // Writes the host file at the device path (missing folders are made) whole or not at all: the
 // old file stays until the new one is complete. The copy keeps the source's mode and time, and

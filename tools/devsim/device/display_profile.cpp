@@ -2,16 +2,21 @@
 
 #include "connection.h"
 
+#include "../../../platform/common/regular_file.h"
 #include "../../../platform/server/server.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
+#include <fcntl.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace devsim {
 
 namespace {
+
+// "qvga portrait" and a line feed, with room to spare: a longer file is no profile.
+constexpr std::size_t profile_limit = 256;
 
 std::filesystem::path profile_file(const std::filesystem::path& root) {
     return root / "display";
@@ -20,7 +25,12 @@ std::filesystem::path profile_file(const std::filesystem::path& root) {
 } // namespace
 
 std::optional<DisplayProfile> remembered_profile(const std::filesystem::path& root) {
-    std::ifstream file(profile_file(root));
+    device::UniqueFd opened = device::open_regular_file(profile_file(root), O_RDONLY);
+    auto text = opened.valid() ? device::read_at_most(opened.get(), profile_limit) : std::nullopt;
+    if (!text) {
+        return std::nullopt;
+    }
+    std::istringstream file(*text);
     std::string name, orientation, rest;
     if (!(file >> name >> orientation) || (file >> rest) ||
         (orientation != "portrait" && orientation != "landscape") ||
@@ -38,14 +48,15 @@ bool remember_profile(const std::filesystem::path& root, const DisplayProfile& p
     }
     std::filesystem::path file = profile_file(root);
     std::filesystem::path written = root / ".display.part";
-    {
-        std::ofstream out(written, std::ios::trunc);
-        out << profile_text(profile) << "\n";
-        if (!out.flush()) {
-            return false;
-        }
-    }
+    // Made anew, so that no link or FIFO left under that name is written through.
     std::error_code error;
+    std::filesystem::remove(written, error);
+    device::UniqueFd out = device::open_regular_file(written, O_WRONLY | O_CREAT | O_EXCL);
+    std::string text = profile_text(profile) + "\n";
+    if (!out.valid() ||
+        write(out.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        return false;
+    }
     std::filesystem::rename(written, file, error);
     return !error;
 }

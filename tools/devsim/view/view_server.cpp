@@ -1,6 +1,7 @@
 #include "view_server.h"
 
 #include "guarded_http_server.h"
+#include "request_numbers.h"
 #include "view_page.h"
 
 #include "../cli/command_words.h"
@@ -137,6 +138,23 @@ bool send_closed(httplib::DataSink& sink) {
     return true;
 }
 
+// The zoom a picture of the screen is asked for, 1 when none is; nothing for a wrong one.
+std::optional<int> requested_zoom(const httplib::Request& request) {
+    if (!request.has_param("zoom")) {
+        return 1;
+    }
+    return number_from_text(request.get_param_value("zoom"), 1, maximum_zoom);
+}
+
+// One coordinate of a stylus action, when it is there and within the tool's range.
+std::optional<int> coordinate(const Json& body, const char* name) {
+    auto value = body.find(name);
+    if (value == body.end()) {
+        return std::nullopt;
+    }
+    return number_from_json(*value, -coordinate_limit, coordinate_limit);
+}
+
 std::optional<Json> json_body(const httplib::Request& request) {
     auto body = Json::parse(request.body, nullptr, false);
     return body.is_object() ? std::optional<Json>(std::move(body)) : std::nullopt;
@@ -256,32 +274,31 @@ void ViewServer::State::add_routes() {
                             "style-src 'unsafe-inline'");
         response.set_content(std::string(view_page()), "text/html; charset=utf-8");
     });
-    http.Get(
-        path("screen.png"), [this](const httplib::Request& request, httplib::Response& response) {
-            int zoom =
-                request.has_param("zoom") ? std::atoi(request.get_param_value("zoom").c_str()) : 1;
-            if (zoom < 1 || zoom > maximum_zoom) {
-                response.status = 400;
-                response.set_content("zoom is a whole number from 1 to " +
-                                         std::to_string(maximum_zoom) + "\n",
-                                     "text/plain");
-                return;
-            }
-            auto screen = ask_device(root, protocol::ScreenRequest{});
-            if (!screen) {
-                response.status = 503;
-                response.set_content("the device is not running\n", "text/plain");
-                return;
-            }
-            auto png = screen::render_png(*screen, zoom);
-            if (!png) {
-                response.status = 503;
-                response.set_content(png.failure().message + "\n", "text/plain");
-                return;
-            }
-            response.set_header("Cache-Control", "no-store");
-            response.set_content(std::move(*png), "image/png");
-        });
+    http.Get(path("screen.png"),
+             [this](const httplib::Request& request, httplib::Response& response) {
+                 auto zoom = requested_zoom(request);
+                 if (!zoom) {
+                     response.status = 400;
+                     response.set_content("zoom is a whole number from 1 to " +
+                                              std::to_string(maximum_zoom) + "\n",
+                                          "text/plain");
+                     return;
+                 }
+                 auto screen = ask_device(root, protocol::ScreenRequest{});
+                 if (!screen) {
+                     response.status = 503;
+                     response.set_content("the device is not running\n", "text/plain");
+                     return;
+                 }
+                 auto png = screen::render_png(*screen, *zoom);
+                 if (!png) {
+                     response.status = 503;
+                     response.set_content(png.failure().message + "\n", "text/plain");
+                     return;
+                 }
+                 response.set_header("Cache-Control", "no-store");
+                 response.set_content(std::move(*png), "image/png");
+             });
     http.Get(path("screen-events"), [this](const httplib::Request&, httplib::Response& response) {
         stream_screen(response);
     });
@@ -295,15 +312,21 @@ void ViewServer::State::add_routes() {
             {"down", protocol::StylusAction::Down},
             {"move", protocol::StylusAction::Move},
             {"up", protocol::StylusAction::Up}};
-        if (!body || !(*body)["action"].is_string() || !actions.contains((*body)["action"]) ||
-            !(*body)["x"].is_number_integer() || !(*body)["y"].is_number_integer()) {
+        if (!body || !(*body)["action"].is_string() || !actions.contains((*body)["action"])) {
             return answer_outcome(response, 2);
+        }
+        auto x = coordinate(*body, "x");
+        auto y = coordinate(*body, "y");
+        if (!x || !y) {
+            return answer_outcome(response, 2,
+                                  "x and y are whole numbers from " +
+                                      std::to_string(-coordinate_limit) + " to " +
+                                      std::to_string(coordinate_limit));
         }
         CollectedReports reports;
         auto connection = connect_or_report(root);
-        int outcome = !connection ? 1
-                                  : stylus_action(*connection, actions.at((*body)["action"]),
-                                                  (*body)["x"].get<int>(), (*body)["y"].get<int>());
+        int outcome =
+            !connection ? 1 : stylus_action(*connection, actions.at((*body)["action"]), *x, *y);
         answer_outcome(response, outcome, reports.text());
     });
     // {"key": one of devsim key's words}

@@ -1,6 +1,7 @@
 // The device tool's requests that stand for what a person does to the device: the stylus, the
 // hardware keys and typing, answering a message box, starting a program, turning the screen, and
-// the devsim commands that change the device's files and programs (ToolRecord).
+// the devsim commands that change the device's files and programs (ToolRecord). Each is marked
+// Origin::Person on its line of the list of requests (protocol.h).
 #pragma once
 
 #include "wire.h"
@@ -95,5 +96,14 @@ struct ToolKeyRequest {
         DEVICE_FIELDS(error)
     };
 };
+
+// Whether this request, of a kind that is a person's input, is logged as input: a program started
+// as part of a devsim command that is logged itself is not.
+template <typename Request> constexpr bool logged_as_input(const Request&) {
+    return true;
+}
+inline bool logged_as_input(const ToolStartRequest& request) {
+    return request.as_input;
+}
 
 } // namespace device::protocol

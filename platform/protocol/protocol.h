@@ -67,68 +67,122 @@ constexpr bool may_send(SenderRole role, PeerRole peer) {
     return false;
 }
 
-// The list of requests, each with who may send it. Adding one: its structs in its sender's file,
-// one handler in the server, one call in the client.
+// What a request is beyond its fields, as the marks after its sender on its line of the list
+// say: a request marked with none stands for its peer alone and drops the list box copy.
+//
+// Whether a request stands for what a person does to the device (Origin::Person): the server
+// logs it as an `input` event as it arrives, whichever tool sent it (devsim's input commands, the
+// live view), and `devsim record` turns those events back into devsim commands. A new kind of
+// input is this mark on its line and one more line in the recorder's table of commands
+// (tools/devsim/recording/recording.cpp), whose build fails without it.
+enum class Origin : std::uint8_t { Peer, Person };
+
+// What a request does to the client library's copy of a list box's items (list_box_batch.h),
+// which lets it answer a run of LB_ADDSTRING itself: before the request it sends the additions
+// still pending, and then keeps the copy only while the request cannot change the list.
+enum class ListBoxCopy : std::uint8_t {
+    // Forgets the copy: the request may change the list, or lets other programs change it while
+    // the caller waits (for objects, messages, a person), or destroys windows with their children.
+    Drops,
+    // Keeps the copy: the request names no window and changes no list.
+    Keeps,
+    // Keeps the copy unless the request's `window` is the list's.
+    KeepsUnlessNamed,
+    // Keeps the copy unless the request's `window` is the list's and its `message` may change the
+    // list's items (SendMessage: not for the messages that only read the list or its selection).
+    KeepsUnlessChanged,
+    // Sends no pending addition: the request neither reads nor changes a list's items, or is the
+    // batch's own (ListBoxContents, ListBoxAdd).
+    Untouched,
+};
+
+struct RequestFacts {
+    Origin origin = Origin::Peer;
+    ListBoxCopy list_box_copy = ListBoxCopy::Drops;
+};
+
+constexpr RequestFacts with_mark(RequestFacts facts, Origin origin) {
+    facts.origin = origin;
+    return facts;
+}
+constexpr RequestFacts with_mark(RequestFacts facts, ListBoxCopy copy) {
+    facts.list_box_copy = copy;
+    return facts;
+}
+template <typename... Marks> constexpr RequestFacts facts_of(Marks... marks) {
+    RequestFacts facts;
+    ((facts = with_mark(facts, marks)), ...);
+    return facts;
+}
+
+// Whether a request names a window, which a list box copy's rule may look at.
+template <typename Request> constexpr bool names_window = requires(const Request& request) {
+    request.window;
+};
+
+// The list of requests: each with who may send it and then its marks, if any (RequestFacts).
+// Adding one: its structs in its sender's file, its line here, one handler in the server, one
+// call in the client.
 #define DEVICE_REQUESTS(X)                                                                         \
-    X(Hello, Any)                                                                                  \
-    X(ExitProcess, Program)                                                                        \
-    X(CreateEvent, Program)                                                                        \
-    X(ModifyEvent, Any)                                                                            \
-    X(CloseHandle, Any)                                                                            \
+    X(Hello, Any, ListBoxCopy::Keeps)                                                              \
+    X(ExitProcess, Program, ListBoxCopy::Keeps)                                                    \
+    X(CreateEvent, Program, ListBoxCopy::Keeps)                                                    \
+    X(ModifyEvent, Any, ListBoxCopy::Keeps)                                                        \
+    X(CloseHandle, Any, ListBoxCopy::Keeps)                                                        \
     X(Wait, Any)                                                                                   \
-    X(StartProcess, Program)                                                                       \
-    X(RegisterClass, Program)                                                                      \
-    X(CreateWindow, Program)                                                                       \
+    X(StartProcess, Program, ListBoxCopy::Keeps)                                                   \
+    X(RegisterClass, Program, ListBoxCopy::Keeps)                                                  \
+    X(CreateWindow, Program, ListBoxCopy::Keeps)                                                   \
     X(DestroyWindow, Any)                                                                          \
-    X(FindWindow, Any)                                                                             \
-    X(GetWindowLong, Any)                                                                          \
-    X(SetWindowLong, Any)                                                                          \
-    X(WindowInfo, Any)                                                                             \
-    X(ShowWindow, Any)                                                                             \
-    X(SendMessage, Any)                                                                            \
-    X(CallProcedure, Any)                                                                          \
-    X(DefaultProcedure, Any)                                                                       \
-    X(PostMessage, Any)                                                                            \
+    X(FindWindow, Any, ListBoxCopy::Keeps)                                                         \
+    X(GetWindowLong, Any, ListBoxCopy::KeepsUnlessNamed)                                           \
+    X(SetWindowLong, Any, ListBoxCopy::KeepsUnlessNamed)                                           \
+    X(WindowInfo, Any, ListBoxCopy::KeepsUnlessNamed)                                              \
+    X(ShowWindow, Any, ListBoxCopy::KeepsUnlessNamed)                                              \
+    X(SendMessage, Any, ListBoxCopy::KeepsUnlessChanged)                                           \
+    X(CallProcedure, Any, ListBoxCopy::KeepsUnlessNamed)                                           \
+    X(DefaultProcedure, Any, ListBoxCopy::KeepsUnlessNamed)                                        \
+    X(PostMessage, Any, ListBoxCopy::KeepsUnlessNamed)                                             \
     X(GetMessage, Program)                                                                         \
-    X(PostQuit, Program)                                                                           \
-    X(SetCapture, Any)                                                                             \
-    X(ScreenInfo, Any)                                                                             \
-    X(RecognizeGesture, Any)                                                                       \
+    X(PostQuit, Program, ListBoxCopy::Keeps)                                                       \
+    X(SetCapture, Any, ListBoxCopy::KeepsUnlessNamed)                                              \
+    X(ScreenInfo, Any, ListBoxCopy::Untouched)                                                     \
+    X(RecognizeGesture, Any, ListBoxCopy::KeepsUnlessNamed)                                        \
     X(MessageBox, Program)                                                                         \
-    X(ProgramLog, Program)                                                                         \
+    X(ProgramLog, Program, ListBoxCopy::Keeps)                                                     \
     X(Query, Tool)                                                                                 \
     X(SignalEvent, Tool)                                                                           \
     X(WaitFor, Tool)                                                                               \
     X(Screen, Tool)                                                                                \
-    X(Stylus, Tool)                                                                                \
-    X(Answer, Tool)                                                                                \
+    X(Stylus, Tool, Origin::Person)                                                                \
+    X(Answer, Tool, Origin::Person)                                                                \
     X(ToolSend, Tool)                                                                              \
     X(ShellCommand, Tool)                                                                          \
-    X(ToolStart, Tool)                                                                             \
+    X(ToolStart, Tool, Origin::Person)                                                             \
     X(ToolFault, Tool)                                                                             \
     X(Shutdown, Tool)                                                                              \
     X(DialogBox, Program)                                                                          \
-    X(EndDialog, Any)                                                                              \
-    X(RelatedWindow, Any)                                                                          \
-    X(EnableWindow, Any)                                                                           \
-    X(SetFocus, Any)                                                                               \
-    X(SetForeground, Any)                                                                          \
-    X(MoveWindow, Any)                                                                             \
-    X(ScrollInfo, Any)                                                                             \
-    X(InitDialog, Any)                                                                             \
-    X(CreateMenuBar, Program)                                                                      \
-    X(ToolKey, Tool)                                                                               \
-    X(ListBoxContents, Program)                                                                    \
-    X(ListBoxAdd, Program)                                                                         \
-    X(ScrollWindow, Any)                                                                           \
-    X(Rotate, Tool)                                                                                \
-    X(LoadMenu, Program)                                                                           \
-    X(Menu, Program)                                                                               \
-    X(OpenForWriting, Program)                                                                     \
+    X(EndDialog, Any, ListBoxCopy::Keeps)                                                          \
+    X(RelatedWindow, Any, ListBoxCopy::Untouched)                                                  \
+    X(EnableWindow, Any, ListBoxCopy::KeepsUnlessNamed)                                            \
+    X(SetFocus, Any, ListBoxCopy::KeepsUnlessNamed)                                                \
+    X(SetForeground, Any, ListBoxCopy::KeepsUnlessNamed)                                           \
+    X(MoveWindow, Any, ListBoxCopy::KeepsUnlessNamed)                                              \
+    X(ScrollInfo, Any, ListBoxCopy::KeepsUnlessNamed)                                              \
+    X(InitDialog, Any, ListBoxCopy::Keeps)                                                         \
+    X(CreateMenuBar, Program, ListBoxCopy::Keeps)                                                  \
+    X(ToolKey, Tool, Origin::Person)                                                               \
+    X(ListBoxContents, Program, ListBoxCopy::Untouched)                                            \
+    X(ListBoxAdd, Program, ListBoxCopy::Untouched)                                                 \
+    X(ScrollWindow, Any, ListBoxCopy::KeepsUnlessNamed)                                            \
+    X(Rotate, Tool, Origin::Person)                                                                \
+    X(LoadMenu, Program, ListBoxCopy::Keeps)                                                       \
+    X(Menu, Program, ListBoxCopy::Keeps)                                                           \
+    X(OpenForWriting, Program, ListBoxCopy::Keeps)                                                 \
     X(ToolTerminate, Tool)                                                                         \
     X(Reboot, Tool)                                                                                \
-    X(FileInUse, Any)                                                                              \
-    X(ToolRecord, Tool)
+    X(FileInUse, Any, ListBoxCopy::Keeps)                                                          \
+    X(ToolRecord, Tool, Origin::Person)
 
 // A build may add requests of its own at the end of the list: none does but the test's build of
 // the client library that speaks another protocol version (tests/device_programs/), which the
@@ -138,19 +192,31 @@ constexpr bool may_send(SenderRole role, PeerRole peer) {
 #endif
 
 enum class RequestId : std::uint16_t {
-#define DEVICE_REQUEST_ID(name, role) name,
+#define DEVICE_REQUEST_ID(name, ...) name,
     DEVICE_REQUESTS(DEVICE_REQUEST_ID) DEVICE_EXTRA_REQUESTS(DEVICE_REQUEST_ID)
 #undef DEVICE_REQUEST_ID
         Count
 };
 
 template <typename Request> struct RequestTraits;
-#define DEVICE_REQUEST_TRAITS(name, sender)                                                        \
+#define DEVICE_REQUEST_TRAITS(name, sender, ...)                                                   \
     template <> struct RequestTraits<name##Request> {                                              \
         static constexpr RequestId id = RequestId::name;                                           \
         static constexpr const char* label = #name;                                                \
         static constexpr SenderRole role = SenderRole::sender;                                     \
-    };
+        static constexpr RequestFacts facts = facts_of(__VA_ARGS__);                               \
+        static constexpr bool person_input = facts.origin == Origin::Person;                       \
+        static constexpr ListBoxCopy list_box_copy = facts.list_box_copy;                          \
+    };                                                                                             \
+    static_assert(RequestTraits<name##Request>::list_box_copy != ListBoxCopy::Keeps ||             \
+                      !names_window<name##Request>,                                                \
+                  #name " names a window: it keeps the list box copy unless it names the list's "  \
+                        "(KeepsUnlessNamed)");                                                     \
+    static_assert(                                                                                 \
+        (RequestTraits<name##Request>::list_box_copy != ListBoxCopy::KeepsUnlessNamed &&           \
+         RequestTraits<name##Request>::list_box_copy != ListBoxCopy::KeepsUnlessChanged) ||        \
+            names_window<name##Request>,                                                           \
+        #name " names no window for its list box copy's rule to look at");
 DEVICE_REQUESTS(DEVICE_REQUEST_TRAITS)
 DEVICE_EXTRA_REQUESTS(DEVICE_REQUEST_TRAITS)
 #undef DEVICE_REQUEST_TRAITS
@@ -164,7 +230,7 @@ constexpr std::uint32_t protocol_version() {
     // request's shape again (which takes tens of microseconds) in each process that greets.
     constexpr std::uint32_t version = [] {
         std::uint64_t hash = wire::shape_seed;
-#define DEVICE_REQUEST_SHAPE(name, sender)                                                         \
+#define DEVICE_REQUEST_SHAPE(name, sender, ...)                                                    \
     hash = wire::hash_text(hash, #name);                                                           \
     hash = wire::hash_number(hash, static_cast<std::uint64_t>(SenderRole::sender));                \
     hash = wire::hash_shape<name##Request>(hash);                                                  \

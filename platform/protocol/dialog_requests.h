@@ -2,6 +2,7 @@
 // the shell library's full-screen dialog.
 #pragma once
 
+#include "reply_shapes.h"
 #include "wire.h"
 
 #include <cstdint>
@@ -55,10 +56,7 @@ struct EndDialogRequest {
     std::uint64_t dialog = 0;
     std::int64_t result = 0;
     DEVICE_FIELDS(dialog, result)
-    struct Reply {
-        std::uint32_t error = 0;
-        DEVICE_FIELDS(error)
-    };
+    using Reply = ErrorCodeReply;
 };
 
 // SHInitDialog.
@@ -66,10 +64,7 @@ struct InitDialogRequest {
     std::uint64_t dialog = 0;
     std::uint32_t flags = 0;
     DEVICE_FIELDS(dialog, flags)
-    struct Reply {
-        std::uint32_t error = 0;
-        DEVICE_FIELDS(error)
-    };
+    using Reply = ErrorCodeReply;
 };
 
 } // namespace device::protocol

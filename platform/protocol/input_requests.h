@@ -4,6 +4,7 @@
 // Origin::Person on its line of the list of requests (protocol.h).
 #pragma once
 
+#include "reply_shapes.h"
 #include "wire.h"
 
 #include <cstdint>
@@ -19,19 +20,13 @@ struct StylusRequest {
     StylusAction action = StylusAction::Down;
     std::int32_t x = 0, y = 0;
     DEVICE_FIELDS(action, x, y)
-    struct Reply {
-        std::string error;
-        DEVICE_FIELDS(error)
-    };
+    using Reply = ErrorTextReply;
 };
 
 struct AnswerRequest {
     std::int32_t answer = 0;
     DEVICE_FIELDS(answer)
-    struct Reply {
-        std::string error;
-        DEVICE_FIELDS(error)
-    };
+    using Reply = ErrorTextReply;
 };
 
 struct ToolStartRequest {
@@ -54,20 +49,14 @@ struct ToolStartRequest {
 struct ToolRecordRequest {
     std::string command;
     DEVICE_FIELDS(command)
-    struct Reply {
-        std::string error;
-        DEVICE_FIELDS(error)
-    };
+    using Reply = ErrorTextReply;
 };
 
 // The device tool turns the screen to portrait or landscape.
 struct RotateRequest {
     bool landscape = false;
     DEVICE_FIELDS(landscape)
-    struct Reply {
-        std::string error;
-        DEVICE_FIELDS(error)
-    };
+    using Reply = ErrorTextReply;
 };
 
 enum class HardwareKey : std::uint8_t {
@@ -91,10 +80,7 @@ struct ToolKeyRequest {
     HardwareKey key = HardwareKey::Back;
     std::u16string text;
     DEVICE_FIELDS(key, text)
-    struct Reply {
-        std::string error;
-        DEVICE_FIELDS(error)
-    };
+    using Reply = ErrorTextReply;
 };
 
 // Whether this request, of a kind that is a person's input, is logged as input: a program started

@@ -4,6 +4,7 @@
 // dialog_requests.h and its menus' in menu_requests.h.
 #pragma once
 
+#include "reply_shapes.h"
 #include "wire.h"
 
 #include <cstdint>
@@ -16,9 +17,7 @@ namespace device::protocol {
 struct ExitProcessRequest {
     std::int32_t exit_code = 0;
     DEVICE_FIELDS(exit_code)
-    struct Reply {
-        DEVICE_FIELDS()
-    };
+    using Reply = EmptyReply;
 };
 
 // ---- kernel objects ------------------------------------------------------------------------
@@ -42,19 +41,13 @@ struct ModifyEventRequest {
     std::uint64_t handle = 0;
     EventFunction function = EventFunction::Set;
     DEVICE_FIELDS(handle, function)
-    struct Reply {
-        std::uint32_t error = 0;
-        DEVICE_FIELDS(error)
-    };
+    using Reply = ErrorCodeReply;
 };
 
 struct CloseHandleRequest {
     std::uint64_t handle = 0;
     DEVICE_FIELDS(handle)
-    struct Reply {
-        std::uint32_t error = 0;
-        DEVICE_FIELDS(error)
-    };
+    using Reply = ErrorCodeReply;
 };
 
 // WaitForSingleObject, MsgWaitForMultipleObjectsEx and Sleep. With watch_queue the wait also
@@ -119,9 +112,7 @@ struct ProgramLogRequest {
     std::string event;
     std::string details;
     DEVICE_FIELDS(event, details)
-    struct Reply {
-        DEVICE_FIELDS()
-    };
+    using Reply = EmptyReply;
 };
 
 enum class FileWriteState : std::uint8_t { Writable = 1, ReadOnly = 2, Full = 3, Stalls = 4 };

@@ -18,6 +18,7 @@
 #include "messages.h"
 #include "program_requests.h"
 #include "rect.h"
+#include "reply_shapes.h"
 #include "tool_requests.h"
 #include "window_requests.h"
 #include "window_snapshot.h"

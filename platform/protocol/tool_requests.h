@@ -3,6 +3,7 @@
 #pragma once
 
 #include "window_snapshot.h"
+#include "reply_shapes.h"
 #include "wire.h"
 
 #include <cstddef>
@@ -42,10 +43,7 @@ struct QueryRequest {
 struct SignalEventRequest {
     std::u16string name;
     DEVICE_FIELDS(name)
-    struct Reply {
-        std::uint32_t error = 0;
-        DEVICE_FIELDS(error)
-    };
+    using Reply = ErrorCodeReply;
 };
 
 // Idle: every device program waits for input with nothing queued for it (see device_is_idle).
@@ -132,10 +130,7 @@ DEVICE_ENUM_BOUNDS(ShellCommand, Stop, RestartTaskbar)
 struct ShellCommandRequest {
     ShellCommand command = ShellCommand::Stop;
     DEVICE_FIELDS(command)
-    struct Reply {
-        std::string error;
-        DEVICE_FIELDS(error)
-    };
+    using Reply = ErrorTextReply;
 };
 
 // The device tool ends a process as TerminateProcess does: no message reaches it, its windows
@@ -144,10 +139,7 @@ struct ToolTerminateRequest {
     std::int32_t pid = 0;
     std::int32_t exit_code = 1;
     DEVICE_FIELDS(pid, exit_code)
-    struct Reply {
-        std::string error;
-        DEVICE_FIELDS(error)
-    };
+    using Reply = ErrorTextReply;
 };
 
 enum class Fault : std::uint8_t { MenuBar = 1, ReadOnly = 2, DiskFull = 3, StallWrite = 4 };
@@ -161,27 +153,19 @@ struct ToolFaultRequest {
     Fault what = Fault::MenuBar;
     std::uint32_t count = 1;
     DEVICE_FIELDS(what, count)
-    struct Reply {
-        std::string error;
-        DEVICE_FIELDS(error)
-    };
+    using Reply = ErrorTextReply;
 };
 
 struct ShutdownRequest {
     DEVICE_FIELDS()
-    struct Reply {
-        DEVICE_FIELDS()
-    };
+    using Reply = EmptyReply;
 };
 
 // The soft reset: every program ends at once, as on a power cycle (no message reaches any),
 // the device's files stay, and the shell starts again. Answered once the new shell runs.
 struct RebootRequest {
     DEVICE_FIELDS()
-    struct Reply {
-        std::string error;
-        DEVICE_FIELDS(error)
-    };
+    using Reply = ErrorTextReply;
 };
 
 } // namespace device::protocol

@@ -5,6 +5,7 @@
 #include "calls.h"
 #include "messages.h"
 #include "rect.h"
+#include "reply_shapes.h"
 #include "wire.h"
 
 #include <cstdint>
@@ -47,10 +48,7 @@ struct CreateWindowRequest {
 struct DestroyWindowRequest {
     std::uint64_t window = 0;
     DEVICE_FIELDS(window)
-    struct Reply {
-        std::uint32_t error = 0;
-        DEVICE_FIELDS(error)
-    };
+    using Reply = ErrorCodeReply;
 };
 
 struct FindWindowRequest {
@@ -153,10 +151,7 @@ struct PostMessageRequest {
     std::uint64_t wparam = 0;
     std::int64_t lparam = 0;
     DEVICE_FIELDS(window, message, wparam, lparam)
-    struct Reply {
-        std::uint32_t error = 0;
-        DEVICE_FIELDS(error)
-    };
+    using Reply = ErrorCodeReply;
 };
 
 // GetMessageW (wait) and PeekMessageW (no wait).
@@ -177,9 +172,7 @@ struct GetMessageRequest {
 struct PostQuitRequest {
     std::int32_t exit_code = 0;
     DEVICE_FIELDS(exit_code)
-    struct Reply {
-        DEVICE_FIELDS()
-    };
+    using Reply = EmptyReply;
 };
 
 struct SetCaptureRequest {
@@ -278,10 +271,7 @@ struct SetFocusRequest {
 struct SetForegroundRequest {
     std::uint64_t window = 0;
     DEVICE_FIELDS(window)
-    struct Reply {
-        std::uint32_t error = 0;
-        DEVICE_FIELDS(error)
-    };
+    using Reply = ErrorCodeReply;
 };
 
 // MoveWindow and SetWindowPos: a place in the parent's client pixels (screen pixels for a
@@ -293,10 +283,7 @@ struct MoveWindowRequest {
     bool resize = true;
     bool to_top = false;
     DEVICE_FIELDS(window, x, y, width, height, move, resize, to_top)
-    struct Reply {
-        std::uint32_t error = 0;
-        DEVICE_FIELDS(error)
-    };
+    using Reply = ErrorCodeReply;
 };
 
 struct ScrollInfo {

@@ -11,8 +11,8 @@
 
 namespace device::protocol {
 
-// ---- dialogs, controls and the menu bar -----------------------------------------------------
-// A dialog template and a menu bar travel already parsed: the client has the module's bytes.
+// ---- dialogs and their controls ------------------------------------------------------------
+// A dialog template travels already parsed: the client has the module's bytes.
 
 // One control of a dialog template. A built-in class given by its atom (0x0080 Button, 0x0081
 // Edit, 0x0082 Static, 0x0083 ListBox, 0x0084 ScrollBar) has class_atom set and no name.

@@ -11,6 +11,8 @@
 
 namespace device::protocol {
 
+// A menu and a menu bar travel already parsed: the client has the module's bytes.
+
 // An item of a menu: a command, a separator (no text, id 0) or a popup of its own items.
 struct MenuItemTemplate {
     std::uint32_t id = 0;

@@ -2,8 +2,8 @@
 // its waits, the screen, and its commands to the device.
 #pragma once
 
-#include "window_snapshot.h"
 #include "reply_shapes.h"
+#include "window_snapshot.h"
 #include "wire.h"
 
 #include <cstddef>

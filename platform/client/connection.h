@@ -30,13 +30,11 @@ class Connection {
     static bool is_open();
 
     template <typename Request> typename Request::Reply transact(const Request& request) {
-        constexpr auto id = protocol::RequestTraits<Request>::id;
-        // Requests that neither read nor change a list box's items leave a batch pending; others
-        // find the additions before them, and the copy kept unless they may change the list.
-        if constexpr (id != protocol::RequestId::RelatedWindow &&
-                      id != protocol::RequestId::ScreenInfo &&
-                      id != protocol::RequestId::ListBoxContents &&
-                      id != protocol::RequestId::ListBoxAdd) {
+        using Traits = protocol::RequestTraits<Request>;
+        constexpr auto id = Traits::id;
+        // The list box batch's pending additions go first, unless the request's mark in the list
+        // of requests says it leaves them pending (ListBoxCopy).
+        if constexpr (Traits::list_box_copy != protocol::ListBoxCopy::Untouched) {
             send_list_box_batch(keeps_list_box_copy(request));
         }
         auto body = wire::encode(request);
@@ -75,24 +73,17 @@ class Connection {
     // Sends the pending additions without waiting for their answer, and forgets the copy unless
     // `keep_copy`.
     void send_list_box_batch(bool keep_copy = false);
-    // Whether the list box batch's copy stays true through the request: one that names the list
-    // may change it, but for the messages that only read it or its selection; a destruction may
-    // take it with its parent; while the program waits (for objects, messages, a person), other
-    // programs may change it.
+    // Whether the list box batch's copy stays true through the request, by its mark (ListBoxCopy).
     template <typename Request> bool keeps_list_box_copy(const Request& request) const {
-        constexpr auto id = protocol::RequestTraits<Request>::id;
-        if constexpr (id == protocol::RequestId::DestroyWindow || id == protocol::RequestId::Wait ||
-                      id == protocol::RequestId::GetMessage ||
-                      id == protocol::RequestId::MessageBox ||
-                      id == protocol::RequestId::DialogBox) {
-            return false;
-        } else if constexpr (id == protocol::RequestId::SendMessage) {
+        using protocol::ListBoxCopy;
+        constexpr auto copy = protocol::RequestTraits<Request>::list_box_copy;
+        if constexpr (copy == ListBoxCopy::KeepsUnlessChanged) {
             return request.window != list_box_batch_.window ||
                    leaves_list_box_items(request.message);
-        } else if constexpr (requires { request.window; }) {
+        } else if constexpr (copy == ListBoxCopy::KeepsUnlessNamed) {
             return request.window != list_box_batch_.window;
         } else {
-            return true;
+            return copy == ListBoxCopy::Keeps;
         }
     }
     // Reads the answer of a batch sent before the request now waiting.

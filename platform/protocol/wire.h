@@ -16,9 +16,14 @@
 #include <vector>
 
 // Lists a struct's fields once: fields() ties them in order for encoding and decoding, and
-// field_names() gives their names in the same order, for showing a message to a person.
+// field_names() gives their names in the same order, for showing a message to a person. The list
+// must name as many fields as the struct has, so a field left out of it does not build (rather
+// than silently not travel).
 #define DEVICE_FIELDS(...)                                                                         \
     auto fields() {                                                                                \
+        static_assert(::device::wire::member_count<std::remove_cvref_t<decltype(*this)>>() ==      \
+                          ::device::wire::count_names(#__VA_ARGS__),                               \
+                      "a struct's DEVICE_FIELDS lists every one of its fields");                   \
         return std::tie(__VA_ARGS__);                                                              \
     }                                                                                              \
     auto fields() const {                                                                          \
@@ -39,6 +44,21 @@
 namespace device::wire {
 
 using Bytes = std::vector<std::byte>;
+
+// Converts to the type of any field: an aggregate initialised from N of them has at least N
+// fields.
+struct AnyField {
+    template <typename T> operator T() const;
+};
+
+// The number of fields of an aggregate: the most AnyFields it can be initialised from.
+template <typename T, typename... Fields> constexpr std::size_t member_count() {
+    if constexpr (requires { T{Fields{}..., AnyField{}}; }) {
+        return member_count<T, Fields..., AnyField>();
+    } else {
+        return sizeof...(Fields);
+    }
+}
 
 // The names of a DEVICE_FIELDS list, split at its commas.
 constexpr std::size_t count_names(std::string_view list) {

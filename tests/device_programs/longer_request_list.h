@@ -3,6 +3,7 @@
 // built with it, speaks another protocol version than the device.
 #pragma once
 
+#include "protocol/reply_shapes.h"
 #include "protocol/wire.h"
 
 #include <cstdint>
@@ -12,9 +13,7 @@ namespace device::protocol {
 struct ExtraRequest {
     std::uint32_t value = 0;
     DEVICE_FIELDS(value)
-    struct Reply {
-        DEVICE_FIELDS()
-    };
+    using Reply = EmptyReply;
 };
 
 } // namespace device::protocol

@@ -10,7 +10,7 @@ namespace fuzzing {
 
 inline void decode_request(std::uint16_t id, std::span<const std::byte> body) {
     switch (static_cast<device::protocol::RequestId>(id)) {
-#define DEVICE_DECODE_REQUEST(name, role)                                                          \
+#define DEVICE_DECODE_REQUEST(name, ...)                                                           \
     case device::protocol::RequestId::name:                                                        \
         (void)device::wire::decode<device::protocol::name##Request>(body);                         \
         return;

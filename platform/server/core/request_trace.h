@@ -31,16 +31,18 @@ class RequestTrace {
 
     bool on() const { return file_.has_value(); }
 
-    template <typename Request>
-    void request(const Client& client, std::string_view name, const Request& message) {
+    // A request and its reply, named as the list of requests names it (several requests may
+    // share a reply's shape).
+    template <typename Request> void request(const Client& client, const Request& message) {
         if (on()) {
-            write(client, std::string(name) + describe(message));
+            write(client, std::string(protocol::RequestTraits<Request>::label) + describe(message));
         }
     }
-    template <typename Reply>
-    void reply(const Client& client, std::string_view name, const Reply& message) {
+    template <typename Request>
+    void reply(const Client& client, const typename Request::Reply& message) {
         if (on()) {
-            write(client, std::string(name) + " -> " + describe(message));
+            write(client, std::string(protocol::RequestTraits<Request>::label) + " -> " +
+                              describe(message));
         }
     }
     void refusal(const Client& client, std::string_view name, std::string_view reason);

@@ -9,7 +9,7 @@
 
 namespace device::server {
 
-#define DEVICE_DECLARE_HANDLER(name, role)                                                         \
+#define DEVICE_DECLARE_HANDLER(name, ...)                                                          \
     Outcome<protocol::name##Request> handle(Device& device, Client& client,                        \
                                             const protocol::name##Request& request);
 DEVICE_REQUESTS(DEVICE_DECLARE_HANDLER)

@@ -3,8 +3,6 @@
 
 #include "../core/client_ends.h"
 
-#include "../../protocol/person_input.h"
-
 #include <iostream>
 
 namespace device::server {
@@ -61,9 +59,9 @@ template <typename Request> void run(Device& device, Client& client, const Frame
         refuse(device, client, Traits::label, role_refusal(Traits::role));
         return;
     }
-    device.trace.request(client, Traits::label, *request);
+    device.trace.request(client, *request);
     std::optional<std::uint64_t> input_sequence;
-    if constexpr (protocol::is_person_input<Request>) {
+    if constexpr (Traits::person_input) {
         if (protocol::logged_as_input(*request)) {
             // Logged as it arrives, before it acts, so that its time is the person's and the
             // events it causes come after it.
@@ -75,7 +73,7 @@ template <typename Request> void run(Device& device, Client& client, const Frame
         }
     }
     auto outcome = handle(device, client, *request);
-    if constexpr (protocol::is_person_input<Request>) {
+    if constexpr (Traits::person_input) {
         if (input_sequence) {
             log_if_refused<Request>(device, *input_sequence, outcome);
         }
@@ -87,7 +85,7 @@ template <typename Request> void run(Device& device, Client& client, const Frame
     // Every reply, at once or later, leaves through here.
     auto encode = [&device, id = client.id](const Reply& reply) {
         if (const Client* self = device.client(id)) {
-            device.trace.reply(*self, Traits::label, reply);
+            device.trace.reply<Request>(*self, reply);
         }
         return wire::encode(reply);
     };
@@ -121,7 +119,7 @@ template <typename Request> void run(Device& device, Client& client, const Frame
 
 void dispatch_request(Device& device, Client& client, const Frame& frame) {
     switch (static_cast<protocol::RequestId>(frame.header.message)) {
-#define DEVICE_DISPATCH(name, role)                                                                \
+#define DEVICE_DISPATCH(name, ...)                                                                 \
     case protocol::RequestId::name:                                                                \
         run<protocol::name##Request>(device, client, frame);                                       \
         return;

@@ -3,6 +3,7 @@
 #include "../cli/command_words.h"
 
 #include "../../../platform/common/command_line.h"
+#include "../../../platform/protocol/protocol.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -142,11 +143,32 @@ std::optional<std::string> recorded_command(const Json& entry) {
 
 using InputCommand = std::optional<std::string> (*)(const Json&);
 
-// Each request that person_input.h names, and the command that does it again.
-const std::pair<std::string_view, InputCommand> input_commands[] = {
-    {"Stylus", stylus_command}, {"ToolKey", key_command},   {"Answer", answer_command},
-    {"ToolStart", run_command}, {"Rotate", rotate_command}, {"ToolRecord", recorded_command},
+template <typename Request>
+constexpr std::string_view label_of = protocol::RequestTraits<Request>::label;
+
+// Each request that the list of requests marks as a person's input, and the command that does it
+// again.
+constexpr std::pair<std::string_view, InputCommand> input_commands[] = {
+    {label_of<protocol::StylusRequest>, stylus_command},
+    {label_of<protocol::ToolKeyRequest>, key_command},
+    {label_of<protocol::AnswerRequest>, answer_command},
+    {label_of<protocol::ToolStartRequest>, run_command},
+    {label_of<protocol::RotateRequest>, rotate_command},
+    {label_of<protocol::ToolRecordRequest>, recorded_command},
 };
+
+constexpr bool has_input_command(std::string_view request) {
+    return std::any_of(std::begin(input_commands), std::end(input_commands),
+                       [request](const auto& entry) { return entry.first == request; });
+}
+
+// A new kind of input does not build until the table above gives it its command.
+#define DEVSIM_CHECK_INPUT_COMMAND(name, ...)                                                      \
+    static_assert(!protocol::RequestTraits<protocol::name##Request>::person_input ||               \
+                      has_input_command(#name),                                                    \
+                  "the recorder has no command for " #name ", a person's input");
+DEVICE_REQUESTS(DEVSIM_CHECK_INPUT_COMMAND)
+#undef DEVSIM_CHECK_INPUT_COMMAND
 
 bool is_window_event(const std::string& event) {
     return event == "window-shown" || event == "window-hidden" || event == "window-closed";

@@ -7,7 +7,9 @@
 // the server resolves to the process and address it stands for.
 #pragma once
 
+#include "device_state.h"
 #include "rect.h"
+#include "tool_waits.h"
 #include "window_snapshot.h"
 #include "wire.h"
 #include "wire_shape.h"
@@ -416,8 +418,9 @@ struct ProgramLogRequest {
 };
 
 // ---- the device tool -----------------------------------------------------------------------
-// Queries and commands that only the device tool sends. Text answers are JSON documents whose
-// fields docs/device-tool.md lists.
+// Queries and commands that only the device tool sends, its waits among them (tool_waits.h).
+// Answers are typed; the device tool prints them as JSON documents whose fields
+// docs/device-tool.md lists.
 
 enum class QueryTopic : std::uint8_t {
     Status = 1,
@@ -431,13 +434,18 @@ DEVICE_ENUM_BOUNDS(QueryTopic, Status, Log)
 // The log answers with the entries after after_sequence, one JSON object a line, at most
 // log_page_entries of them; the whole history is in the device's event log file.
 inline constexpr std::size_t log_page_entries = 1000;
+// A reply fills the part of the topic asked about and leaves the others empty.
 struct QueryRequest {
     QueryTopic what = QueryTopic::Status;
     std::uint64_t after_sequence = 0;
     DEVICE_FIELDS(what, after_sequence)
     struct Reply {
-        std::string json;
-        DEVICE_FIELDS(json)
+        std::optional<DeviceStatus> status;
+        std::vector<ProcessSnapshot> processes;   // by pid
+        std::vector<NamedObjectSnapshot> objects; // the named events
+        std::vector<WindowSnapshot> windows;      // the top-level windows, topmost first
+        std::string log;                          // the entries, one line of JSON each
+        DEVICE_FIELDS(status, processes, objects, windows, log)
     };
 };
 
@@ -447,32 +455,6 @@ struct SignalEventRequest {
     struct Reply {
         std::uint32_t error = 0;
         DEVICE_FIELDS(error)
-    };
-};
-
-// Idle: every device program waits for input with nothing queued for it (see device_is_idle).
-enum class WaitTarget : std::uint8_t {
-    ProcessExit = 1,
-    Window = 2,
-    LogEvent = 3,
-    NamedObject = 4,
-    Idle = 5
-};
-DEVICE_ENUM_BOUNDS(WaitTarget, ProcessExit, Idle)
-
-struct WaitForRequest {
-    WaitTarget target = WaitTarget::ProcessExit;
-    std::int32_t pid = 0;     // ProcessExit
-    std::string pattern;      // Window: class or text; LogEvent: event name; NamedObject: name
-    std::string field_filter; // LogEvent, NamedObject: "key=value" it must carry, or empty
-    std::uint64_t after_sequence = 0;
-    std::uint32_t timeout_ms = 0;
-    DEVICE_FIELDS(target, pid, pattern, field_filter, after_sequence, timeout_ms)
-    struct Reply {
-        bool satisfied = false;
-        std::string json; // the process, window or log event found
-        std::string error;
-        DEVICE_FIELDS(satisfied, json, error)
     };
 };
 
@@ -1013,7 +995,11 @@ constexpr bool may_send(SenderRole role, PeerRole peer) {
     X(ProgramLog, Program)                                                                         \
     X(Query, Tool)                                                                                 \
     X(SignalEvent, Tool)                                                                           \
-    X(WaitFor, Tool)                                                                               \
+    X(WaitForExit, Tool)                                                                           \
+    X(WaitForWindow, Tool)                                                                         \
+    X(WaitForLog, Tool)                                                                            \
+    X(WaitForObject, Tool)                                                                         \
+    X(WaitForIdle, Tool)                                                                           \
     X(Screen, Tool)                                                                                \
     X(Stylus, Tool)                                                                                \
     X(Answer, Tool)                                                                                \

@@ -4,8 +4,6 @@
 
 #include "../../../platform/server/server.h"
 
-#include <nlohmann/json.hpp>
-
 #include <fstream>
 #include <sstream>
 
@@ -57,15 +55,11 @@ std::optional<DisplayProfile> running_profile(const std::filesystem::path& root)
     }
     auto status = connection->transact(
         device::protocol::QueryRequest{device::protocol::QueryTopic::Status, 0});
-    if (!status) {
+    if (!status || !status->status) {
         return std::nullopt;
     }
-    auto display = nlohmann::json::parse(status->json, nullptr, false)["display"];
-    if (!display.is_object() || !display["name"].is_string() ||
-        !display["landscape"].is_boolean()) {
-        return std::nullopt;
-    }
-    return DisplayProfile{display["name"].get<std::string>(), display["landscape"].get<bool>()};
+    const auto& display = status->status->display;
+    return DisplayProfile{display.name, display.landscape};
 }
 
 std::string profile_text(const DisplayProfile& profile) {

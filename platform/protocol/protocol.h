@@ -153,7 +153,11 @@ template <typename Request> constexpr bool names_window = requires(const Request
     X(ProgramLog, Program, ListBoxCopy::Keeps)                                                     \
     X(Query, Tool)                                                                                 \
     X(SignalEvent, Tool)                                                                           \
-    X(WaitFor, Tool)                                                                               \
+    X(WaitForExit, Tool)                                                                           \
+    X(WaitForWindow, Tool)                                                                         \
+    X(WaitForLog, Tool)                                                                            \
+    X(WaitForObject, Tool)                                                                         \
+    X(WaitForIdle, Tool)                                                                           \
     X(Screen, Tool)                                                                                \
     X(Stylus, Tool, Origin::Person)                                                                \
     X(Answer, Tool, Origin::Person)                                                                \

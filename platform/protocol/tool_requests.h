@@ -2,7 +2,9 @@
 // its waits, the screen, and its commands to the device.
 #pragma once
 
+#include "device_state.h"
 #include "reply_shapes.h"
+#include "tool_waits.h"
 #include "window_snapshot.h"
 #include "wire.h"
 
@@ -30,13 +32,18 @@ DEVICE_ENUM_BOUNDS(QueryTopic, Status, Log)
 // The log answers with the entries after after_sequence, one JSON object a line, at most
 // log_page_entries of them; the whole history is in the device's event log file.
 inline constexpr std::size_t log_page_entries = 1000;
+// A reply fills the part of the topic asked about and leaves the others empty.
 struct QueryRequest {
     QueryTopic what = QueryTopic::Status;
     std::uint64_t after_sequence = 0;
     DEVICE_FIELDS(what, after_sequence)
     struct Reply {
-        std::string json;
-        DEVICE_FIELDS(json)
+        std::optional<DeviceStatus> status;
+        std::vector<ProcessSnapshot> processes;   // by pid
+        std::vector<NamedObjectSnapshot> objects; // the named events
+        std::vector<WindowSnapshot> windows;      // the top-level windows, topmost first
+        std::string log;                          // the entries, one line of JSON each
+        DEVICE_FIELDS(status, processes, objects, windows, log)
     };
 };
 
@@ -44,32 +51,6 @@ struct SignalEventRequest {
     std::u16string name;
     DEVICE_FIELDS(name)
     using Reply = ErrorCodeReply;
-};
-
-// Idle: every device program waits for input with nothing queued for it (see device_is_idle).
-enum class WaitTarget : std::uint8_t {
-    ProcessExit = 1,
-    Window = 2,
-    LogEvent = 3,
-    NamedObject = 4,
-    Idle = 5
-};
-DEVICE_ENUM_BOUNDS(WaitTarget, ProcessExit, Idle)
-
-struct WaitForRequest {
-    WaitTarget target = WaitTarget::ProcessExit;
-    std::int32_t pid = 0;     // ProcessExit
-    std::string pattern;      // Window: class or text; LogEvent: event name; NamedObject: name
-    std::string field_filter; // LogEvent, NamedObject: "key=value" it must carry, or empty
-    std::uint64_t after_sequence = 0;
-    std::uint32_t timeout_ms = 0;
-    DEVICE_FIELDS(target, pid, pattern, field_filter, after_sequence, timeout_ms)
-    struct Reply {
-        bool satisfied = false;
-        std::string json; // the process, window or log event found
-        std::string error;
-        DEVICE_FIELDS(satisfied, json, error)
-    };
 };
 
 // The screen as the device tool draws it: the display, every top-level window from the

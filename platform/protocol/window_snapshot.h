@@ -1,8 +1,9 @@
 // The window tree as the device tool, the tests and a screen renderer read it: one typed
 // snapshot of a window and its children, with what a built-in control keeps beside the common
-// fields. The server fills it; one function turns it into the JSON that `devsim windows` prints,
-// and it travels as it is to the device tool's screen renderer, so every field is listed in its
-// struct's DEVICE_FIELDS (a field left out there does not reach the renderer).
+// fields. The server fills it and it travels as it is to the device tool (its queries, its waits
+// and its screen renderer), so every field is listed in its struct's DEVICE_FIELDS (a field left
+// out there does not reach the tool); the tool turns it into the JSON that `devsim windows`
+// prints.
 #pragma once
 
 #include "rect.h"

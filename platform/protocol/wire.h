@@ -116,6 +116,9 @@ constexpr std::size_t maximum_reply_size = std::size_t{1} << 30;
 // How deep structs may nest in a body: far more than any request needs (a menu's items go at
 // most 8 deep), far less than would exhaust the reader's stack.
 constexpr std::size_t maximum_nesting = 32;
+// How deep the replies the device tool reads may nest: the window tree they carry goes as deep as
+// windows may nest (64 levels), with a few levels of a window's own fields below the deepest.
+constexpr std::size_t maximum_reply_nesting = 80;
 
 template <typename T>
 concept HasFields = requires(T value) {
@@ -176,7 +179,8 @@ class Writer {
 // after that are left at their defaults.
 class Reader {
   public:
-    explicit Reader(std::span<const std::byte> bytes) : bytes_(bytes) {}
+    explicit Reader(std::span<const std::byte> bytes, std::size_t deepest = maximum_nesting)
+        : bytes_(bytes), deepest_(deepest) {}
 
     template <typename T> void read(T& value) {
         if constexpr (std::is_same_v<T, bool>) {
@@ -228,8 +232,8 @@ class Reader {
             }
         } else if constexpr (HasFields<T>) {
             // A peer chooses how deep nested structs go (menu items within items): past
-            // maximum_nesting the body is refused rather than followed down the stack.
-            if (!ok_ || depth_ == maximum_nesting) {
+            // the deepest nesting the body is refused rather than followed down the stack.
+            if (!ok_ || depth_ == deepest_) {
                 ok_ = false;
                 return;
             }
@@ -258,6 +262,7 @@ class Reader {
     }
     std::span<const std::byte> bytes_;
     std::size_t offset_ = 0;
+    std::size_t deepest_;
     std::size_t depth_ = 0;
     bool ok_ = true;
 };
@@ -268,10 +273,11 @@ template <typename T> Bytes encode(const T& value) {
     return writer.take();
 }
 
-// The whole body must be exactly one T.
-template <typename T> std::optional<T> decode(std::span<const std::byte> bytes) {
+// The whole body must be exactly one T, nested at most `deepest` structs deep.
+template <typename T>
+std::optional<T> decode(std::span<const std::byte> bytes, std::size_t deepest = maximum_nesting) {
     T value{};
-    Reader reader(bytes);
+    Reader reader(bytes, deepest);
     reader.read(value);
     if (!reader.finished()) {
         return std::nullopt;

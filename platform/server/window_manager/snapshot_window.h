@@ -1,6 +1,5 @@
-// The typed snapshot of a window and its children, and the JSON the device tool prints of it:
-// the one place where the window tree becomes JSON (the fields are listed in
-// docs/device-tool.md).
+// The typed snapshot of a window and its children, as the device tool's queries, waits and
+// screen renderer read it.
 #pragma once
 
 #include "../core/device.h"
@@ -12,6 +11,5 @@ namespace device::server {
 protocol::WindowSnapshot snapshot_window(const Device& device, const Window& window);
 // Every top-level window with its children, bottom first, in time proportional to their number.
 std::vector<protocol::WindowSnapshot> snapshot_top_level_windows(const Device& device);
-Json window_json(const protocol::WindowSnapshot& snapshot);
 
 } // namespace device::server

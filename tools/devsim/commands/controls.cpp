@@ -6,7 +6,6 @@
 #include "../../../platform/common/text.h"
 #include "../../../platform/include/device_constants.h"
 
-#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -18,7 +17,8 @@ namespace devsim {
 namespace {
 
 namespace protocol = device::protocol;
-using Json = nlohmann::ordered_json;
+using Window = protocol::WindowSnapshot;
+using Windows = std::vector<Window>;
 
 int key_request(const std::filesystem::path& root, protocol::HardwareKey key,
                 const std::string& text) {
@@ -26,29 +26,29 @@ int key_request(const std::filesystem::path& root, protocol::HardwareKey key,
 }
 
 // The device's top-level windows, topmost first.
-std::optional<Json> windows_of(DeviceConnection& connection) {
+std::optional<Windows> windows_of(DeviceConnection& connection) {
     auto reply = connection.transact(protocol::QueryRequest{protocol::QueryTopic::Windows, 0});
     if (!reply) {
         return std::nullopt;
     }
-    return Json::parse(reply->json);
+    return std::move(reply->windows);
 }
 
-const Json* top_level_with_text(const Json& windows, const std::string& text) {
+const Window* top_level_with_text(const Windows& windows, const std::string& text) {
     for (const auto& window : windows) {
-        if (window["text"] == text) {
+        if (device::to_utf8(window.text) == text) {
             return &window;
         }
     }
     return nullptr;
 }
 
-const Json* descendant_with_id(const Json& window, long long id) {
-    for (const auto& child : window["children"]) {
-        if (child["id"].get<long long>() == id) {
+const Window* descendant_with_id(const Window& window, long long id) {
+    for (const auto& child : window.children) {
+        if (static_cast<long long>(child.control_id) == id) {
             return &child;
         }
-        if (const Json* deeper = descendant_with_id(child, id)) {
+        if (const Window* deeper = descendant_with_id(child, id)) {
             return deeper;
         }
     }
@@ -65,13 +65,13 @@ std::optional<long long> parse_id(const std::string& text) {
 }
 
 // The top-level window with this text, or a message and nothing.
-std::optional<Json> top_level_or_report(DeviceConnection& connection, const std::string& text) {
+std::optional<Window> top_level_or_report(DeviceConnection& connection, const std::string& text) {
     auto windows = windows_of(connection);
     if (!windows) {
         report_lost();
         return std::nullopt;
     }
-    const Json* window = top_level_with_text(*windows, text);
+    const Window* window = top_level_with_text(*windows, text);
     if (window == nullptr) {
         report("no top-level window with the text \"" + text + "\"");
         return std::nullopt;
@@ -87,29 +87,28 @@ int report_bad_id(const std::string& control_id) {
 
 // The visible control with this id anywhere under the top-level window with this text, or a
 // message and nothing.
-std::optional<Json> visible_control_or_report(DeviceConnection& connection,
-                                              const std::string& window_text, long long id,
-                                              const std::string& control_id) {
+std::optional<Window> visible_control_or_report(DeviceConnection& connection,
+                                                const std::string& window_text, long long id,
+                                                const std::string& control_id) {
     auto window = top_level_or_report(connection, window_text);
     if (!window) {
         return std::nullopt;
     }
-    const Json* control = descendant_with_id(*window, id);
+    const Window* control = descendant_with_id(*window, id);
     if (control == nullptr) {
         report("\"" + window_text + "\" has no control " + control_id);
         return std::nullopt;
     }
-    if (!(*control)["visible"].get<bool>()) {
+    if (!control->visible) {
         report("control " + control_id + " of \"" + window_text + "\" is hidden");
         return std::nullopt;
     }
     return *control;
 }
 
-bool holds_point(const Json& window, int x, int y) {
-    const Json& rect = window["rect"];
-    return rect.is_array() && rect.size() == 4 && rect[0].get<int>() <= x &&
-           x < rect[2].get<int>() && rect[1].get<int>() <= y && y < rect[3].get<int>();
+bool holds_point(const Window& window, int x, int y) {
+    const auto& rect = window.rect;
+    return rect.left <= x && x < rect.right && rect.top <= y && y < rect.bottom;
 }
 
 // Why a tap at the point would not reach the top-level window with this text: the point lies
@@ -121,19 +120,19 @@ std::optional<std::string> why_not_tappable(DeviceConnection& connection,
     if (!status || !windows) {
         return "the device server closed the connection";
     }
-    auto display = Json::parse(status->json).value("display", Json::object());
-    if (x < 0 || y < 0 || x >= display.value("width", 0) || y >= display.value("height", 0)) {
+    const auto display = status->status.value_or(protocol::DeviceStatus{}).display;
+    if (x < 0 || y < 0 || x >= display.width || y >= display.height) {
         return "the point is off the screen";
     }
     for (const auto& window : *windows) {
-        if (!window.value("visible", false) || !holds_point(window, x, y)) {
+        if (!window.visible || !holds_point(window, x, y)) {
             continue;
         }
-        if (window.value("text", Json()) == Json(window_text)) {
+        if (device::to_utf8(window.text) == window_text) {
             return std::nullopt;
         }
-        return "it is covered by " + window.value("class", std::string()) + " \"" +
-               window.value("text", std::string()) + "\" (hwnd " + window["hwnd"].dump() + ")";
+        return "it is covered by " + device::to_utf8(window.class_name) + " \"" +
+               device::to_utf8(window.text) + "\" (hwnd " + std::to_string(window.handle) + ")";
     }
     return "the point lies outside the window";
 }
@@ -166,10 +165,10 @@ int click_control(const std::filesystem::path& root, const std::string& window_t
     if (!control) {
         return 1;
     }
-    const Json& rect = (*control)["rect"];
+    const auto& rect = control->rect;
     // Midpoints without overflow: a window may reach the ends of the coordinate range.
-    int x = std::midpoint(rect[0].get<int>(), rect[2].get<int>());
-    int y = std::midpoint(rect[1].get<int>(), rect[3].get<int>());
+    int x = std::midpoint(rect.left, rect.right);
+    int y = std::midpoint(rect.top, rect.bottom);
     if (auto hidden = why_not_tappable(*connection, window_text, x, y)) {
         report("control " + control_id + " of \"" + window_text + "\" cannot be tapped at (" +
                std::to_string(x) + ", " + std::to_string(y) + "): " + *hidden);
@@ -192,24 +191,26 @@ int select_item(const std::filesystem::path& root, const std::string& window_tex
     if (!list) {
         return 1;
     }
-    if (!list->contains("items")) {
+    if (!list->list_box) {
         report("control " + control_id + " of \"" + window_text + "\" is not a list box");
         return 1;
     }
-    const Json& items = (*list)["items"];
-    auto found = std::find(items.begin(), items.end(), item_text);
+    const auto& items = list->list_box->items;
+    auto found = std::find_if(items.begin(), items.end(), [&item_text](const auto& item) {
+        return device::to_utf8(item) == item_text;
+    });
     if (found == items.end()) {
         report("the list has no item \"" + item_text + "\"");
         return 1;
     }
     auto index = static_cast<int>(found - items.begin());
-    const Json& rect = (*list)["rect"];
-    int item_height = (*list)["item_height"].get<int>();
-    int rows = std::max(1, (rect[3].get<int>() - rect[1].get<int>()) / item_height);
-    int top = (*list)["top_index"].get<int>();
+    const auto& rect = list->rect;
+    int item_height = list->list_box->item_height;
+    int rows = std::max(1, (rect.bottom - rect.top) / item_height);
+    int top = list->list_box->top_index;
     if (index < top || index >= top + rows) {
         // The list holds its top to the last full page: ask where it went.
-        auto hwnd = (*list)["hwnd"].get<std::uint64_t>();
+        auto hwnd = list->handle;
         if (!ask_on(*connection, protocol::ToolSendRequest{hwnd, LB_SETTOPINDEX,
                                                            static_cast<std::uint64_t>(index), 0})) {
             return 1;
@@ -220,8 +221,8 @@ int select_item(const std::filesystem::path& root, const std::string& window_tex
         }
         top = static_cast<int>(placed->result);
     }
-    int x = std::midpoint(rect[0].get<int>(), rect[2].get<int>());
-    int y = rect[1].get<int>() + (index - top) * item_height + item_height / 2;
+    int x = std::midpoint(rect.left, rect.right);
+    int y = rect.top + (index - top) * item_height + item_height / 2;
     return tap_on(*connection, x, y, double_tap ? 2 : 1);
 }
 
@@ -234,10 +235,7 @@ int close_window(const std::filesystem::path& root, const std::string& window_te
     if (!window) {
         return 1;
     }
-    return ask_on(*connection,
-                  protocol::ToolSendRequest{(*window)["hwnd"].get<std::uint64_t>(), WM_CLOSE, 0, 0})
-               ? 0
-               : 1;
+    return ask_on(*connection, protocol::ToolSendRequest{window->handle, WM_CLOSE, 0, 0}) ? 0 : 1;
 }
 
 } // namespace devsim
@@ -246,36 +244,36 @@ namespace devsim {
 
 namespace {
 
-const Json* first_window_of_class(const Json& windows, const std::string& class_name) {
+const Window* first_window_of_kind(const Windows& windows, protocol::WindowKind kind) {
     for (const auto& window : windows) {
-        if (window["class"] == class_name && window["visible"].get<bool>()) {
+        if (window.kind == kind && window.visible) {
             return &window;
         }
     }
     return nullptr;
 }
 
-const Json* child_with_text(const Json& window, const std::string& text) {
-    for (const auto& child : window["children"]) {
-        if (child["text"] == text) {
+const Window* child_with_text(const Window& window, const std::string& text) {
+    for (const auto& child : window.children) {
+        if (device::to_utf8(child.text) == text) {
             return &child;
         }
     }
     return nullptr;
 }
 
-std::string texts_of_children(const Json& window) {
+std::string texts_of_children(const Window& window) {
     std::string texts;
-    for (const auto& child : window["children"]) {
-        texts += (texts.empty() ? "\"" : ", \"") + child["text"].get<std::string>() + "\"";
+    for (const auto& child : window.children) {
+        texts += (texts.empty() ? "\"" : ", \"") + device::to_utf8(child.text) + "\"";
     }
     return texts.empty() ? "none" : texts;
 }
 
-int tap_middle(DeviceConnection& connection, const Json& window) {
-    const Json& rect = window["rect"];
-    return tap_on(connection, std::midpoint(rect[0].get<int>(), rect[2].get<int>()),
-                  std::midpoint(rect[1].get<int>(), rect[3].get<int>()), 1);
+int tap_middle(DeviceConnection& connection, const Window& window) {
+    const auto& rect = window.rect;
+    return tap_on(connection, std::midpoint(rect.left, rect.right),
+                  std::midpoint(rect.top, rect.bottom), 1);
 }
 
 // The label's soft key on the front menu bar, tapped unless its popup is open already.
@@ -284,19 +282,19 @@ int tap_soft_key(DeviceConnection& connection, const std::string& label) {
     if (!windows) {
         return report_lost();
     }
-    const Json* bar = first_window_of_class(*windows, "menu_worker");
+    const Window* bar = first_window_of_kind(*windows, protocol::WindowKind::MenuBar);
     if (bar == nullptr) {
         report("no menu bar shows");
         return 1;
     }
-    const Json* key = child_with_text(*bar, label);
+    const Window* key = child_with_text(*bar, label);
     if (key == nullptr) {
         report("the menu bar has no key \"" + label + "\" (its keys: " + texts_of_children(*bar) +
                ")");
         return 1;
     }
-    const Json* popup = first_window_of_class(*windows, "MenuPopup");
-    if (popup != nullptr && (*popup)["text"] == label) {
+    const Window* popup = first_window_of_kind(*windows, protocol::WindowKind::MenuPopup);
+    if (popup != nullptr && device::to_utf8(popup->text) == label) {
         return 0;
     }
     return tap_middle(connection, *key);
@@ -307,18 +305,18 @@ int tap_popup_item(DeviceConnection& connection, const std::string& label) {
     if (!windows) {
         return report_lost();
     }
-    const Json* popup = first_window_of_class(*windows, "MenuPopup");
+    const Window* popup = first_window_of_kind(*windows, protocol::WindowKind::MenuPopup);
     if (popup == nullptr) {
         report("no popup is open for \"" + label + "\"");
         return 1;
     }
-    const Json* item = child_with_text(*popup, label);
+    const Window* item = child_with_text(*popup, label);
     if (item == nullptr) {
         report("the popup has no item \"" + label + "\" (its items: " + texts_of_children(*popup) +
                ")");
         return 1;
     }
-    if (!(*item)["enabled"].get<bool>()) {
+    if (!item->enabled) {
         report("the item \"" + label + "\" cannot be chosen");
         return 1;
     }

@@ -195,17 +195,13 @@ bool shell_ready(const fs::path& root, const StartOptions& options) {
     if (options.no_shell) {
         return true;
     }
-    device::protocol::WaitForRequest wait;
-    wait.target = device::protocol::WaitTarget::Window;
-    wait.pattern = "HHTaskBar";
-    wait.timeout_ms = 10000;
-    auto early = EarlyRequest::of(wait);
+    auto early = EarlyRequest::of(device::protocol::WaitForWindowRequest{u"HHTaskBar", 10000});
     auto connection = connect_or_report(root, &early);
     if (!connection) {
         return false;
     }
-    auto ready = connection->receive<device::protocol::WaitForRequest>();
-    if (!ready || !ready->satisfied) {
+    auto ready = connection->receive<device::protocol::WaitForWindowRequest>();
+    if (!ready || !ready->window) {
         std::cerr << "devsim: the shell did not show its taskbar\n";
         return false;
     }

@@ -34,29 +34,21 @@ constexpr std::uint32_t installer_look_ms = 100;
 // The installer's first word in the log, once it has said it; nothing yet after `wait_ms`.
 std::optional<nlohmann::json> installer_word(DeviceConnection& connection, int pid,
                                              std::uint32_t wait_ms, bool& lost) {
-    protocol::WaitForRequest wait;
-    wait.target = protocol::WaitTarget::LogEvent;
-    wait.pattern = "installer";
-    wait.field_filter = "pid=" + std::to_string(pid);
-    wait.timeout_ms = wait_ms;
-    auto answer = connection.transact(wait);
+    auto answer = connection.transact(
+        protocol::WaitForLogRequest{"installer", "pid=" + std::to_string(pid), 0, wait_ms});
     lost = !answer;
-    if (!answer || !answer->satisfied) {
+    if (!answer || !answer->entry) {
         return std::nullopt;
     }
-    return nlohmann::json::parse(answer->json, nullptr, false);
+    return nlohmann::json::parse(*answer->entry, nullptr, false);
 }
 
 // How an installer that ended without a word ended, from its process-end entry.
 std::string how_it_ended(DeviceConnection& connection, int pid) {
-    protocol::WaitForRequest wait;
-    wait.target = protocol::WaitTarget::LogEvent;
-    wait.pattern = "process-end";
-    wait.field_filter = "pid=" + std::to_string(pid);
-    wait.timeout_ms = 1000;
-    auto answer = connection.transact(wait);
-    auto entry = answer && answer->satisfied ? nlohmann::json::parse(answer->json, nullptr, false)
-                                             : nlohmann::json();
+    auto answer = connection.transact(
+        protocol::WaitForLogRequest{"process-end", "pid=" + std::to_string(pid), 0, 1000});
+    auto entry = answer && answer->entry ? nlohmann::json::parse(*answer->entry, nullptr, false)
+                                         : nlohmann::json();
     if (entry.is_object() && entry.contains("signal")) {
         return "it was ended by signal " + entry["signal"].dump();
     }

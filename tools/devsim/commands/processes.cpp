@@ -45,19 +45,15 @@ std::optional<Json> running_device(const RegisteredDevice& registered) {
         return std::nullopt;
     }
     auto reply = connection->transact(protocol::QueryRequest{protocol::QueryTopic::Status, 0});
-    if (!reply) {
+    if (!reply || !reply->status || reply->status->server_pid != registered.server_pid) {
         return std::nullopt;
     }
-    auto status = Json::parse(reply->json, nullptr, false);
-    if (!status.is_object() || status.value("server_pid", Json()) != Json(registered.server_pid)) {
-        return std::nullopt;
-    }
-    const Json& display = status.value("display", Json::object());
+    const auto& status = *reply->status;
     return Json{{"root", registered.root.string()},
-                {"display", display.value("name", "")},
-                {"landscape", display.value("landscape", false)},
+                {"display", status.display.name},
+                {"landscape", status.display.landscape},
                 {"server_pid", registered.server_pid},
-                {"uptime_ms", status.value("uptime_ms", 0LL)}};
+                {"uptime_ms", status.uptime_ms}};
 }
 
 } // namespace
@@ -74,14 +70,14 @@ std::optional<std::pair<int, std::string>> process_named(DeviceConnection& conne
     }
     auto pid = parse_number(process);
     std::vector<std::pair<int, std::string>> found;
-    for (const auto& entry : Json::parse(listed->json, nullptr, false)) {
-        if (!entry.is_object() || entry.value("state", "") != "running") {
+    for (const auto& entry : listed->processes) {
+        if (entry.ended) {
             continue;
         }
-        std::string path = entry.value("path", "");
-        if (pid ? entry.value("pid", 0LL) == *pid
+        std::string path = device::to_utf8(entry.path);
+        if (pid ? entry.pid == *pid
                 : device::equal_ignoring_case(device::to_utf16(path), device::to_utf16(process))) {
-            found.emplace_back(entry.value("pid", 0), path);
+            found.emplace_back(entry.pid, path);
         }
     }
     if (found.size() == 1) {
@@ -106,15 +102,11 @@ int kill_process(const fs::path& root, const std::string& process, int exit_code
     if (!named || !ask_on(*connection, protocol::ToolTerminateRequest{named->first, exit_code})) {
         return 1;
     }
-    protocol::WaitForRequest wait;
-    wait.target = protocol::WaitTarget::ProcessExit;
-    wait.pid = named->first;
-    wait.timeout_ms = 10000;
-    auto ended = connection->transact(wait);
+    auto ended = connection->transact(protocol::WaitForExitRequest{named->first, 10000});
     if (!ended) {
         return report_lost();
     }
-    if (!ended->satisfied) {
+    if (!ended->process) {
         report("process " + std::to_string(named->first) +
                " was killed but has not ended after 10 s");
         return 1;

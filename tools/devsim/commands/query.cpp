@@ -3,7 +3,10 @@
 #include "input.h"
 #include "../device/requests.h"
 
+#include "../device/device_json.h"
 #include "../device/event_log_reader.h"
+
+#include "../../../platform/common/text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -120,10 +123,12 @@ int show_query(const std::filesystem::path& root, protocol::QueryTopic what, boo
     if (!reply) {
         return report_lost();
     }
+    std::string text = json_text(query_json(what, *reply));
     if (json) {
-        std::cout << reply->json << "\n";
+        std::cout << text << "\n";
     } else {
-        print_text(what, Json::parse(reply->json));
+        // Read back from its text, in which bad bytes show as U+FFFD as they do in the JSON.
+        print_text(what, Json::parse(text));
     }
     return 0;
 }
@@ -211,9 +216,8 @@ long long device_time_now(std::optional<DeviceConnection>& connection,
                           const std::filesystem::path& file) {
     if (connection) {
         auto reply = connection->transact(protocol::QueryRequest{protocol::QueryTopic::Status, 0});
-        auto status = reply ? Json::parse(reply->json, nullptr, false) : Json();
-        if (status.is_object() && status.value("uptime_ms", Json()).is_number_integer()) {
-            return status["uptime_ms"].get<long long>();
+        if (reply && reply->status) {
+            return reply->status->uptime_ms;
         }
     }
     return last_entry_time(file);
@@ -232,6 +236,27 @@ std::string awaited(const WaitOptions& options) {
         return "a named object \"" + options.subject + "\"" + field;
     }
     return "a log event " + options.subject + field + " after " + std::to_string(options.after);
+}
+
+// What a wait found, as devsim prints it, or why it found nothing.
+struct WaitOutcome {
+    std::optional<std::string> found;
+    std::string error;
+};
+
+// Sends the wait and gives what it found, through `printed`, or its error; nothing when the
+// connection is lost.
+template <typename Request, typename Printed>
+std::optional<WaitOutcome> wait_on(DeviceConnection& connection, const Request& request,
+                                   Printed printed) {
+    auto reply = connection.transact(request);
+    if (!reply) {
+        return std::nullopt;
+    }
+    if (!reply->error.empty()) {
+        return WaitOutcome{std::nullopt, reply->error};
+    }
+    return WaitOutcome{printed(*reply), ""};
 }
 
 } // namespace
@@ -301,12 +326,8 @@ int show_log(const std::filesystem::path& root, const LogOptions& options) {
             return 0;
         }
         // The server writes an entry to the file before it answers a wait for it.
-        device::protocol::WaitForRequest wait;
-        wait.target = device::protocol::WaitTarget::LogEvent;
-        wait.pattern = "*";
-        wait.after_sequence = reader->last_sequence();
-        wait.timeout_ms = 60000;
-        if (!connection->transact(wait)) {
+        if (!connection->transact(
+                protocol::WaitForLogRequest{"*", "", reader->last_sequence(), 60000})) {
             follow = false; // the device has stopped: what it wrote last is shown, then no more
         }
     }
@@ -327,42 +348,46 @@ int wait_for(const std::filesystem::path& root, const WaitOptions& options) {
                                                : " needs what to wait for\n");
         return 2;
     }
-    device::protocol::WaitForRequest wait;
-    wait.timeout_ms = static_cast<std::uint32_t>(std::llround(options.timeout_seconds * 1000));
+    auto timeout_ms = static_cast<std::uint32_t>(std::llround(options.timeout_seconds * 1000));
+    std::optional<WaitOutcome> outcome;
     if (options.target == "idle") {
-        wait.target = device::protocol::WaitTarget::Idle;
+        outcome = wait_on(*connection, protocol::WaitForIdleRequest{timeout_ms},
+                          [](const auto&) { return json_text(idle_json()); });
     } else if (options.target == "exit") {
-        wait.target = device::protocol::WaitTarget::ProcessExit;
         char* end = nullptr;
         long pid = std::strtol(options.subject.c_str(), &end, 10);
         if (*end != '\0' || pid <= 0) {
             std::cerr << "devsim: not a process id: " << options.subject << "\n";
             return 2;
         }
-        wait.pid = static_cast<std::int32_t>(pid);
+        outcome = wait_on(
+            *connection, protocol::WaitForExitRequest{static_cast<std::int32_t>(pid), timeout_ms},
+            [](const auto& reply) { return json_text(process_json(*reply.process)); });
     } else if (options.target == "window") {
-        wait.target = device::protocol::WaitTarget::Window;
-        wait.pattern = options.subject;
+        outcome =
+            wait_on(*connection,
+                    protocol::WaitForWindowRequest{device::to_utf16(options.subject), timeout_ms},
+                    [](const auto& reply) { return json_text(window_json(*reply.window)); });
     } else if (options.target == "object") {
-        wait.target = device::protocol::WaitTarget::NamedObject;
-        wait.pattern = options.subject;
-        wait.field_filter = options.field;
+        outcome = wait_on(*connection,
+                          protocol::WaitForObjectRequest{device::to_utf16(options.subject),
+                                                         options.field, timeout_ms},
+                          [](const auto& reply) { return json_text(object_json(*reply.object)); });
     } else {
-        wait.target = device::protocol::WaitTarget::LogEvent;
-        wait.pattern = options.subject;
-        wait.field_filter = options.field;
-        wait.after_sequence = options.after;
+        outcome = wait_on(
+            *connection,
+            protocol::WaitForLogRequest{options.subject, options.field, options.after, timeout_ms},
+            [](const auto& reply) { return *reply.entry; });
     }
-    auto reply = connection->transact(wait);
-    if (!reply) {
+    if (!outcome) {
         return report_lost();
     }
-    if (!reply->satisfied) {
-        std::cerr << "devsim: " << reply->error << " after " << options.timeout_seconds
+    if (!outcome->found) {
+        std::cerr << "devsim: " << outcome->error << " after " << options.timeout_seconds
                   << " s waiting for " << awaited(options) << "\n";
         return 1;
     }
-    std::cout << reply->json << "\n";
+    std::cout << *outcome->found << "\n";
     return 0;
 }
 

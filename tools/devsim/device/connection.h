@@ -61,7 +61,8 @@ class DeviceConnection {
         if (!reply || reply->header.message != static_cast<std::uint16_t>(id)) {
             return std::nullopt;
         }
-        return device::wire::decode<typename Request::Reply>(reply->body);
+        return device::wire::decode<typename Request::Reply>(reply->body,
+                                                             device::wire::maximum_reply_nesting);
     }
     int descriptor() const { return socket_.get(); }
 

@@ -5,8 +5,6 @@
 #include "../../../platform/common/regular_file.h"
 #include "../../../platform/server/server.h"
 
-#include <nlohmann/json.hpp>
-
 #include <fcntl.h>
 #include <sstream>
 #include <unistd.h>
@@ -68,15 +66,11 @@ std::optional<DisplayProfile> running_profile(const std::filesystem::path& root)
     }
     auto status = connection->transact(
         device::protocol::QueryRequest{device::protocol::QueryTopic::Status, 0});
-    if (!status) {
+    if (!status || !status->status) {
         return std::nullopt;
     }
-    auto display = nlohmann::json::parse(status->json, nullptr, false)["display"];
-    if (!display.is_object() || !display["name"].is_string() ||
-        !display["landscape"].is_boolean()) {
-        return std::nullopt;
-    }
-    return DisplayProfile{display["name"].get<std::string>(), display["landscape"].get<bool>()};
+    const auto& display = status->status->display;
+    return DisplayProfile{display.name, display.landscape};
 }
 
 std::string profile_text(const DisplayProfile& profile) {

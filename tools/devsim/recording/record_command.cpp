@@ -54,10 +54,10 @@ device::UniqueFd open_process(pid_t pid) {
 std::optional<pid_t> server_pid(const fs::path& root) {
     auto status =
         ask_device(root, device::protocol::QueryRequest{device::protocol::QueryTopic::Status, 0});
-    if (!status) {
+    if (!status || !status->status) {
         return std::nullopt;
     }
-    return Json::parse(status->json)["server_pid"].get<pid_t>();
+    return status->status->server_pid;
 }
 
 class RecordingFile {

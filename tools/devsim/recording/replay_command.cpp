@@ -11,6 +11,8 @@
 #include "../device/requests.h"
 #include "recording.h"
 
+#include "../../../platform/common/text.h"
+
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -61,8 +63,8 @@ device::Result<Step> pause_step(const Words& words) {
 
 // Waits for what `wait` names, as the recording's own pacing; what it waited for goes into the
 // message when it times out.
-StepFailure wait_for(const fs::path& root, protocol::WaitForRequest wait,
-                     const std::string& awaited) {
+template <typename Request>
+StepFailure wait_for(const fs::path& root, Request wait, const std::string& awaited) {
     wait.timeout_ms = wait_limit_ms;
     CollectedReports reports;
     auto connection = connect_or_report(root);
@@ -73,7 +75,7 @@ StepFailure wait_for(const fs::path& root, protocol::WaitForRequest wait,
         }
         return reports.text();
     }
-    if (!reply->satisfied) {
+    if (!reply->error.empty()) {
         return "timed out after " + std::to_string(wait_limit_ms / 1000) + " s waiting for " +
                awaited;
     }
@@ -121,9 +123,7 @@ device::Result<Step> parse_step(const Words& words) {
         action.run = [window = arguments->text("SUBJECT"),
                       text = "wait window " +
                              quote_word(arguments->text("SUBJECT"))](const fs::path& root) {
-            protocol::WaitForRequest wait;
-            wait.target = protocol::WaitTarget::Window;
-            wait.pattern = window;
+            protocol::WaitForWindowRequest wait{device::to_utf16(window), 0};
             return wait_for(root, wait, "the window " + quote_word(window) + " (" + text + ")");
         };
         return Step{std::move(action)};
@@ -206,9 +206,8 @@ int replay(const fs::path& root, const fs::path& file, bool fast) {
         // (a program that hooks the taskbar makes no window to wait for); with the stylus down,
         // the hold's own timing counts instead.
         if (fast && !action.keeps_time && !stylus_down) {
-            protocol::WaitForRequest idle;
-            idle.target = protocol::WaitTarget::Idle;
-            if (auto failure = wait_for(root, idle, "the device to be idle before " + text)) {
+            if (auto failure = wait_for(root, protocol::WaitForIdleRequest{},
+                                        "the device to be idle before " + text)) {
                 return failed(*failure);
             }
         }

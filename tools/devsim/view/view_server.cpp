@@ -73,7 +73,7 @@ Json soft_key_labels(const protocol::ScreenRequest::Reply& screen) {
         }
         std::vector<const protocol::WindowSnapshot*> keys;
         for (const auto& child : window->children) {
-            if (child.visible && child.class_name == u"SoftKey") {
+            if (child.visible && child.kind == protocol::WindowKind::SoftKey) {
                 keys.push_back(&child);
             }
         }
@@ -238,16 +238,12 @@ void ViewServer::State::stream_log(httplib::Response& response) {
                 }
             }
             // The server writes an entry to the file before it answers a wait for it.
-            protocol::WaitForRequest wait;
-            wait.target = protocol::WaitTarget::LogEvent;
-            wait.pattern = "*";
-            wait.after_sequence = reader->last_sequence();
-            wait.timeout_ms = idle_wait_ms;
-            auto reply = connection->transact(wait);
+            auto reply = connection->transact(
+                protocol::WaitForLogRequest{"*", "", reader->last_sequence(), idle_wait_ms});
             if (!reply) {
                 return send_closed(sink);
             }
-            return reply->satisfied || send_idle(sink);
+            return reply->entry || send_idle(sink);
         });
 }
 

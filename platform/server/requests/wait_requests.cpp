@@ -1,0 +1,160 @@
+// The device tool's waits: each answers once what it waits for holds, or with "timed out" at its
+// deadline.
+#include "handlers.h"
+#include "state_snapshots.h"
+
+#include "../core/device_idle.h"
+
+#include "../../common/text.h"
+#include "../window_manager/snapshot_window.h"
+
+#include <memory>
+
+namespace device::server {
+
+namespace {
+
+// Waits for `check` to give the reply, for at most timeout_ms; after that the reply is one with
+// nothing found and "timed out" for its error.
+template <typename Request>
+Outcome<Request> answer_within(std::function<std::optional<typename Request::Reply>()> check,
+                               const Request& request, WaitScope scope = WaitScope::AnyChange) {
+    using Reply = typename Request::Reply;
+    auto timed_out = [] {
+        Reply reply;
+        reply.error = "timed out";
+        return reply;
+    };
+    return answer_when<Reply>(
+        std::move(check),
+        Timeout<Reply>{Clock::now() + Milliseconds(request.timeout_ms), timed_out}, scope);
+}
+
+// Whether the log entry carries what `filter` asks for: a field by its name ("key"), or a field
+// of that value ("key=value"; a string as it is, anything else as its JSON text).
+bool entry_matches(const Json& entry, const std::string& filter) {
+    if (filter.empty()) {
+        return true;
+    }
+    auto equals = filter.find('=');
+    if (equals == std::string::npos) {
+        return entry.contains(filter);
+    }
+    std::string key = filter.substr(0, equals);
+    std::string value = filter.substr(equals + 1);
+    if (!entry.contains(key)) {
+        return false;
+    }
+    const Json& field = entry[key];
+    return field.is_string() ? field.get<std::string>() == value : json_text(field) == value;
+}
+
+} // namespace
+
+Outcome<protocol::WaitForExitRequest> handle(Device& device, Client&,
+                                             const protocol::WaitForExitRequest& request) {
+    using Reply = protocol::WaitForExitRequest::Reply;
+    if (device.processes.find(request.pid) == nullptr) {
+        return Reply{std::nullopt, "no process " + std::to_string(request.pid) + " on the device"};
+    }
+    pid_t pid = request.pid;
+    auto check = [&device, pid]() -> std::optional<Reply> {
+        ProcessRecord* process = device.processes.find(pid);
+        if (process == nullptr || !process->ended) {
+            return std::nullopt;
+        }
+        return Reply{snapshot_process(*process), ""};
+    };
+    // A process's end is recorded in the log.
+    return answer_within<protocol::WaitForExitRequest>(check, request, WaitScope::LogEntries);
+}
+
+Outcome<protocol::WaitForWindowRequest> handle(Device& device, Client&,
+                                               const protocol::WaitForWindowRequest& request) {
+    using Reply = protocol::WaitForWindowRequest::Reply;
+    std::u16string pattern = request.class_or_text;
+    // The first look goes through every window; each later one only through the windows made or
+    // changed since the one before, and through all of them again only once one of those
+    // matches, to answer with the topmost match.
+    auto looked_up_to = std::make_shared<std::optional<std::uint64_t>>();
+    auto check = [&device, pattern, looked_up_to]() -> std::optional<Reply> {
+        bool changed_match = !*looked_up_to;
+        if (*looked_up_to) {
+            device.windows.for_each_changed_after(**looked_up_to, [&](const Window& window) {
+                changed_match =
+                    changed_match ||
+                    (window.parent == 0 && !window.destroying &&
+                     (window.text == pattern || equal_ignoring_case(pattern, window.class_name)));
+            });
+        }
+        *looked_up_to = device.windows.changes();
+        if (!changed_match) {
+            return std::nullopt;
+        }
+        WindowHandle found = device.windows.find_top_level(pattern, std::nullopt);
+        if (found == 0) {
+            found = device.windows.find_top_level(std::nullopt, pattern);
+        }
+        if (found == 0) {
+            return std::nullopt;
+        }
+        return Reply{snapshot_window(device, *device.windows.inspect(found)), ""};
+    };
+    return answer_within<protocol::WaitForWindowRequest>(check, request);
+}
+
+Outcome<protocol::WaitForLogRequest> handle(Device& device, Client&,
+                                            const protocol::WaitForLogRequest& request) {
+    using Reply = protocol::WaitForLogRequest::Reply;
+    std::string event = request.event;
+    std::string filter = request.field_filter;
+    // Each look reads only the entries logged since the one before.
+    auto looked_up_to = std::make_shared<std::uint64_t>(request.after_sequence);
+    auto check = [&device, event, filter, looked_up_to]() -> std::optional<Reply> {
+        std::optional<Reply> found;
+        device.log.for_each_after(*looked_up_to, [&](const Json& entry) {
+            *looked_up_to = entry["seq"].get<std::uint64_t>();
+            if ((event == "*" || entry["event"] == event) && entry_matches(entry, filter)) {
+                found = Reply{json_text(entry), ""};
+            }
+            return !found;
+        });
+        return found;
+    };
+    // Only a new entry can satisfy it.
+    return answer_within<protocol::WaitForLogRequest>(check, request, WaitScope::LogEntries);
+}
+
+Outcome<protocol::WaitForObjectRequest> handle(Device& device, Client&,
+                                               const protocol::WaitForObjectRequest& request) {
+    using Reply = protocol::WaitForObjectRequest::Reply;
+    std::u16string name = request.name;
+    std::string filter = request.field_filter;
+    auto check = [&device, name, filter]() -> std::optional<Reply> {
+        auto event = device.objects.find_named(name);
+        if (event == nullptr) {
+            return std::nullopt;
+        }
+        auto object = snapshot_object(*event);
+        if (!object_matches(object, filter)) {
+            return std::nullopt;
+        }
+        return Reply{std::move(object), ""};
+    };
+    return answer_within<protocol::WaitForObjectRequest>(check, request);
+}
+
+Outcome<protocol::WaitForIdleRequest> handle(Device& device, Client&,
+                                             const protocol::WaitForIdleRequest& request) {
+    using Reply = protocol::WaitForIdleRequest::Reply;
+    // Looked at after every change: whatever a program does, its wait is a change.
+    auto check = [&device]() -> std::optional<Reply> {
+        if (!device_is_idle(device)) {
+            return std::nullopt;
+        }
+        return Reply{true, ""};
+    };
+    return answer_within<protocol::WaitForIdleRequest>(check, request);
+}
+
+} // namespace device::server

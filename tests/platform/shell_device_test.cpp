@@ -3,6 +3,7 @@
 // folder's programs at each start; the soft reset; files a running program comes from kept whole;
 // the display profile a device keeps.
 #include "device_fixture.h"
+#include "raw_connection.h"
 
 #include <fstream>
 #include <functional>
@@ -258,6 +259,24 @@ TEST_F(Shell, TheRebootEndsEveryProgramAtOnceKeepsTheFilesAndRunsStartUpOnceInNa
               (std::vector<std::string>{"wait-event First 1 60000", "wait-event Second 1 60000"}));
     EXPECT_TRUE(fs::exists(host_path("\\My Documents\\kept.txt")));
     EXPECT_TRUE(fs::exists(host_path(probe_path)));
+}
+
+// A reset whose requester is gone before it is over is carried out all the same: once every
+// program has ended the device starts its shell again, which shows a taskbar.
+TEST_F(Shell, ARebootWhoseRequesterLeavesAtOnceStillStartsTheShell) {
+    int old_shell = shell_pid();
+    std::uint64_t before = last_sequence();
+    {
+        RawConnection requester(root_);
+        ASSERT_TRUE(requester.greet());
+        ASSERT_TRUE(requester.send(device::protocol::RebootRequest{}));
+    }
+    wait_log("process-end", "pid=" + std::to_string(old_shell), before);
+    Json reboot = wait_log("reboot", "", before);
+    ASSERT_TRUE(reboot.is_object()) << "no shell after the reset";
+    EXPECT_NE(reboot["shell"], old_shell);
+    EXPECT_EQ(shell_pid(), reboot["shell"]);
+    wait_window("HHTaskBar");
 }
 
 TEST_F(Shell, AShellStartedFromStartUpDoesNotRunStartUpAgain) {

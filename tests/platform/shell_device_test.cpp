@@ -345,6 +345,29 @@ TEST_F(Shell, AFileInUseCannotBeWrittenMovedDeletedOrPushedOnto) {
     }
 }
 
+// A script program (#!) is in use while it runs, though the host runs its interpreter in its
+// place: a push onto it is refused and changes nothing, and once it has ended the push goes in.
+TEST_F(Shell, ARunningScriptProgramIsInUse) {
+    const std::string script = "\\Temp\\held-script.exe";
+    // The script ends once a line comes through the pipe.
+    fs::path go = folder_->path() / "script-go";
+    ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+    std::string text = "#!/bin/sh\nread line < '" + go.string() + "'\n";
+    write_device_file(script, text);
+    fs::permissions(host_path(script), fs::perms::owner_exec, fs::perm_options::add);
+    int holder = run(script);
+    fs::path replacement = test_programs_folder() / "probe.exe";
+    auto pushed = devsim({"push", replacement.string(), script});
+    EXPECT_EQ(pushed.exit_code, 1);
+    EXPECT_NE(pushed.err.find("in use"), std::string::npos) << pushed.err;
+    EXPECT_EQ(fs::file_size(host_path(script)), text.size()) << "the push changed nothing";
+
+    std::ofstream(go) << "go\n";
+    EXPECT_EQ(wait_exit(holder), 0);
+    devsim_ok({"push", replacement.string(), script});
+    EXPECT_EQ(fs::file_size(host_path(script)), fs::file_size(replacement));
+}
+
 TEST_F(Shell, ADeviceKeepsItsDisplayAndRefusesAnotherWhileItRuns) {
     auto display = [this] {
         Json shown = query("status")["display"];

@@ -177,7 +177,7 @@ int show_apps(const fs::path& root, bool json) {
         return 0;
     }
     if (applications.empty()) {
-        std::cout << "no applications installed on the device at " << root.string() << "\n";
+        std::cout << "no applications installed\n";
     }
     for (const auto& application : applications) {
         std::cout << application["name"].get<std::string>() << "  "

@@ -190,8 +190,7 @@ int list_snapshots(const fs::path& root) {
         std::cout << name << "  saved " << when << "\n";
     }
     if (found.empty()) {
-        std::cout << "no snapshots of the device at " << root.string()
-                  << " (devsim snapshot save NAME keeps one)\n";
+        std::cout << "no snapshots\n";
     }
     return 0;
 }

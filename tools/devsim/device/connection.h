@@ -30,11 +30,12 @@ struct EarlyRequest {
     }
 };
 
-// How long past what a request itself waits for (a wait's time-out, a tap-and-hold's delay) the
-// device tool waits for its answer; a server that has not answered by then is taken for one that
-// does not answer (stopped by a signal, or stuck).
+// How long past what a request itself waits for (a wait's time-out) the device tool waits for its
+// answer; a server that has not answered by then is taken for one that does not answer (stopped
+// by a signal, or stuck). Longer than the 5 s the server gives a program that input or a message
+// went to, so that the program that did not answer is named, not the server.
 std::chrono::milliseconds answer_wait(const auto& request) {
-    constexpr std::chrono::milliseconds answer_limit{5000};
+    constexpr std::chrono::milliseconds answer_limit{7000};
     if constexpr (requires { request.timeout_ms; }) {
         return answer_limit + std::chrono::milliseconds(request.timeout_ms);
     } else if constexpr (std::is_same_v<std::remove_cvref_t<decltype(request)>,

@@ -6,7 +6,7 @@
 #include "../device/liveness.h"
 #include "../device/requests.h"
 #include "screen.h"
-#include "../cli/stop_signals.h"
+#include "../device/stop_signals.h"
 
 #include "../screen/screen_renderer.h"
 

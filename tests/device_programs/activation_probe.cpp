@@ -11,10 +11,11 @@ namespace {
 
 HWND Left;
 HWND Child;
+HWND Right;
 LRESULT LeftAnswer;
 
 const char* NameOf(HWND Window) {
-    return Window == Left ? "left" : Window == Child ? "child" : "right";
+    return Window == Left ? "left" : Window == Child ? "child" : Window == Right ? "right" : "new";
 }
 
 LRESULT CALLBACK ProbeProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam) {
@@ -60,8 +61,8 @@ int WINAPI WinMain(HINSTANCE Instance, HINSTANCE, LPWSTR CommandLine, int) {
     RegisterClassW(&WindowClass);
     Left = MakeWindow(Instance, WS_POPUP | WS_VISIBLE, 0, 40, nullptr);
     Child = MakeWindow(Instance, WS_CHILD | WS_VISIBLE, 0, 60, Left);
-    MakeWindow(Instance, WS_POPUP | WS_VISIBLE, 120, 40, nullptr);
-    device::programs::log_event("probe-ready", {});
+    Right = MakeWindow(Instance, WS_POPUP | WS_VISIBLE, 120, 40, nullptr);
+    device::programs::log_event("probe-ready", {{"active_is_right", GetActiveWindow() == Right}});
     MSG Message;
     while (GetMessageW(&Message, nullptr, 0, 0)) {
         DispatchMessageW(&Message);

@@ -236,6 +236,7 @@ TEST(WindowTree, FindsTheTopmostTopLevelWindowByClassAndText) {
             {std::nullopt, u"inside", 0},
             {u"Missing", std::nullopt, 0}},
            "as made");
+    EXPECT_EQ(tree.top_level_of_class(u"PLAIN"), (std::vector<WindowHandle>{first, second}));
     tree.find(second)->text = u"one";
     tree.bring_to_top(first);
     expect({{u"Plain", u"one", first},
@@ -243,6 +244,7 @@ TEST(WindowTree, FindsTheTopmostTopLevelWindowByClassAndText) {
             {std::nullopt, u"two", 0},
             {u"plain", std::nullopt, first}},
            "renamed and raised");
+    EXPECT_EQ(tree.top_level_of_class(u"plain"), (std::vector<WindowHandle>{second, first}));
     tree.find(first)->destroying = true;
     tree.remove(other);
     expect({{std::nullopt, u"one", second}, {u"Other", std::nullopt, 0}},

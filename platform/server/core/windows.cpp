@@ -413,6 +413,16 @@ std::vector<WindowHandle> WindowTree::top_level() const {
     return handles;
 }
 
+std::vector<WindowHandle> WindowTree::top_level_of_class(std::u16string_view class_name) const {
+    std::vector<WindowHandle> handles;
+    if (auto entry = by_class_.find(fold_case(class_name)); entry != by_class_.end()) {
+        for (const ZPlace& at : entry->second) {
+            handles.push_back(z_order_.at(at));
+        }
+    }
+    return handles;
+}
+
 std::vector<WindowHandle> WindowTree::all() const {
     std::vector<WindowHandle> handles;
     handles.reserve(windows_.size());

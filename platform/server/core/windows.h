@@ -133,6 +133,8 @@ class WindowTree {
     using TapFilter = std::function<bool(const Window&)>;
     WindowHandle hit_test(std::int32_t x, std::int32_t y, const TapFilter& lets_taps_through) const;
     std::vector<WindowHandle> top_level() const;
+    // The top-level windows whose class is `class_name` (in any case), bottom first.
+    std::vector<WindowHandle> top_level_of_class(std::u16string_view class_name) const;
     // Every window, oldest (smallest handle) first.
     std::vector<WindowHandle> all() const;
     std::vector<WindowHandle> windows_of(pid_t pid) const;

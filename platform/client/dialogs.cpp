@@ -1,6 +1,6 @@
-// Modal dialogs from binary templates, and finding and messaging their controls. The template
-// is read here, where its bytes are; the server creates the windows and runs the modal loop, a
-// wait in which this thread goes on running the messages sent to it.
+// Modal dialogs from binary templates, in memory or a module's resources, and finding and messaging
+// their controls. The template is read here, where its bytes are; the server creates the windows
+// and runs the modal loop, a wait in which this thread goes on running the messages sent to it.
 #include "connection.h"
 #include "modules.h"
 #include "procedure_calls.h"
@@ -51,6 +51,19 @@ INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATE dialog
         SetLastError(reply.error);
     }
     return static_cast<INT_PTR>(reply.result);
+}
+
+// The template is the module's RT_DIALOG resource of that name; a name no dialog has is
+// ERROR_RESOURCE_NAME_NOT_FOUND, as FindResourceW leaves it, and answers -1.
+INT_PTR WINAPI DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner,
+                               DLGPROC dialogProc, LPARAM initParam) {
+    HRSRC resource = FindResourceW(instance, templateName, RT_DIALOG);
+    if (resource == nullptr) {
+        return -1;
+    }
+    auto dialogTemplate =
+        static_cast<LPCDLGTEMPLATE>(LockResource(LoadResource(instance, resource)));
+    return DialogBoxIndirectParamW(instance, dialogTemplate, owner, dialogProc, initParam);
 }
 
 BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {

@@ -1,4 +1,5 @@
-// Dialogs and menus: a dialog from a template of the program's resources, the order of the
+// Dialogs and menus: a dialog from a template of the program's resources, found by the program or
+// by DialogBoxParamW, the order of the
 // messages its procedure gets from creation to its end, and a menu's strings, checks and states.
 #include "report.h"
 
@@ -48,6 +49,26 @@ static INT_PTR CALLBACK ProbeDialogProc(HWND dialog, UINT message, WPARAM wParam
         default:
             return FALSE;
     }
+}
+
+// Ends the dialog it starts with the number it was started with.
+static INT_PTR CALLBACK EndingDialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        EndDialog(dialog, lParam);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// DialogBoxParamW: the template by its resource name, and a name no dialog has.
+static void ReportDialogByName(HINSTANCE instance) {
+    ReportNumber(
+        TEXT("dialogs.by_name_result"),
+        (LONG)DialogBoxParamW(instance, MAKEINTRESOURCE(IDD_PROBE), NULL, EndingDialogProc, 9));
+    SetLastError(0);
+    ReportCallAndError(
+        TEXT("dialogs.by_missing_name"),
+        (LONG)DialogBoxParamW(instance, MAKEINTRESOURCE(999), NULL, EndingDialogProc, 9));
 }
 
 static void ReportDialog(HINSTANCE instance) {
@@ -106,6 +127,21 @@ static void ReportMenu(HINSTANCE instance) {
                  (LONG)CheckMenuItem(popup, IDM_QUIT, MF_BYCOMMAND | MF_UNCHECKED));
     SetLastError(0);
     ReportCall(TEXT("menus.item_info_missing"), GetMenuItemInfoW(popup, 999, FALSE, &info));
+    info.fMask = MIIM_STATE | MIIM_TYPE;
+    info.fState = 0x5555;
+    info.dwTypeData = NULL;
+    info.cch = 0;
+    ReportCall(TEXT("menus.separator_info"), GetMenuItemInfoW(popup, 2, TRUE, &info));
+    ReportNumber(TEXT("menus.separator_state"), (LONG)info.fState);
+    ReportNumber(TEXT("menus.separator_type"), (LONG)info.fType);
+    wcscpy(text, TEXT("kept"));
+    SetLastError(0);
+    ReportCallAndError(TEXT("menus.string_missing"),
+                       GetMenuStringW(popup, 999, text, 32, MF_BYCOMMAND));
+    ReportText(TEXT("menus.string_missing_text"), text);
+    wcscpy(text, TEXT("kept"));
+    ReportNumber(TEXT("menus.string_separator"), GetMenuStringW(popup, 2, text, 32, MF_BYPOSITION));
+    ReportText(TEXT("menus.string_separator_text"), text);
     ReportCall(TEXT("menus.destroy"), DestroyMenu(menu));
 }
 
@@ -114,6 +150,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
         return 1;
     }
     ReportDialog(instance);
+    ReportDialogByName(instance);
     ReportMenu(instance);
     CloseReport();
     return 0;

@@ -1,5 +1,6 @@
 // SetTimer and KillTimer: the timers live in the server, which tells each one with WM_TIMER.
 #include "connection.h"
+#include "procedure_calls.h"
 
 #include <windows.h>
 

@@ -178,7 +178,7 @@ int WINAPI wvsprintfW(LPWSTR output, LPCWSTR format, va_list arguments) {
                 break;
             default:
                 body.push_back(field.type); // "%%" and any other character: the character
-                field = Field{.type = field.type};
+                field.width = 0;
                 break;
         }
         std::size_t length = lead.size() + body.size();

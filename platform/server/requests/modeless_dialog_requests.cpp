@@ -28,9 +28,18 @@ Outcome<protocol::ModelessDialogRequest> handle(Device& device, Client& client,
     if (auto* state = state_of<DialogState>(device, *dialog)) {
         state->disabled_owner = false;
     }
+    // Shown as soon as it has started, as CreateDialogParamW does on desktop Win32: no loop of
+    // its own waits for the queue to empty.
     auto started = std::make_shared<bool>(false);
-    start_dialog(device, *dialog, request.init_param, [started] { *started = true; });
     WindowHandle handle = *dialog;
+    start_dialog(device, handle, request.init_param, [&device, handle, started] {
+        auto shown = [started] { *started = true; };
+        if (device.windows.inspect(handle) != nullptr) {
+            show_dialog(device, handle, shown);
+        } else {
+            shown();
+        }
+    });
     return answer_when<Reply>([&device, started, handle]() -> std::optional<Reply> {
         if (!*started) {
             return std::nullopt;

@@ -1,6 +1,9 @@
 // The device tool's requests on the device itself: the shell, start-up, faults and shutdown.
 #include "handlers.h"
 
+#include "../core/device_idle.h"
+
+#include <chrono>
 #include <csignal>
 #include <unistd.h>
 
@@ -32,13 +35,38 @@ Outcome<protocol::ShellCommandRequest> handle(Device& device, Client&,
     return Reply{""};
 }
 
+namespace {
+
+// How long a start waits for the program to be ready: as long as a wait of the tool's does by
+// default, since a program may take a while before its first window (an installer removing an
+// earlier install first).
+constexpr auto start_ready_limit = std::chrono::seconds(10);
+
+} // namespace
+
 Outcome<protocol::ToolStartRequest> handle(Device& device, Client&,
                                            const protocol::ToolStartRequest& request) {
     auto started = device.start_program(request.path, request.parameters, std::nullopt);
     if (!started) {
         return protocol::ToolStartRequest::Reply{0, started.failure().message};
     }
-    return protocol::ToolStartRequest::Reply{*started, ""};
+    // Answered once the program is ready for input, as a person sees it come up: it waits for
+    // input with nothing queued (its first window up, or its first dialog or message box), or it
+    // has ended. A program that is not ready by the limit is answered all the same:
+    // it runs, only slowly.
+    using Reply = protocol::ToolStartRequest::Reply;
+    pid_t pid = *started;
+    return answer_when<Reply>(
+        [&device, pid]() -> std::optional<Reply> {
+            const ProcessRecord* process = device.processes.find(pid);
+            if (process != nullptr && !process->ended && !program_is_idle(device, pid)) {
+                return std::nullopt;
+            }
+            return Reply{pid, ""};
+        },
+        Timeout<Reply>{Clock::now() + start_ready_limit, [pid] {
+                           return Reply{pid, ""};
+                       }});
 }
 
 Outcome<protocol::ToolTerminateRequest> handle(Device& device, Client&,

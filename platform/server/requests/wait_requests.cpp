@@ -49,6 +49,12 @@ bool entry_matches(const Json& entry, const std::string& filter) {
     return field.is_string() ? field.get<std::string>() == value : json_text(field) == value;
 }
 
+// A top-level window shows once it is visible and no activation is under way: the window a
+// person sees come up is then the active one, as far as it is going to be.
+bool window_shows(const Device& device, const Window& window) {
+    return window.visible() && !window.destroying && device.activations_under_way == 0;
+}
+
 } // namespace
 
 Outcome<protocol::WaitForExitRequest> handle(Device& device, Client&,
@@ -74,12 +80,14 @@ Outcome<protocol::WaitForWindowRequest> handle(Device& device, Client&,
     using Reply = protocol::WaitForWindowRequest::Reply;
     std::u16string pattern = request.class_or_text;
     // The first look goes through every window; each later one only through the windows made or
-    // changed since the one before, and through all of them again only once one of those
-    // matches, to answer with the topmost match.
+    // changed since the one before, and through all of them again once one of those matches, to
+    // answer with the topmost match. A match that does not show yet is looked for again at every
+    // change: its activation ending changes no window.
     auto looked_up_to = std::make_shared<std::optional<std::uint64_t>>();
-    auto check = [&device, pattern, looked_up_to]() -> std::optional<Reply> {
-        bool changed_match = !*looked_up_to;
-        if (*looked_up_to) {
+    auto match_exists = std::make_shared<bool>(false);
+    auto check = [&device, pattern, looked_up_to, match_exists]() -> std::optional<Reply> {
+        bool changed_match = !*looked_up_to || *match_exists;
+        if (*looked_up_to && !changed_match) {
             device.windows.for_each_changed_after(**looked_up_to, [&](const Window& window) {
                 changed_match =
                     changed_match ||
@@ -95,10 +103,12 @@ Outcome<protocol::WaitForWindowRequest> handle(Device& device, Client&,
         if (found == 0) {
             found = device.windows.find_top_level(std::nullopt, pattern);
         }
-        if (found == 0) {
+        *match_exists = found != 0;
+        const Window* window = device.windows.inspect(found);
+        if (window == nullptr || !window_shows(device, *window)) {
             return std::nullopt;
         }
-        return Reply{snapshot_window(device, *device.windows.inspect(found)), ""};
+        return Reply{snapshot_window(device, *window), ""};
     };
     return answer_within<protocol::WaitForWindowRequest>(check, request);
 }

@@ -50,6 +50,11 @@ void set_foreground(Device& device, WindowHandle window, std::function<void()> d
         done();
         return;
     }
+    ++device.activations_under_way;
+    done = [&device, done = std::move(done)] {
+        --device.activations_under_way;
+        done();
+    };
     Window* left = device.windows.find(previous);
     if (left != nullptr && device.windows.is_within(device.windows.focus, previous)) {
         left->remembered_focus = device.windows.focus;

@@ -53,6 +53,21 @@ bool program_is_idle(Device& device, pid_t pid) {
     return idle_at(device, pid, 0);
 }
 
+bool program_is_ready(Device& device, pid_t pid) {
+    if (program_is_idle(device, pid)) {
+        return true;
+    }
+    // A program with no window takes no input: once it waits at all (for an event, for a time)
+    // it is as ready as it will be.
+    const Client* client = device.client_of(pid);
+    if (client == nullptr || client->closed || !client->greeted || !client->is_waiting() ||
+        !device.windows.windows_of(pid).empty()) {
+        return false;
+    }
+    auto request = std::get<PendingWait>(client->stack.back()).request;
+    return request == protocol::RequestId::Wait || request == protocol::RequestId::GetMessage;
+}
+
 bool device_is_idle(Device& device) {
     for (const auto& [pid, process] : device.processes.all()) {
         if (!process.ended && !program_is_idle(device, pid)) {

@@ -16,4 +16,8 @@ bool device_is_idle(Device& device);
 // The same for one program: it has started and waits for input, with nothing queued for it.
 bool program_is_idle(Device& device, pid_t pid);
 
+// The program is ready for what a person does next: it waits for input, or, having no window,
+// it waits at all (a program without a window takes no input).
+bool program_is_ready(Device& device, pid_t pid);
+
 } // namespace device::server

@@ -51,15 +51,15 @@ Outcome<protocol::ToolStartRequest> handle(Device& device, Client&,
         return protocol::ToolStartRequest::Reply{0, started.failure().message};
     }
     // Answered once the program is ready for input, as a person sees it come up: it waits for
-    // input with nothing queued (its first window up, or its first dialog or message box), or it
-    // has ended. A program that is not ready by the limit is answered all the same:
-    // it runs, only slowly.
+    // input with nothing queued (its first window up, or its first dialog or message box), or,
+    // with no window, waits at all, or it has ended. A program that is not ready by the limit is
+    // answered all the same: it runs, only slowly.
     using Reply = protocol::ToolStartRequest::Reply;
     pid_t pid = *started;
     return answer_when<Reply>(
         [&device, pid]() -> std::optional<Reply> {
             const ProcessRecord* process = device.processes.find(pid);
-            if (process != nullptr && !process->ended && !program_is_idle(device, pid)) {
+            if (process != nullptr && !process->ended && !program_is_ready(device, pid)) {
                 return std::nullopt;
             }
             return Reply{pid, ""};

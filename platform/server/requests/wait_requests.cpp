@@ -55,6 +55,22 @@ bool window_shows(const Device& device, const Window& window) {
     return window.visible() && !window.destroying && device.activations_under_way == 0;
 }
 
+// The topmost top-level window that shows with the class `pattern`, or else with that text.
+const Window* topmost_showing(const Device& device, const std::u16string& pattern) {
+    auto order = device.windows.top_level();
+    for (bool by_class : {true, false}) {
+        for (auto place = order.rbegin(); place != order.rend(); ++place) {
+            const Window* window = device.windows.inspect(*place);
+            if (window != nullptr && window_shows(device, *window) &&
+                (by_class ? equal_ignoring_case(pattern, window->class_name)
+                          : window->text == pattern)) {
+                return window;
+            }
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Outcome<protocol::WaitForExitRequest> handle(Device& device, Client&,
@@ -104,8 +120,8 @@ Outcome<protocol::WaitForWindowRequest> handle(Device& device, Client&,
             found = device.windows.find_top_level(std::nullopt, pattern);
         }
         *match_exists = found != 0;
-        const Window* window = device.windows.inspect(found);
-        if (window == nullptr || !window_shows(device, *window)) {
+        const Window* window = found != 0 ? topmost_showing(device, pattern) : nullptr;
+        if (window == nullptr) {
             return std::nullopt;
         }
         return Reply{snapshot_window(device, *window), ""};

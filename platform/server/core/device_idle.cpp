@@ -54,6 +54,10 @@ bool program_is_idle(Device& device, pid_t pid) {
 }
 
 bool program_is_ready(Device& device, pid_t pid) {
+    // A window coming to the front has not yet become the one a person acts on.
+    if (device.activations_under_way != 0) {
+        return false;
+    }
     if (program_is_idle(device, pid)) {
         return true;
     }
@@ -69,6 +73,9 @@ bool program_is_ready(Device& device, pid_t pid) {
 }
 
 bool device_is_idle(Device& device) {
+    if (device.activations_under_way != 0) {
+        return false;
+    }
     for (const auto& [pid, process] : device.processes.all()) {
         if (!process.ended && !program_is_idle(device, pid)) {
             return false;

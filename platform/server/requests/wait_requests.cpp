@@ -8,6 +8,7 @@
 #include "../../common/text.h"
 #include "../window_manager/snapshot_window.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace device::server {
@@ -49,10 +50,27 @@ bool entry_matches(const Json& entry, const std::string& filter) {
     return field.is_string() ? field.get<std::string>() == value : json_text(field) == value;
 }
 
-// A top-level window shows once it is visible and no activation is under way: the window a
-// person sees come up is then the active one, as far as it is going to be.
+// Whether the window's program has come to a wait since it brought the window up: whatever it
+// does to show it (making it, showing it, bringing it to the front) is done by then. A program
+// inside the CreateWindow of a window has not made it yet.
+bool owner_has_settled(const Device& device, const Window& window) {
+    const Client* owner = window.owner_pid != 0 ? device.client_of(window.owner_pid) : nullptr;
+    if (owner == nullptr) {
+        return true;
+    }
+    bool creating = std::any_of(owner->stack.begin(), owner->stack.end(), [](const auto& frame) {
+        const auto* wait = std::get_if<PendingWait>(&frame);
+        return wait != nullptr && wait->request == protocol::RequestId::CreateWindow;
+    });
+    return owner->is_waiting() && owner->incoming_calls.empty() && !creating;
+}
+
+// A top-level window shows once it is visible, its program has settled, and no activation is
+// under way: the window a person sees come up is then the active one, as far as it is going to
+// be.
 bool window_shows(const Device& device, const Window& window) {
-    return window.visible() && !window.destroying && device.activations_under_way == 0;
+    return window.visible() && !window.destroying && device.activations_under_way == 0 &&
+           owner_has_settled(device, window);
 }
 
 // The topmost top-level window that shows with the class `pattern`, or else with that text.

@@ -1,9 +1,9 @@
 // The device tool's requests on the device itself: the shell, start-up, faults and shutdown.
 #include "handlers.h"
+#include "tool_time_limit.h"
 
 #include "../core/device_idle.h"
 
-#include <chrono>
 #include <csignal>
 #include <unistd.h>
 
@@ -35,15 +35,6 @@ Outcome<protocol::ShellCommandRequest> handle(Device& device, Client&,
     return Reply{""};
 }
 
-namespace {
-
-// How long a start waits for the program to be ready: as long as a wait of the tool's does by
-// default, since a program may take a while before its first window (an installer removing an
-// earlier install first).
-constexpr auto start_ready_limit = std::chrono::seconds(10);
-
-} // namespace
-
 Outcome<protocol::ToolStartRequest> handle(Device& device, Client&,
                                            const protocol::ToolStartRequest& request) {
     auto started = device.start_program(request.path, request.parameters, std::nullopt);
@@ -64,7 +55,7 @@ Outcome<protocol::ToolStartRequest> handle(Device& device, Client&,
             }
             return Reply{pid, ""};
         },
-        Timeout<Reply>{Clock::now() + start_ready_limit, [pid] {
+        Timeout<Reply>{Clock::now() + tool_wait_limit, [pid] {
                            return Reply{pid, ""};
                        }});
 }

@@ -7,7 +7,8 @@
 //   log-as NAME FIELDS   logs the event NAME with FIELDS (JSON text) as they are
 //   nested-windows N [leave]  makes a chain of N windows, each the child of the one before
 //   many-children N [leave]   makes a window and N - 1 children of it
-//   huge-titles N MIB [leave] makes N top-level windows whose titles are MIB MiB long
+//   huge-titles N MIB [leave] makes N top-level windows whose titles are MIB MiB long, the
+//                        first of them shown
 //   wait-many N          asks for a wait on one event's handle given N times, not through
 //                        WaitForMultipleObjects (which takes at most 64), and logs
 //                        "hostile-waited" with the wait's result and error
@@ -89,6 +90,10 @@ int MakeWindows(const std::u16string& Command, long Count, long TitleMiB, bool L
         if (Command == u"nested-windows" || (Command == u"many-children" && Parent == NULL)) {
             Parent = Window;
         }
+    }
+    // One of the huge titles shows, so that a wait for a window can find it.
+    if (Command == u"huge-titles" && !Made.empty()) {
+        ShowWindow(Made.front(), SW_SHOW);
     }
     return ReportAndDestroy(Made, FirstError, Leave);
 }

@@ -26,6 +26,9 @@
 //                        all three are still starting when it goes on
 //   stuck                shows a window "Stuck" with the focus, logs "probe-stuck" and then
 //                        stops answering: it sleeps outside the platform until it is killed
+//   shown-later NAME     makes a hidden top-level window "Shown Later", logs "probe-hidden",
+//                        shows it and brings it to the front once the named (auto-reset) event
+//                        is set, and ends once it is set again
 //   far-windows NAME     makes visible windows at the far ends of the coordinate range, moves
 //                        one further, logs "far-windows-ready" with its client size, and keeps
 //                        them until the named event is set
@@ -219,6 +222,22 @@ int RunFarWindows(LPCWSTR DoneEventName) {
     return 0;
 }
 
+// A top-level window made hidden, shown and brought to the front once the event is set, and
+// ended with the program once it is set again.
+int RunShownLater(LPCWSTR EventName) {
+    RegisterProbeWindowClass();
+    HANDLE Event = CreateEventW(NULL, FALSE, FALSE, EventName);
+    HWND Window = CreateWindowExW(0, TEXT("ProbeWindow"), TEXT("Shown Later"), WS_POPUP, 0, 30, 100,
+                                  100, NULL, NULL, GetModuleHandleW(NULL), NULL);
+    device::programs::log_event("probe-hidden", nlohmann::ordered_json::object());
+    WaitForSingleObject(Event, INFINITE);
+    ShowWindow(Window, SW_SHOW);
+    SetForegroundWindow(Window);
+    WaitForSingleObject(Event, INFINITE);
+    CloseHandle(Event);
+    return 0;
+}
+
 int RunStuck() {
     RegisterProbeWindowClass();
     HWND Window = CreateWindowExW(0, TEXT("ProbeWindow"), TEXT("Stuck"), WS_POPUP | WS_VISIBLE, 0,
@@ -379,6 +398,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
         usleep(300000);
         kill(getppid(), SIGCONT);
         return 0;
+    }
+    if (Command == u"shown-later") {
+        return RunShownLater(Argument.c_str());
     }
     if (Command == u"stuck") {
         return RunStuck();

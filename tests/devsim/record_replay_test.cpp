@@ -25,6 +25,13 @@ BackgroundProgram running_devsim(const fs::path& root, std::vector<std::string> 
     return BackgroundProgram(arguments);
 }
 
+std::string contents_of(const fs::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    std::ostringstream contents;
+    contents << stream.rdbuf();
+    return contents.str();
+}
+
 std::vector<std::string> lines_of(const fs::path& file) {
     std::ifstream stream(file);
     std::vector<std::string> lines;
@@ -359,8 +366,7 @@ TEST_F(RecordedInstall, AnInstallSessionReplaysFastOnAnErasedDeviceTheSameEachTi
         BackgroundProgram recorder = running_devsim(root_, {"record", recording().string()});
         ASSERT_NE(recorder.next_line().value_or("").find("recording"), std::string::npos);
         int installer = std::stoi(devsim_ok({"install", package.string()}));
-        wait_window("Dialog");
-        devsim_ok({"wait", "idle"});      // the dialog is active once its activation is handled
+        wait_window("Dialog");            // shown: its activation has been handled
         devsim_ok({"key", "right-soft"}); // the display type question's Ok
         ASSERT_EQ(wait_exit(installer), 0);
         devsim_ok({"wait", "idle"}); // as a person, who sees the launcher is there
@@ -401,6 +407,54 @@ TEST_F(RecordedInstall, AnInstallSessionReplaysFastOnAnErasedDeviceTheSameEachTi
         ASSERT_EQ(replayed.exit_code, 0) << "replay " << replay << ": " << replayed.err;
         expect_same(recorded, input_and_windows(outcome_after(start)),
                     "replay " + std::to_string(replay));
+    }
+}
+
+// Installed, the display type answered, the settings program's check box and path changed and
+// saved through its menu, with the "Save settings?" box answered: the commands given one after
+// the other with nothing between them. The recording waits for the box before its answer, and
+// replayed fast on an erased device it gives the same windows and the same settings file.
+TEST_F(RecordedInstall, ASessionThatAnswersAConfirmationAndSavesReplaysFastTheSameEachTime) {
+    const fs::path package = build_folder() / "Tapdock.cab";
+    const std::string settings_file = "\\Program Files\\Tapdock\\settings.ini";
+    std::uint64_t before = last_sequence();
+    {
+        BackgroundProgram recorder = running_devsim(root_, {"record", recording().string()});
+        ASSERT_NE(recorder.next_line().value_or("").find("recording"), std::string::npos);
+        int installer = std::stoi(devsim_ok({"install", package.string()}));
+        devsim_ok({"key", "right-soft"});
+        ASSERT_EQ(wait_exit(installer), 0);
+        devsim_ok({"run", settings_program});
+        devsim_ok({"click", "Tapdock", std::to_string(tap_check_box)});
+        devsim_ok({"click", "Tapdock", std::to_string(tap_path_field)});
+        devsim_ok({"type", typed_path});
+        devsim_ok({"menu", "Menu", "Save"});
+        devsim_ok({"answer", "yes"});
+        devsim_ok({"record", "--stop"});
+        EXPECT_EQ(recorder.wait_exit(), 0);
+    }
+    devsim_ok({"wait", "idle"}); // the session's end: the settings program has closed
+    Outcome recorded = input_and_windows(outcome_after(before));
+    auto saved = contents_of(host_path(settings_file));
+    EXPECT_NE(saved.find("tmail.exe"), std::string::npos) << saved;
+    auto lines = lines_of(recording());
+    auto answer = std::find(lines.begin(), lines.end(), "answer yes");
+    ASSERT_NE(answer, lines.end()) << ::testing::PrintToString(lines);
+    auto box_wait = std::find(lines.begin(), answer, "wait window \"Save settings?\"");
+    EXPECT_NE(box_wait, answer) << "the box is waited for before its answer: "
+                                << ::testing::PrintToString(lines);
+
+    constexpr int replays = 3;
+    for (int replay = 1; replay <= replays; ++replay) {
+        devsim_ok({"erase"});
+        devsim_ok({"start"});
+        std::uint64_t start = last_sequence();
+        auto replayed = devsim({"replay", recording().string(), "--fast"});
+        ASSERT_EQ(replayed.exit_code, 0) << "replay " << replay << ": " << replayed.err;
+        devsim_ok({"wait", "idle"});
+        expect_same(recorded, input_and_windows(outcome_after(start)),
+                    "replay " + std::to_string(replay));
+        EXPECT_EQ(contents_of(host_path(settings_file)), saved) << "replay " << replay;
     }
 }
 

@@ -61,13 +61,9 @@ class Installation : public DeviceTest {
         return installer;
     }
 
-    // The setup library's dialog, once it is up and every program waits for input: the moment a
-    // person would act on it, not the moment its window first shows, before its activation has
-    // been handled.
-    void wait_dialog() const {
-        wait_window("Dialog");
-        devsim_ok({"wait", "idle"});
-    }
+    // The setup library's dialog, once it shows: visible and its activation handled, the moment
+    // a person would act on it.
+    void wait_dialog() const { wait_window("Dialog"); }
 
     // The settings file's bytes, or nothing when there is none.
     std::optional<std::string> settings() const {

@@ -132,6 +132,9 @@ class Device {
     WindowManagerHooks window_manager;
     RebootState reboots;
     bool shutting_down = false;
+    // Activations whose WM_NCACTIVATE and WM_ACTIVATE have not all been answered yet: until
+    // none is, a window that has just shown is not yet the one a person acts on.
+    std::size_t activations_under_way = 0;
 
   private:
     void deliver_call(pid_t target, protocol::ProcedureCall call, CallCompletion done);

@@ -1,5 +1,8 @@
 // The device tool's requests on the device itself: the shell, start-up, faults and shutdown.
 #include "handlers.h"
+#include "tool_time_limit.h"
+
+#include "../core/device_idle.h"
 
 #include "../core/reboot.h"
 
@@ -40,7 +43,23 @@ Outcome<protocol::ToolStartRequest> handle(Device& device, Client&,
     if (!started) {
         return protocol::ToolStartRequest::Reply{0, started.failure().message};
     }
-    return protocol::ToolStartRequest::Reply{*started, ""};
+    // Answered once the program is ready for input, as a person sees it come up: it waits for
+    // input with nothing queued (its first window up, or its first dialog or message box), or,
+    // with no window, waits at all, or it has ended. A program that is not ready by the limit is
+    // answered all the same: it runs, only slowly.
+    using Reply = protocol::ToolStartRequest::Reply;
+    pid_t pid = *started;
+    return answer_when<Reply>(
+        [&device, pid]() -> std::optional<Reply> {
+            const ProcessRecord* process = device.processes.find(pid);
+            if (process != nullptr && !process->ended && !program_is_ready(device, pid)) {
+                return std::nullopt;
+            }
+            return Reply{pid, ""};
+        },
+        Timeout<Reply>{Clock::now() + tool_wait_limit, [pid] {
+                           return Reply{pid, ""};
+                       }});
 }
 
 Outcome<protocol::ToolTerminateRequest> handle(Device& device, Client&,

@@ -8,6 +8,10 @@
 #include "../window_manager/stylus_input.h"
 #include "tool_time_limit.h"
 
+#include "../core/device_idle.h"
+
+#include <memory>
+
 namespace device::server {
 
 namespace {
@@ -21,6 +25,18 @@ protocol::RecognizeGestureRequest::Reply gesture_answer(Device& device, pid_t ca
     fields["result"] = result;
     device.log.record("gesture", std::move(fields));
     return {result};
+}
+
+// Whether the thread that reads the keys takes one now: no activation is under way (the window
+// coming to the front would be the one to read it) and the foreground window's program waits for
+// input with nothing before it in its queue.
+bool keys_are_read(Device& device) {
+    if (device.activations_under_way != 0) {
+        return false;
+    }
+    pid_t reader = owner_of(device, device.windows.foreground);
+    const ProcessRecord* process = reader != 0 ? device.processes.find(reader) : nullptr;
+    return process == nullptr || process->ended || program_is_idle(device, reader);
 }
 
 } // namespace
@@ -51,26 +67,44 @@ Outcome<protocol::StylusRequest> handle(Device& device, Client&,
 Outcome<protocol::ToolKeyRequest> handle(Device& device, Client&,
                                          const protocol::ToolKeyRequest& request) {
     using Reply = protocol::ToolKeyRequest::Reply;
-    auto reply = std::make_shared<std::optional<Reply>>();
-    // The key goes to the focus, or to the foreground window when nothing has the focus.
-    WindowHandle receiver_window =
-        device.windows.focus != 0 ? device.windows.focus : device.windows.foreground;
-    pid_t receiver = owner_of(device, receiver_window);
-    std::size_t depth_before = modal_depth(device, receiver);
-    press_key(device, request.key, request.text,
-              [reply](std::string error) { *reply = Reply{std::move(error)}; });
+    struct KeyPress {
+        bool pressed = false;
+        pid_t receiver = 0;
+        std::size_t depth_before = 0;
+        std::optional<Reply> reply;
+    };
+    auto state = std::make_shared<KeyPress>();
+    // The key joins the queue of the thread that reads the keys, and reaches that thread's focus
+    // (or its foreground window when nothing has the focus) when the thread reads it.
+    auto press = [&device, state, key = request.key, text = request.text] {
+        state->pressed = true;
+        WindowHandle receiver_window =
+            device.windows.focus != 0 ? device.windows.focus : device.windows.foreground;
+        state->receiver = owner_of(device, receiver_window);
+        state->depth_before = modal_depth(device, state->receiver);
+        press_key(device, key, text,
+                  [state](std::string error) { state->reply = Reply{std::move(error)}; });
+    };
     // Answered when the key's work is done, or when it opened a message box or a dialog that
     // stays until a person answers it.
-    return answer_when<Reply>(
-        [reply, &device, receiver, depth_before]() -> std::optional<Reply> {
-            if (!*reply && receiver != 0 &&
-                waits_in_modal_loop_since(device, receiver, depth_before)) {
-                return Reply{""};
+    auto check = [&device, state, press]() -> std::optional<Reply> {
+        if (!state->pressed) {
+            if (!keys_are_read(device)) {
+                return std::nullopt;
             }
-            return *reply;
-        },
-        tool_timeout<Reply>(device, receiver,
-                            [](std::string error) { return Reply{std::move(error)}; }));
+            press();
+        }
+        if (!state->reply && state->receiver != 0 &&
+            waits_in_modal_loop_since(device, state->receiver, state->depth_before)) {
+            return Reply{""};
+        }
+        return state->reply;
+    };
+    WindowHandle reader_window =
+        device.windows.focus != 0 ? device.windows.focus : device.windows.foreground;
+    return answer_when<Reply>(
+        check, tool_timeout<Reply>(device, owner_of(device, reader_window),
+                                   [](std::string error) { return Reply{std::move(error)}; }));
 }
 
 Outcome<protocol::RecognizeGestureRequest> handle(Device& device, Client& client,

@@ -8,6 +8,7 @@
 #include "../../common/text.h"
 #include "../window_manager/snapshot_window.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace device::server {
@@ -49,6 +50,45 @@ bool entry_matches(const Json& entry, const std::string& filter) {
     return field.is_string() ? field.get<std::string>() == value : json_text(field) == value;
 }
 
+// Whether the window's program has come to a wait since it brought the window up: whatever it
+// does to show it (making it, showing it, bringing it to the front) is done by then. A program
+// inside the CreateWindow of a window has not made it yet.
+bool owner_has_settled(const Device& device, const Window& window) {
+    const Client* owner = window.owner_pid != 0 ? device.client_of(window.owner_pid) : nullptr;
+    if (owner == nullptr) {
+        return true;
+    }
+    bool creating = std::any_of(owner->stack.begin(), owner->stack.end(), [](const auto& frame) {
+        const auto* wait = std::get_if<PendingWait>(&frame);
+        return wait != nullptr && wait->request == protocol::RequestId::CreateWindow;
+    });
+    return owner->is_waiting() && owner->incoming_calls.empty() && !creating;
+}
+
+// A top-level window shows once it is visible, its program has settled, and no activation is
+// under way: the window a person sees come up is then the active one, as far as it is going to
+// be.
+bool window_shows(const Device& device, const Window& window) {
+    return window.visible() && !window.destroying && device.activations_under_way == 0 &&
+           owner_has_settled(device, window);
+}
+
+// The topmost top-level window that shows with the class `pattern`, or else with that text.
+const Window* topmost_showing(const Device& device, const std::u16string& pattern) {
+    auto order = device.windows.top_level();
+    for (bool by_class : {true, false}) {
+        for (auto place = order.rbegin(); place != order.rend(); ++place) {
+            const Window* window = device.windows.inspect(*place);
+            if (window != nullptr && window_shows(device, *window) &&
+                (by_class ? equal_ignoring_case(pattern, window->class_name)
+                          : window->text == pattern)) {
+                return window;
+            }
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Outcome<protocol::WaitForExitRequest> handle(Device& device, Client&,
@@ -74,12 +114,14 @@ Outcome<protocol::WaitForWindowRequest> handle(Device& device, Client&,
     using Reply = protocol::WaitForWindowRequest::Reply;
     std::u16string pattern = request.class_or_text;
     // The first look goes through every window; each later one only through the windows made or
-    // changed since the one before, and through all of them again only once one of those
-    // matches, to answer with the topmost match.
+    // changed since the one before, and through all of them again once one of those matches, to
+    // answer with the topmost match. A match that does not show yet is looked for again at every
+    // change: its activation ending changes no window.
     auto looked_up_to = std::make_shared<std::optional<std::uint64_t>>();
-    auto check = [&device, pattern, looked_up_to]() -> std::optional<Reply> {
-        bool changed_match = !*looked_up_to;
-        if (*looked_up_to) {
+    auto match_exists = std::make_shared<bool>(false);
+    auto check = [&device, pattern, looked_up_to, match_exists]() -> std::optional<Reply> {
+        bool changed_match = !*looked_up_to || *match_exists;
+        if (*looked_up_to && !changed_match) {
             device.windows.for_each_changed_after(**looked_up_to, [&](const Window& window) {
                 changed_match =
                     changed_match ||
@@ -95,10 +137,12 @@ Outcome<protocol::WaitForWindowRequest> handle(Device& device, Client&,
         if (found == 0) {
             found = device.windows.find_top_level(std::nullopt, pattern);
         }
-        if (found == 0) {
+        *match_exists = found != 0;
+        const Window* window = found != 0 ? topmost_showing(device, pattern) : nullptr;
+        if (window == nullptr) {
             return std::nullopt;
         }
-        return Reply{snapshot_window(device, *device.windows.inspect(found)), ""};
+        return Reply{snapshot_window(device, *window), ""};
     };
     return answer_within<protocol::WaitForWindowRequest>(check, request);
 }

@@ -259,7 +259,10 @@ std::string awaited(const WaitOptions& options) {
         return "process " + options.subject + " to end";
     }
     if (options.target == "window") {
-        return "a top-level window with the class or text \"" + options.subject + "\"";
+        return "a top-level window with the class or text \"" + options.subject + "\" to show";
+    }
+    if (options.target == "idle") {
+        return "the device to be idle (every program waiting for input)";
     }
     if (options.target == "object") {
         return "a named object \"" + options.subject + "\"" + field;

@@ -5,6 +5,7 @@
 
 #include "../services/activation.h"
 
+#include "../../core/platform_windows.h"
 #include "../../core/window_life.h"
 
 #include "../../../common/text.h"
@@ -127,6 +128,8 @@ WindowHandle open_message_box(Device& device, pid_t caller, WindowHandle owner,
         device.windows.create(std::move(button));
     }
     place_message_box(device, box);
+    // Shown as any top-level window is, so that a watcher of the log (a recording) sees it come.
+    log_window_shown(device, *device.windows.inspect(box));
     set_foreground(device, box, [] {});
     Json fields;
     fields["hwnd"] = box;

@@ -62,6 +62,11 @@ void activate(Device& device, WindowHandle window, std::function<void()> done,
         done();
         return;
     }
+    ++device.activations_under_way;
+    done = [&device, done = std::move(done)] {
+        --device.activations_under_way;
+        done();
+    };
     Window* left = device.windows.find(previous);
     if (left != nullptr && device.windows.is_within(device.windows.focus, previous)) {
         left->remembered_focus = device.windows.focus;

@@ -15,8 +15,9 @@ int pull(const std::filesystem::path& root, const std::string& device_path,
 int install_package(const std::filesystem::path& root, const std::filesystem::path& package);
 // Asks the device's installer to remove the installed application; prints the installer's pid.
 int uninstall_application(const std::filesystem::path& root, const std::string& name);
-// Copies host files onto the device without the installer.
+// Copies host files onto the device without the installer; with `show_paths`, prints each
+// device path written.
 int push_files(const std::filesystem::path& root, const std::filesystem::path& source,
-               const std::string& device_path);
+               const std::string& device_path, bool show_paths = true);
 
 } // namespace devsim

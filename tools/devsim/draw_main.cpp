@@ -3,6 +3,7 @@
 // runs it in its own place with the command's parsed words: devsim-draw screenshot ROOT FILE
 // SCALE, devsim-draw screenrecord ROOT FILE SCALE SECONDS, or devsim-draw view ROOT PORT.
 #include "commands/screen.h"
+#include "view/view_command.h"
 
 #include <cstdlib>
 #include <iostream>

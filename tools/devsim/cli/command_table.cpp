@@ -1,7 +1,7 @@
 // The table of the device tool's commands. A new command is one entry here and its function.
 #include "command_table.h"
 
-#include "command_words.h"
+#include "../device/command_words.h"
 #include "../commands/device.h"
 #include "../commands/files.h"
 #include "../commands/programs.h"
@@ -12,6 +12,7 @@
 #include "../commands/screen.h"
 #include "../commands/snapshot.h"
 #include "../recording/record_commands.h"
+#include "replay_command.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
-// `devsim record` and `devsim replay`: what a person does to the device, kept as a file of devsim
-// commands (recording.h) and played back.
+// `devsim record`: what a person does to the device, kept as a file of devsim commands
+// (recording.h), which `devsim replay` (cli/replay_command.h) plays back.
 #pragma once
 
 #include "../device/connection.h"
@@ -21,9 +21,5 @@ int stop_recording(const std::filesystem::path& root);
 // server logs it as input, so that `devsim record` keeps it. False, said on stderr, when the
 // device did not take it.
 bool note_for_recordings(DeviceConnection& connection, const std::vector<std::string>& words);
-
-// Plays a recording back with its pauses, or with `fast` without them except while the stylus
-// is down, so that a hold stays a hold. Stops at the first command the device refuses.
-int replay(const std::filesystem::path& root, const std::filesystem::path& file, bool fast);
 
 } // namespace devsim

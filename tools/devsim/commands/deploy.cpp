@@ -30,7 +30,8 @@ fs::path client_library() {
 int deploy_program(const fs::path& root, const fs::path& program,
                    const std::string& device_folder) {
     if (!device_folder.starts_with("\\")) {
-        std::cerr << "devsim: " << device_folder << " is not a full device path (\\Folder)\n";
+        std::cerr << "devsim: " << device_folder << " is not a full device path (\\Folder)"
+                  << device_path_hint(device_folder) << "\n";
         return 2;
     }
     std::error_code error;

@@ -58,7 +58,8 @@ struct Window {
     // What the built-in control this window runs keeps of it (see state_of); empty otherwise.
     std::any control;
     std::optional<ScrollBarState> vertical_scroll;
-    // A top-level window: the window within it that had the focus when it was last deactivated.
+    // A top-level window: the window within it that had the focus when it was last deactivated,
+    // which a dialog gets back when it is activated again.
     WindowHandle remembered_focus = 0;
     // A topmost window of a group that is not in front (its soft-key bar, its taskbar button):
     // moved below the front group and not shown, though its style keeps WS_VISIBLE.

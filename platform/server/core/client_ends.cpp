@@ -1,5 +1,6 @@
 #include "client_ends.h"
 
+#include "reboot.h"
 #include "window_life.h"
 
 #include "../../common/text.h"
@@ -47,6 +48,7 @@ void disconnect(Device& device, Client& client) {
     device.windows.forget_classes(pid);
     device.menus.forget_menus_of(pid);
     device.queues.forget(pid);
+    device.timers.forget(pid);
     if (pid == device.shell_pid()) {
         device.set_shell_pid(0);
     }
@@ -73,6 +75,7 @@ void process_ended(Device& device, ProcessRecord& process) {
         fields["signal"] = *process.signal;
     }
     device.log.record("process-end", std::move(fields));
+    finish_reboot_when_quiet(device);
 }
 
 } // namespace device::server

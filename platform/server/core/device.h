@@ -14,6 +14,7 @@
 #include "input.h"
 #include "menus.h"
 #include "message_queues.h"
+#include "timers.h"
 #include "objects.h"
 #include "outbox.h"
 #include "processes.h"
@@ -24,10 +25,12 @@
 
 #include "../../common/device_files.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -49,6 +52,14 @@ inline constexpr const char16_t* shell_program_path = u"\\Windows\\shell32.exe";
 inline constexpr const char16_t* messaging_program_path = u"\\Windows\\tmail.exe";
 // The class of the shell's taskbar window, which programs look for by name.
 inline constexpr const char16_t* taskbar_class_name = u"HHTaskBar";
+
+// The soft resets asked for and those carried out (reboot.h), by number, and why the last one
+// carried out started no shell (empty when it did, or was not to).
+struct RebootState {
+    std::uint64_t asked = 0;
+    std::uint64_t finished = 0;
+    std::string failure;
+};
 
 class Device {
   public:
@@ -109,6 +120,7 @@ class Device {
     ObjectTable objects;
     ProcessTable processes;
     MessageQueues queues;
+    Timers timers;
     Input input;
     EventLog log;
     RequestTrace trace;
@@ -118,6 +130,7 @@ class Device {
     Outbox outbox;
     DeviceFaults faults;
     WindowManagerHooks window_manager;
+    RebootState reboots;
     bool shutting_down = false;
 
   private:

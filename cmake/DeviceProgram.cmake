@@ -14,7 +14,38 @@
 # the code may test. Host code (tests, the server, the tools) never sees them.
 #
 #   device_code(target)
+#
+# In the project's tree a program links the project's own targets, goes into the package folder
+# unless DESTINATION says otherwise, and finds the client library where the build put it. Out of
+# the tree, the platform package (cmake/TapdockPlatformConfig.cmake.in) sets these first: its
+# imported targets, no default folder (CMake's own, the caller's build folder), and a RUNPATH of
+# the program's own folder, where `devsim deploy` puts the device's client library beside it, so
+# that nothing in the program names a host folder and moving either build keeps it working.
 find_program(LLVM_RC NAMES llvm-rc llvm-rc-14 REQUIRED)
+if(NOT DEFINED DEVICE_PLATFORM_NAMESPACE)
+  set(DEVICE_PLATFORM_NAMESPACE "")
+  set(DEVICE_API_INCLUDE_DIR ${PROJECT_SOURCE_DIR}/platform/include)
+  set(DEVICE_PROGRAM_DEFAULT_DESTINATION ${TAPDOCK_PACKAGE_DIR})
+  set(DEVICE_PROGRAM_RUNPATH "")
+endif()
+
+# The RUNPATH the platform package gives its programs and libraries, in place of CMake's.
+function(device_runpath TARGET)
+  if(DEVICE_PROGRAM_RUNPATH)
+    set_target_properties(${TARGET} PROPERTIES
+      BUILD_WITH_INSTALL_RPATH TRUE INSTALL_RPATH "${DEVICE_PROGRAM_RUNPATH}")
+  endif()
+endfunction()
+
+# The output folder a program or library goes into: DESTINATION, else the default, if any.
+function(device_destination TARGET PROPERTY DESTINATION)
+  if(NOT DESTINATION)
+    set(DESTINATION ${DEVICE_PROGRAM_DEFAULT_DESTINATION})
+  endif()
+  if(DESTINATION)
+    set_target_properties(${TARGET} PROPERTIES ${PROPERTY} ${DESTINATION})
+  endif()
+endfunction()
 
 function(device_code TARGET)
   target_compile_definitions(${TARGET} PRIVATE _WIN32_WCE=0x502 UNDER_CE)
@@ -27,7 +58,7 @@ function(device_resources TARGET RC_FILE OUT_VAR)
     get_filename_component(rc_dir ${rc_path} DIRECTORY)
     add_custom_command(
       OUTPUT ${resources}
-      COMMAND ${LLVM_RC} /nologo /I ${rc_dir} /I ${PROJECT_SOURCE_DIR}/platform/include /FO ${resources}
+      COMMAND ${LLVM_RC} /nologo /I ${rc_dir} /I ${DEVICE_API_INCLUDE_DIR} /FO ${resources}
               -- ${rc_path}
       DEPENDS ${rc_path} ${ARGN}
       COMMENT "Compiling resources ${RC_FILE}"
@@ -58,18 +89,15 @@ function(add_device_program)
   cmake_parse_arguments(PROGRAM "SHARED_CXX_RUNTIME" "TARGET;FILE;RC;DESTINATION;STARTUP"
     "SOURCES;RC_DEPENDS" ${ARGN})
   if(NOT PROGRAM_STARTUP)
-    set(PROGRAM_STARTUP device_startup)
+    set(PROGRAM_STARTUP ${DEVICE_PLATFORM_NAMESPACE}device_startup)
   endif()
   device_resources(${PROGRAM_TARGET} "${PROGRAM_RC}" assembly ${PROGRAM_RC_DEPENDS})
   add_executable(${PROGRAM_TARGET} ${PROGRAM_SOURCES} ${assembly})
   get_filename_component(stem ${PROGRAM_FILE} NAME_WE)
   get_filename_component(suffix ${PROGRAM_FILE} LAST_EXT)
-  if(NOT PROGRAM_DESTINATION)
-    set(PROGRAM_DESTINATION ${TAPDOCK_PACKAGE_DIR})
-  endif()
-  set_target_properties(${PROGRAM_TARGET} PROPERTIES
-    OUTPUT_NAME ${stem} SUFFIX ${suffix}
-    RUNTIME_OUTPUT_DIRECTORY ${PROGRAM_DESTINATION})
+  set_target_properties(${PROGRAM_TARGET} PROPERTIES OUTPUT_NAME ${stem} SUFFIX ${suffix})
+  device_destination(${PROGRAM_TARGET} RUNTIME_OUTPUT_DIRECTORY "${PROGRAM_DESTINATION}")
+  device_runpath(${PROGRAM_TARGET})
   device_code(${PROGRAM_TARGET})
   if(NOT PROGRAM_SHARED_CXX_RUNTIME)
     static_cxx_runtime(${PROGRAM_TARGET})
@@ -91,9 +119,6 @@ function(add_device_library)
   add_library(${LIBRARY_TARGET} SHARED ${LIBRARY_SOURCES} ${assembly})
   get_filename_component(stem ${LIBRARY_FILE} NAME_WE)
   get_filename_component(suffix ${LIBRARY_FILE} LAST_EXT)
-  if(NOT LIBRARY_DESTINATION)
-    set(LIBRARY_DESTINATION ${TAPDOCK_PACKAGE_DIR})
-  endif()
   # The export list's names, one a line after EXPORTS, become the linker's version script.
   get_filename_component(def_path ${LIBRARY_DEF} ABSOLUTE)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def_path})
@@ -130,11 +155,12 @@ ${ordinal_cases}        default:
   set(version_script ${CMAKE_CURRENT_BINARY_DIR}/${LIBRARY_TARGET}.exports)
   file(CONFIGURE OUTPUT ${version_script} CONTENT "{ global: ${global_names}; local: *; };\n")
   set_target_properties(${LIBRARY_TARGET} PROPERTIES
-    PREFIX "" OUTPUT_NAME ${stem} SUFFIX ${suffix}
-    LIBRARY_OUTPUT_DIRECTORY ${LIBRARY_DESTINATION}
-    LINK_DEPENDS ${version_script})
+    PREFIX "" OUTPUT_NAME ${stem} SUFFIX ${suffix} LINK_DEPENDS ${version_script})
+  device_destination(${LIBRARY_TARGET} LIBRARY_OUTPUT_DIRECTORY "${LIBRARY_DESTINATION}")
+  device_runpath(${LIBRARY_TARGET})
   target_link_options(${LIBRARY_TARGET} PRIVATE -Wl,--version-script=${version_script})
   device_code(${LIBRARY_TARGET})
   static_cxx_runtime(${LIBRARY_TARGET})
-  target_link_libraries(${LIBRARY_TARGET} PRIVATE device_library_startup coredll)
+  target_link_libraries(${LIBRARY_TARGET} PRIVATE ${DEVICE_PLATFORM_NAMESPACE}device_library_startup
+    ${DEVICE_PLATFORM_NAMESPACE}coredll)
 endfunction()

@@ -249,6 +249,18 @@ const std::vector<Command> commands = {
      [](const Arguments& arguments) {
          return run_program(arguments.root, arguments.text("PATH"), arguments.words("WORDS"));
      }},
+    {"deploy",
+     files_group,
+     "copy a device program built on this host into a device folder, with the client library "
+     "it finds beside it, and start it; prints its pid",
+     {required_text("PROGRAM", "the host program file, such as build/Hello.exe"),
+      required_text("DEVICE-FOLDER", "the device folder it goes into, such as '\\Program "
+                                     "Files\\Hello'")},
+     InRecording::No,
+     [](const Arguments& arguments) {
+         return deploy_program(arguments.root, arguments.text("PROGRAM"),
+                               arguments.text("DEVICE-FOLDER"));
+     }},
     {"kill",
      files_group,
      "end a device process at once, as TerminateProcess does: no messages, its windows destroyed",

@@ -18,8 +18,9 @@ int uninstall_application(const std::filesystem::path& root, const std::string& 
 // What a message about a device path adds when the path given does not begin with a backslash:
 // that the shell takes an unquoted one away. Nothing for a path that begins with one.
 std::string device_path_hint(const std::string& device_path);
-// Copies host files onto the device without the installer.
+// Copies host files onto the device without the installer; with `show_paths`, prints each
+// device path written.
 int push_files(const std::filesystem::path& root, const std::filesystem::path& source,
-               const std::string& device_path);
+               const std::string& device_path, bool show_paths = true);
 
 } // namespace devsim

@@ -13,6 +13,10 @@ namespace devsim {
 // so that each word arrives whole; prints its pid.
 int run_program(const std::filesystem::path& root, const std::string& path,
                 const std::vector<std::string>& words);
+// Copies a program built on this host into the device folder with the client library beside it
+// and starts it as run_program does; prints its pid.
+int deploy_program(const std::filesystem::path& root, const std::filesystem::path& program,
+                   const std::string& device_folder);
 // Ends a device process as TerminateProcess does, with that exit code; returns once it has ended.
 // PROCESS is a pid or the device path of the one program running from it.
 int kill_process(const std::filesystem::path& root, const std::string& process, int exit_code);

@@ -13,7 +13,7 @@
 namespace devsim {
 
 int push_files(const std::filesystem::path& root, const std::filesystem::path& source,
-               const std::string& device_path) {
+               const std::string& device_path, bool show_paths) {
     device::DeviceLayout layout{root};
     if (!std::filesystem::is_directory(layout.file_system())) {
         report(no_device_message(root));
@@ -43,7 +43,7 @@ int push_files(const std::filesystem::path& root, const std::filesystem::path& s
         auto reply = connection->transact(device::protocol::FileInUseRequest{target});
         return !reply || reply->in_use;
     };
-    int pushed = push_to_device(layout, source, device::to_utf16(device_path), true,
+    int pushed = push_to_device(layout, source, device::to_utf16(device_path), show_paths,
                                 connection ? std::function<bool(const std::u16string&)>(in_use)
                                            : std::function<bool(const std::u16string&)>());
     // A push to a running device is kept by its recording (a stopped one has none), from the

@@ -11,7 +11,9 @@
 #include "../commands/controls.h"
 #include "../commands/screen.h"
 #include "../commands/snapshot.h"
+#include "../checks/expect.h"
 #include "../recording/record_commands.h"
+#include "../testing/test_command.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -388,17 +390,119 @@ const std::vector<Command> commands = {
       {"--stop", "end the device's running recording", OptionKind::Flag}},
      InRecording::No,
      run_record},
+    {"mark",
+     recording_group,
+     "while recording: the screen as it is now becomes the recording's golden picture NAME for "
+     "the device's display (beside it, in STEM.screens/DISPLAY/NAME.png), and the recording "
+     "checks it there with expect screen NAME",
+     {required_text("NAME", "the screen's name: letters, digits, '.', '-' and '_'")},
+     InRecording::No,
+     [](const Arguments& arguments) {
+         return mark_screen(arguments.root, arguments.text("NAME"));
+     }},
     {"replay",
      recording_group,
-     "give a recording's commands with their pauses",
+     "give a recording's commands with their pauses; stops at the first command refused or "
+     "check failed, said as FILE:LINE",
      {required_text("FILE", "the recording"),
       {"--fast",
        "leave out the pauses, except while the stylus is down, and wait for the device to be "
        "idle before each command instead",
+       OptionKind::Flag},
+      {"--results",
+       "the folder where a screen check that fails leaves the golden picture, the screen and "
+       "the difference (default: beside the golden picture)",
+       OptionKind::Text},
+      {"--update", "screen checks write the screen as their golden picture instead",
        OptionKind::Flag}},
      InRecording::No,
      [](const Arguments& arguments) {
-         return replay(arguments.root, arguments.text("FILE"), arguments.flag("--fast"));
+         return replay(
+             arguments.root, arguments.text("FILE"),
+             {arguments.flag("--fast"), arguments.text("--results"), arguments.flag("--update")});
+     }},
+    {"expect",
+     recording_group,
+     "check the device, in a recording or on its own; fails, saying what differs, unless: "
+     "window TEXT-OR-CLASS shows; control WINDOW ID FIELD VALUE has that text, checked "
+     "(checked, unchecked, indeterminate), selection (the selected item's text) or enabled "
+     "(true, false); file DEVICE-PATH holds --text T, has --sha256 H or is --missing; log EVENT "
+     "FIELD=VALUE... was logged (in a recording: since its replay began); screen NAME is the "
+     "golden picture (in a recording: NAME for the device's display, beside it; on its own: the "
+     "PNG file NAME)",
+     {{"WHAT",
+       "what to check",
+       OptionKind::Text,
+       true,
+       {"window", "control", "file", "log", "screen"}},
+      {"SUBJECT", "the words of the check, as above", OptionKind::Words, true},
+      {"--text", "file: the text it holds (UTF-16 files as text)", OptionKind::Text},
+      {"--sha256", "file: the SHA-256 of its bytes, in hexadecimal", OptionKind::Text},
+      {"--missing", "file: there is no such file", OptionKind::Flag},
+      {"--tolerance",
+       "screen: how far each colour channel of a pixel may differ, for a drawing with a reason "
+       "to vary",
+       OptionKind::Number,
+       false,
+       {},
+       0,
+       255,
+       "0"}},
+     InRecording::Check,
+     [](const Arguments& arguments) {
+         auto failure = run_check(arguments.root, arguments, CheckPlace{});
+         if (failure) {
+             report(*failure);
+         }
+         return failure ? 1 : 0;
+     }},
+    {"test",
+     recording_group,
+     "run recordings as tests, each on a fresh device of its own (replay --fast), several at "
+     "once; prints each result and a summary, exits with 0 only when all pass",
+     {{"PATH", "a recording, or a folder: every .txt file under it", OptionKind::Words, true},
+      {"--jobs",
+       "how many at once (default: the machine's processors)",
+       OptionKind::Number,
+       false,
+       {},
+       1,
+       256},
+      {"--display",
+       "the display forms each recording runs in, separated by commas; NAME-landscape turns one",
+       OptionKind::Text,
+       false,
+       {},
+       0,
+       0,
+       "qvga"},
+      {"--landscape", "every display form turned to landscape", OptionKind::Flag},
+      {"--snapshot", "each device starts from this snapshot of the --root device, not erased",
+       OptionKind::Text},
+      {"--junit", "write the results as JUnit XML to this file", OptionKind::Text},
+      {"--results",
+       "keep in this folder, for each failed test, its output, log, last screen, video and a "
+       "differing screen's golden, actual and difference pictures",
+       OptionKind::Text},
+      {"--update", "screen checks write their golden pictures from the screen", OptionKind::Flag},
+      {"--shard",
+       "run only share I of N (I from 1 to N); without it GTEST_SHARD_INDEX (from 0) and "
+       "GTEST_TOTAL_SHARDS choose it",
+       OptionKind::Text}},
+     InRecording::No,
+     [](const Arguments& arguments) {
+         TestOptions options;
+         options.paths = arguments.words("PATH");
+         options.root = arguments.root;
+         options.snapshot = arguments.text("--snapshot");
+         options.jobs = static_cast<unsigned>(arguments.number("--jobs"));
+         options.displays = arguments.text("--display");
+         options.landscape = arguments.flag("--landscape");
+         options.junit = arguments.text("--junit");
+         options.results = arguments.text("--results");
+         options.update = arguments.flag("--update");
+         options.shard = arguments.text("--shard");
+         return run_tests(options);
      }},
     {"ps",
      looking_group,

@@ -217,6 +217,17 @@ const std::vector<Command> commands = {
      [](const Arguments& arguments) {
          return show_apps(arguments.root, arguments.flag("--json"));
      }},
+    {"ls",
+     files_group,
+     "list a device folder (or one file): each entry's attributes as the device reports them "
+     "(d folder, r read-only, h hidden, s system, a archive), size and name",
+     {required_text("DEVICE-PATH", "the device folder or file; \\ is the whole file system"),
+      json_option("the entries, with their attributes as a number")},
+     InRecording::No,
+     [](const Arguments& arguments) {
+         return list_device_files(arguments.root, arguments.text("DEVICE-PATH"),
+                                  arguments.flag("--json"));
+     }},
     {"push",
      files_group,
      "copy a host file or folder onto the device, without the installer",
@@ -267,6 +278,16 @@ const std::vector<Command> commands = {
      [](const Arguments& arguments) {
          return kill_process(arguments.root, arguments.text("PROCESS"),
                              static_cast<int>(arguments.number("--exit-code")));
+     }},
+    {"debug",
+     files_group,
+     "start the host's gdb attached to a device program, with its symbols: device programs are "
+     "host processes of the same pid (attaching needs root, or kernel.yama.ptrace_scope 0)",
+     {required_text("PROCESS", "the process: its pid, or the device path of the one program "
+                               "running from it")},
+     InRecording::No,
+     [](const Arguments& arguments) {
+         return debug_process(arguments.root, arguments.text("PROCESS"));
      }},
     {"tap",
      input_group,
@@ -671,22 +692,28 @@ const std::vector<Command> commands = {
 
 const std::vector<std::string> no_words;
 
+// The fewest insertions, deletions, substitutions and swaps of two neighbouring letters that turn
+// one word into the other: a swap is one slip of the fingers ("lgo" for "log").
 std::size_t edit_distance(std::string_view from, std::string_view to) {
-    std::vector<std::size_t> row(to.size() + 1);
+    std::vector<std::vector<std::size_t>> rows(from.size() + 1,
+                                               std::vector<std::size_t>(to.size() + 1));
     for (std::size_t column = 0; column <= to.size(); ++column) {
-        row[column] = column;
+        rows[0][column] = column;
     }
     for (std::size_t line = 1; line <= from.size(); ++line) {
-        std::size_t diagonal = row[0];
-        row[0] = line;
+        rows[line][0] = line;
         for (std::size_t column = 1; column <= to.size(); ++column) {
-            std::size_t above = row[column];
-            row[column] = std::min({row[column] + 1, row[column - 1] + 1,
-                                    diagonal + (from[line - 1] == to[column - 1] ? 0 : 1)});
-            diagonal = above;
+            std::size_t& here = rows[line][column];
+            here =
+                std::min({rows[line - 1][column] + 1, rows[line][column - 1] + 1,
+                          rows[line - 1][column - 1] + (from[line - 1] == to[column - 1] ? 0 : 1)});
+            if (line > 1 && column > 1 && from[line - 1] == to[column - 2] &&
+                from[line - 2] == to[column - 1]) {
+                here = std::min(here, rows[line - 2][column - 2] + 1);
+            }
         }
     }
-    return row[to.size()];
+    return rows[from.size()][to.size()];
 }
 
 } // namespace

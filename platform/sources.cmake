@@ -26,6 +26,7 @@ set(device_client_sources
   client/kernel_objects.cpp
   client/last_error.cpp
   client/library_calls.cpp
+  client/connection_list_box.cpp
   client/list_box_batch.cpp
   client/loaded_libraries.cpp
   client/menus.cpp

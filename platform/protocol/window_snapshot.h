@@ -16,27 +16,36 @@
 
 namespace device::protocol {
 
+// The platform's built-in controls, one line each: the kind a window of it has in its snapshot,
+// and the descriptor that runs it in the server (server/window_manager/controls/, where each is
+// defined in its own file). A new control is its file, its line here, its drawing in the device
+// tool's screen renderer and its line in docs/dialogs.md.
+#define DEVICE_BUILTIN_CONTROLS(X)                                                                 \
+    X(Plain, default_window) /* a window of the platform's own with no look of its own */          \
+    X(Dialog, dialog_frame)                                                                        \
+    X(Button, button_control)                                                                      \
+    X(Edit, edit_control)                                                                          \
+    X(Static, static_control)                                                                      \
+    X(ListBox, list_box_control)                                                                   \
+    X(ScrollBar, scroll_bar_control)                                                               \
+    X(MenuBar, menu_bar_control)                                                                   \
+    X(SoftKey, soft_key_control)                                                                   \
+    X(MenuPopup, menu_popup_control)                                                               \
+    X(MenuItem, menu_item_control)                                                                 \
+    X(TaskbarButton, taskbar_button_control)                                                       \
+    X(MessageBox, message_box_control)
+
 // What the device knows a window to be: one of the platform's built-in controls, the taskbar (the
 // shell's window, which the device keeps track of), or a program's own window (Program), whose
 // drawing the program does. A screen renderer draws a window by its kind.
 enum class WindowKind : std::uint8_t {
-    Program,
-    Plain, // a window of the platform's own with no look of its own
+#define DEVICE_CONTROL_KIND(kind, descriptor) kind,
+    DEVICE_BUILTIN_CONTROLS(DEVICE_CONTROL_KIND)
+#undef DEVICE_CONTROL_KIND
     Taskbar,
-    TaskbarButton,
-    MenuBar,
-    SoftKey,
-    MenuPopup,
-    MenuItem,
-    Button,
-    Edit,
-    Static,
-    ListBox,
-    ScrollBar,
-    Dialog,
-    MessageBox,
+    Program,
 };
-DEVICE_ENUM_BOUNDS(WindowKind, Program, MessageBox)
+DEVICE_ENUM_BOUNDS(WindowKind, Plain, Program)
 
 struct DialogSnapshot {
     std::uint64_t owner = 0;

@@ -5,6 +5,7 @@
 // a child for a recording's screen check: devsim-draw compare ROOT GOLDEN ACTUAL DIFFERENCE
 // TOLERANCE check|update.
 #include "commands/screen.h"
+#include "view/view_command.h"
 
 #include <cstdlib>
 #include <iostream>

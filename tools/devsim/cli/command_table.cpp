@@ -1,7 +1,7 @@
 // The table of the device tool's commands. A new command is one entry here and its function.
 #include "command_table.h"
 
-#include "command_words.h"
+#include "../device/command_words.h"
 #include "../commands/device.h"
 #include "../commands/files.h"
 #include "../commands/programs.h"
@@ -14,6 +14,8 @@
 #include "../checks/expect.h"
 #include "../recording/record_commands.h"
 #include "../testing/test_command.h"
+#include "mark_command.h"
+#include "replay_command.h"
 
 #include <algorithm>
 #include <cstdlib>

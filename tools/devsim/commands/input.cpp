@@ -2,7 +2,7 @@
 #include "programs.h"
 #include "input.h"
 #include "../device/requests.h"
-#include "../cli/command_words.h"
+#include "../device/command_words.h"
 
 #include "../../../platform/common/command_line.h"
 #include "../../../platform/common/device_files.h"

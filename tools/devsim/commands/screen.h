@@ -1,5 +1,6 @@
-// The device's screen: a screenshot as PNG, and the live view in a browser. These two run in
-// devsim-draw (draw_main.cpp), which devsim starts in its own place through `draw`.
+// The device's screen: a screenshot as PNG and a recording as WebP. These, and the live view
+// (view/view_command.h), run in devsim-draw (draw_main.cpp), which devsim starts in its own place
+// through `draw`.
 #pragma once
 
 #include <filesystem>
@@ -14,9 +15,6 @@ int take_screenshot(const std::filesystem::path& root, const std::filesystem::pa
 // limit) or the device's end, whichever comes first.
 int record_screen(const std::filesystem::path& root, const std::filesystem::path& file, int scale,
                   double max_seconds);
-// Serves the view on 127.0.0.1:port (0: a free port) until the device stops or the tool is
-// interrupted; prints the page's address, which carries a token made for this start.
-int serve_view(const std::filesystem::path& root, int port);
 
 // How `compare_screen` compares the screen with a golden picture: pixel-exact with a tolerance
 // of 0, or letting each colour channel differ by up to `tolerance`. The screen is written to

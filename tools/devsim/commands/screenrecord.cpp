@@ -5,7 +5,7 @@
 // waits on the device, on its stop signals and on its time limit at once.
 #include "../device/requests.h"
 #include "screen.h"
-#include "../cli/stop_signals.h"
+#include "../device/stop_signals.h"
 
 #include "../screen/screen_renderer.h"
 

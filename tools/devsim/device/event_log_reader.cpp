@@ -1,6 +1,6 @@
 #include "event_log_reader.h"
 
-#include "../cli/command_words.h"
+#include "command_words.h"
 
 #include "../../../platform/include/device_constants.h"
 

@@ -7,7 +7,7 @@
 #include "record_commands.h"
 #include "../device/event_log_reader.h"
 #include "recording.h"
-#include "../cli/stop_signals.h"
+#include "../device/stop_signals.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,6 +1,6 @@
 #include "recording.h"
 
-#include "../cli/command_words.h"
+#include "../device/command_words.h"
 
 #include "../../../platform/common/command_line.h"
 #include "../../../platform/protocol/protocol.h"

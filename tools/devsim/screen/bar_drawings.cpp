@@ -43,8 +43,6 @@ void draw_status_marks(const Painter& painter, const Box& bar) {
     cairo_fill(context);
 }
 
-} // namespace
-
 void draw_taskbar(const Painter& painter, const WindowSnapshot& window, const Screen&) {
     Box bar = Box::of(window.rect);
     painter.fill_gradient(bar, look::bar_top, look::bar_bottom);
@@ -81,5 +79,15 @@ void draw_soft_key(const Painter& painter, const WindowSnapshot& window, const S
                  {look::bar_text_size, true, window.enabled ? look::bar_text : look::greyed_text,
                   Align::Center});
 }
+
+} // namespace
+
+const std::vector<KindDrawing> bar_drawings{
+    {WindowKind::Taskbar, [](const WindowSnapshot&) { return WindowDrawing{draw_taskbar}; }},
+    {WindowKind::TaskbarButton,
+     [](const WindowSnapshot&) { return WindowDrawing{draw_taskbar_button}; }},
+    {WindowKind::MenuBar, [](const WindowSnapshot&) { return WindowDrawing{draw_menu_bar}; }},
+    {WindowKind::SoftKey, [](const WindowSnapshot&) { return WindowDrawing{draw_soft_key}; }},
+};
 
 } // namespace devsim::screen

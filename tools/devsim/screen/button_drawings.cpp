@@ -24,8 +24,6 @@ void draw_label(const Painter& painter, const WindowSnapshot& window, const Box&
                  window.text, {look::text_size, false, text_color(window)});
 }
 
-} // namespace
-
 // A push button under the stylus is held down: the device shows it pressed, in the selection's
 // colours, until the stylus lifts or leaves it.
 void draw_push_button(const Painter& painter, const WindowSnapshot& window, const Screen& screen) {
@@ -106,5 +104,29 @@ void draw_group_box(const Painter& painter, const WindowSnapshot& window, const 
                      caption);
     }
 }
+
+// A button's look follows its kind (BS_ type in its style).
+WindowDrawing button_drawing(const WindowSnapshot& window) {
+    switch (window.style & BS_TYPEMASK) {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+            return {draw_check_box};
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+            return {draw_radio_button};
+        case BS_GROUPBOX:
+            return {draw_group_box, true};
+        default:
+            return {draw_push_button};
+    }
+}
+
+} // namespace
+
+const std::vector<KindDrawing> button_drawings{
+    {WindowKind::Button, button_drawing},
+};
 
 } // namespace devsim::screen

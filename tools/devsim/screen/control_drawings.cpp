@@ -10,49 +10,26 @@ namespace devsim::screen {
 
 namespace {
 
-// A button's look follows its kind (BS_ type in its style).
-WindowDrawing button_drawing(std::uint32_t style) {
-    switch (style & BS_TYPEMASK) {
-        case BS_CHECKBOX:
-        case BS_AUTOCHECKBOX:
-        case BS_3STATE:
-        case BS_AUTO3STATE:
-            return {draw_check_box};
-        case BS_RADIOBUTTON:
-        case BS_AUTORADIOBUTTON:
-            return {draw_radio_button};
-        case BS_GROUPBOX:
-            return {draw_group_box, true};
-        default:
-            return {draw_push_button};
-    }
-}
-
-const std::map<WindowKind, WindowDrawing>& drawings() {
-    static const std::map<WindowKind, WindowDrawing> table{
-        {WindowKind::Taskbar, {draw_taskbar}},
-        {WindowKind::TaskbarButton, {draw_taskbar_button}},
-        {WindowKind::MenuBar, {draw_menu_bar}},
-        {WindowKind::SoftKey, {draw_soft_key}},
-        {WindowKind::MenuPopup, {draw_menu_popup}},
-        {WindowKind::MenuItem, {draw_menu_item}},
-        {WindowKind::Edit, {draw_edit}},
-        {WindowKind::Static, {draw_static}},
-        {WindowKind::ListBox, {draw_list_box}},
-        {WindowKind::Dialog, {draw_dialog}},
-        {WindowKind::MessageBox, {draw_message_box}},
-    };
+// Every family's table in one, looked up by kind.
+const std::map<WindowKind, WindowDrawing (*)(const WindowSnapshot&)>& drawings() {
+    static const auto table = [] {
+        std::map<WindowKind, WindowDrawing (*)(const WindowSnapshot&)> joined;
+        for (const auto* family :
+             {&bar_drawings, &button_drawings, &text_drawings, &window_drawings}) {
+            for (const KindDrawing& entry : *family) {
+                joined.emplace(entry.kind, entry.drawing);
+            }
+        }
+        return joined;
+    }();
     return table;
 }
 
 } // namespace
 
 WindowDrawing drawing_for(const WindowSnapshot& window) {
-    if (window.kind == WindowKind::Button) {
-        return button_drawing(window.style);
-    }
     auto found = drawings().find(window.kind);
-    return found != drawings().end() ? found->second : WindowDrawing{draw_plain_window};
+    return found != drawings().end() ? found->second(window) : WindowDrawing{draw_plain_window};
 }
 
 Color text_color(const WindowSnapshot& window) {

@@ -1,5 +1,6 @@
-// How each kind of window looks: one drawing function per window class, chosen from one table,
-// so that a new control needs only its own function and its line there. A function draws the
+// How each kind of window looks: one drawing function per kind of window, each family's in its
+// own file with its table, so that a new control needs only its function and its line in the
+// table beside it. A function draws the
 // window itself, in its rectangle; its visible children are drawn over it afterwards.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include "../../../platform/protocol/protocol.h"
 
 #include <string_view>
+#include <vector>
 
 namespace devsim::screen {
 
@@ -24,25 +26,21 @@ struct WindowDrawing {
     bool beneath = false;
 };
 
-// The drawing for a window; a window of a class without one is drawn as a plain white area.
+// One family's drawings, each family in its own file: for each kind, the drawing a window of it
+// gets (a kind whose look depends on the window, such as a button's on its style, picks it).
+struct KindDrawing {
+    WindowKind kind;
+    WindowDrawing (*drawing)(const WindowSnapshot& window);
+};
+extern const std::vector<KindDrawing> bar_drawings;    // bar_drawings.cpp
+extern const std::vector<KindDrawing> button_drawings; // button_drawings.cpp
+extern const std::vector<KindDrawing> text_drawings;   // text_drawings.cpp
+extern const std::vector<KindDrawing> window_drawings; // window_drawings.cpp
+
+// The drawing for a window; a window of a kind without one is drawn as a plain white area.
 WindowDrawing drawing_for(const WindowSnapshot& window);
 
-// The drawings of the families, each in its own file.
-void draw_taskbar(const Painter&, const WindowSnapshot&, const Screen&);
-void draw_taskbar_button(const Painter&, const WindowSnapshot&, const Screen&);
-void draw_menu_bar(const Painter&, const WindowSnapshot&, const Screen&);
-void draw_soft_key(const Painter&, const WindowSnapshot&, const Screen&);
-void draw_menu_popup(const Painter&, const WindowSnapshot&, const Screen&);
-void draw_menu_item(const Painter&, const WindowSnapshot&, const Screen&);
-void draw_push_button(const Painter&, const WindowSnapshot&, const Screen&);
-void draw_check_box(const Painter&, const WindowSnapshot&, const Screen&);
-void draw_radio_button(const Painter&, const WindowSnapshot&, const Screen&);
-void draw_group_box(const Painter&, const WindowSnapshot&, const Screen&);
-void draw_edit(const Painter&, const WindowSnapshot&, const Screen&);
-void draw_static(const Painter&, const WindowSnapshot&, const Screen&);
-void draw_list_box(const Painter&, const WindowSnapshot&, const Screen&);
-void draw_dialog(const Painter&, const WindowSnapshot&, const Screen&);
-void draw_message_box(const Painter&, const WindowSnapshot&, const Screen&);
+// A program's own window and any window without a look of its own.
 void draw_plain_window(const Painter&, const WindowSnapshot&, const Screen&);
 // A window's own vertical scroll bar, at its right edge, over what it shows.
 void draw_vertical_scroll_bar(const Painter&, const WindowSnapshot&);

@@ -9,6 +9,8 @@
 
 namespace devsim::screen {
 
+namespace {
+
 void draw_edit(const Painter& painter, const WindowSnapshot& window, const Screen&) {
     Box edit = Box::of(window.rect);
     double unit = painter.unit();
@@ -57,5 +59,13 @@ void draw_list_box(const Painter& painter, const WindowSnapshot& window, const S
                      {look::text_size, false, color});
     }
 }
+
+} // namespace
+
+const std::vector<KindDrawing> text_drawings{
+    {WindowKind::Edit, [](const WindowSnapshot&) { return WindowDrawing{draw_edit}; }},
+    {WindowKind::Static, [](const WindowSnapshot&) { return WindowDrawing{draw_static}; }},
+    {WindowKind::ListBox, [](const WindowSnapshot&) { return WindowDrawing{draw_list_box}; }},
+};
 
 } // namespace devsim::screen

@@ -54,8 +54,6 @@ void draw_message_icon(const Painter& painter, std::uint32_t style, const Box& p
     painter.text(mark, sign, {place.height() / painter.unit() * 0.6, true, ink, Align::Center});
 }
 
-} // namespace
-
 void draw_dialog(const Painter& painter, const WindowSnapshot& window, const Screen&) {
     painter.fill(Box::of(window.rect), look::window);
 }
@@ -104,6 +102,8 @@ void draw_menu_popup(const Painter& painter, const WindowSnapshot& window, const
 // Drawn by its popup.
 void draw_menu_item(const Painter&, const WindowSnapshot&, const Screen&) {}
 
+} // namespace
+
 // The bar stands where the device's stylus finds it: its width and its thumb come with the
 // snapshot, in the device's pixels.
 void draw_vertical_scroll_bar(const Painter& painter, const WindowSnapshot& window) {
@@ -138,5 +138,12 @@ void draw_vertical_scroll_bar(const Painter& painter, const WindowSnapshot& wind
     painter.fill(thumb, look::scroll_thumb);
     painter.frame(thumb, look::control_border);
 }
+
+const std::vector<KindDrawing> window_drawings{
+    {WindowKind::Dialog, [](const WindowSnapshot&) { return WindowDrawing{draw_dialog}; }},
+    {WindowKind::MessageBox, [](const WindowSnapshot&) { return WindowDrawing{draw_message_box}; }},
+    {WindowKind::MenuPopup, [](const WindowSnapshot&) { return WindowDrawing{draw_menu_popup}; }},
+    {WindowKind::MenuItem, [](const WindowSnapshot&) { return WindowDrawing{draw_menu_item}; }},
+};
 
 } // namespace devsim::screen

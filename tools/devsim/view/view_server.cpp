@@ -4,7 +4,7 @@
 #include "request_numbers.h"
 #include "view_page.h"
 
-#include "../cli/command_words.h"
+#include "../device/command_words.h"
 #include "../commands/input.h"
 #include "../device/requests.h"
 #include "../commands/controls.h"

@@ -1,8 +1,8 @@
 // devsim view: the live view in a browser, served while the device runs.
 #include "../device/requests.h"
-#include "screen.h"
+#include "view_command.h"
 
-#include "../view/view_server.h"
+#include "view_server.h"
 
 #include <iostream>
 #include <thread>

@@ -1,12 +1,13 @@
 // `devsim mark`: a screen pinned while recording. The golden picture is drawn at once, beside
 // the recording (expect.h's golden_picture); the check goes into the recording through the
 // device's log, in its place among the inputs, as the recorder writes every noted command.
-#include "record_commands.h"
+#include "mark_command.h"
 
 #include "../checks/expect.h"
 #include "../commands/screen.h"
 #include "../device/display_profile.h"
 #include "../device/requests.h"
+#include "../recording/record_commands.h"
 
 #include <iostream>
 

@@ -2,16 +2,17 @@
 // take is refused before anything happens to the device, then gives its commands one by one. A
 // recording names only the commands the command table lets it hold (command_table.cpp), read by
 // that table's grammar; nothing in it reaches a shell.
-#include "record_commands.h"
+#include "replay_command.h"
+
+#include "command_line.h"
+#include "command_table.h"
 
 #include "../checks/expect.h"
-#include "../cli/command_line.h"
-#include "../cli/command_table.h"
 #include "../commands/queries.h"
 #include "../commands/input.h"
 #include "../device/event_log_reader.h"
 #include "../device/requests.h"
-#include "recording.h"
+#include "../recording/recording.h"
 
 #include "../../../platform/common/device_files.h"
 

@@ -71,6 +71,17 @@ TEST_F(Checks, EachCheckPassesOnlyWhenEveryPartOfItHolds) {
     }
 }
 
+TEST_F(Checks, AMessageBoxIsTheWindowOfItsCaption) {
+    install_package();
+    open_settings();
+    EXPECT_EQ(devsim({"expect", "window", "Confirm"}).exit_code, 1);
+    std::uint64_t before = last_sequence();
+    devsim_ok({"key", "left-soft"});
+    wait_log("message-box", "caption=Confirm", before);
+    auto shown = devsim({"expect", "window", "Confirm"});
+    EXPECT_EQ(shown.exit_code, 0) << shown.err;
+}
+
 TEST_F(Checks, ListingShowsNamesSizesAndTheAttributesTheDeviceKeeps) {
     auto listed = devsim_ok({"ls", "\\Temp"});
     EXPECT_NE(listed.find("----a          5 note.txt"), std::string::npos) << listed;

@@ -10,7 +10,8 @@ namespace devsim {
 
 using CheckWords = std::vector<std::string>;
 
-// expect window TEXT-OR-CLASS: a visible top-level window with that text or class.
+// expect window TEXT-OR-CLASS: a visible top-level window with that text or class, or a message
+// box with that caption.
 CheckFailure check_window(const std::filesystem::path& root, const CheckWords& words);
 // expect control WINDOW ID FIELD VALUE: a field (text, checked, selection, enabled) of the
 // control with that id in the top-level window with that text.

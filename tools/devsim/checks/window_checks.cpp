@@ -76,8 +76,11 @@ CheckFailure check_window(const fs::path& root, const CheckWords& words) {
         return "the device did not answer";
     }
     for (const auto& window : *windows) {
+        // A message box is known by its caption too, as a person reads it.
+        bool caption =
+            window.message_box && device::to_utf8(window.message_box->caption) == words[0];
         if (window.visible && (device::to_utf8(window.text) == words[0] ||
-                               device::to_utf8(window.class_name) == words[0])) {
+                               device::to_utf8(window.class_name) == words[0] || caption)) {
             return std::nullopt;
         }
     }

@@ -447,7 +447,8 @@ const std::vector<Command> commands = {
     {"expect",
      recording_group,
      "check the device, in a recording or on its own; fails, saying what differs, unless: "
-     "window TEXT-OR-CLASS shows; control WINDOW ID FIELD VALUE has that text, checked "
+     "window TEXT-OR-CLASS shows (a message box by its caption too); control WINDOW ID FIELD VALUE "
+     "has that text, checked "
      "(checked, unchecked, indeterminate), selection (the selected item's text) or enabled "
      "(true, false); file DEVICE-PATH holds --text T, has --sha256 H or is --missing; log EVENT "
      "FIELD=VALUE... was logged (in a recording: since its replay began); screen NAME is the "

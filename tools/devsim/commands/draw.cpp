@@ -76,9 +76,14 @@ DrawOutcome run_draw(const std::vector<std::string>& words) {
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 2;
-    // Its reports, without the name every line starts with.
-    for (std::size_t at; (at = outcome.said.find("devsim: ")) != std::string::npos;) {
-        outcome.said.erase(at, 8);
+    // Its reports, without the name each line starts with.
+    constexpr std::string_view name = "devsim: ";
+    for (std::size_t at = 0; at < outcome.said.size();) {
+        if (outcome.said.compare(at, name.size(), name) == 0) {
+            outcome.said.erase(at, name.size());
+        }
+        auto end = outcome.said.find('\n', at);
+        at = end == std::string::npos ? outcome.said.size() : end + 1;
     }
     while (!outcome.said.empty() && outcome.said.back() == '\n') {
         outcome.said.pop_back();

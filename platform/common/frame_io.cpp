@@ -51,6 +51,7 @@ bool write_frame(int fd, wire::FrameKind kind, std::uint16_t message,
 }
 
 std::optional<Frame> FrameReader::next(int fd) {
+    timed_out_ = false;
     for (;;) {
         bool malformed = false;
         if (auto frame = take(malformed)) {
@@ -121,11 +122,14 @@ bool FrameReader::fill(int fd) {
     if (!spin_.look(read_at_once)) {
         pollfd readable{fd, POLLIN, 0};
         for (;;) {
-            int ready = poll(&readable, 1, -1);
+            int ready = poll(&readable, 1, wait_limit_ms_);
             if (ready < 0 && errno == EINTR) {
                 continue;
             }
-            if (ready < 0) {
+            if (ready == 0) {
+                timed_out_ = true;
+            }
+            if (ready <= 0) {
                 return false;
             }
             break;

@@ -30,6 +30,10 @@ class FrameReader {
     // as one Reply frame. Nothing when the peer has gone, sent another kind of frame, or a reply
     // over wire::maximum_reply_size.
     std::optional<Frame> next_reply(int fd);
+    // How long one wait for the peer may last before a read gives nothing, in milliseconds; -1,
+    // the default, waits for as long as it takes. timed_out() says whether the last read ended so.
+    void limit_waits(int milliseconds) { wait_limit_ms_ = milliseconds; }
+    bool timed_out() const { return timed_out_; }
 
   private:
     // A frame's worth of bytes, or nothing when there are not enough yet; `malformed` when its
@@ -42,6 +46,8 @@ class FrameReader {
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     AnswerSpin spin_; // how this connection's waits look before they sleep
+    int wait_limit_ms_ = -1;
+    bool timed_out_ = false;
 };
 
 } // namespace device

@@ -93,6 +93,8 @@ TEST_F(Checks, ListingShowsNamesSizesAndTheAttributesTheDeviceKeeps) {
     auto top = devsim_ok({"ls", "\\"});
     EXPECT_NE(top.find("d----          0 Windows"), std::string::npos) << top;
     EXPECT_EQ(devsim({"ls", "\\Temp\\none"}).exit_code, 1);
+    fs::create_directories(host_path("\\Temp\\empty"));
+    EXPECT_EQ(devsim_ok({"ls", "\\Temp\\empty"}), "no files or folders\n");
     EXPECT_EQ(devsim({"debug", "999999"}).exit_code, 1);
 }
 

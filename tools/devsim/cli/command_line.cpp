@@ -1,9 +1,11 @@
 #include "command_line.h"
 
+#include "../commands/files.h"
 #include "../commands/input.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -13,6 +15,7 @@ namespace devsim {
 namespace {
 
 constexpr std::size_t help_width = 68; // beside CLI11's 30 columns of names: 98 in all
+constexpr const char* root_help = "default ./device or $DEVSIM_ROOT";
 
 // The text broken into lines of at most `width` characters, at spaces.
 std::string wrapped(const std::string& text, std::size_t width = help_width) {
@@ -94,6 +97,7 @@ void add_option(CLI::App& parser, const OptionSpec& option) {
         case OptionKind::Words:
             parser.add_option(option.name)
                 ->description(help)
+                ->type_name(placeholder_of(option))
                 ->expected(-1) // one or more
                 ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
                 ->required(option.required);
@@ -101,6 +105,7 @@ void add_option(CLI::App& parser, const OptionSpec& option) {
         case OptionKind::Repeated:
             parser.add_option(option.name)
                 ->description(help)
+                ->type_name(placeholder_of(option))
                 ->expected(1)
                 ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
             return;
@@ -110,6 +115,7 @@ void add_option(CLI::App& parser, const OptionSpec& option) {
             break;
     }
     auto* added = parser.add_option(option.name)->description(help)->required(option.required);
+    added->type_name(placeholder_of(option));
     if (option.kind == OptionKind::Number || option.kind == OptionKind::Decimal) {
         added->check(range_check(option));
     }
@@ -136,9 +142,26 @@ Arguments arguments_of(const Command& command, CLI::App& parser) {
     return arguments;
 }
 
+// What a command's own help ends with: the words it passes on, which its parser does not take,
+// and the global option that every command takes.
+std::string help_footer(const Command& command) {
+    std::string footer;
+    const char* where = "before the command or after it";
+    for (const auto& option : command.options) {
+        if (option.kind == OptionKind::Rest) {
+            footer += "\n" + wrapped(option.name + "...: " + full_help(option)) + "\n";
+            where = "before the command: the words after it are passed on";
+        }
+    }
+    return footer + "\n" +
+           wrapped("Every command also takes --root DIR, the device's folder (" +
+                   std::string(root_help) + "), " + where + ".");
+}
+
 CLI::App* add_command(CLI::App& app, const Command& command) {
     auto* parser = app.add_subcommand(command.name, wrapped(command.help));
     parser->group(command.group);
+    parser->footer(help_footer(command));
     for (const auto& option : command.options) {
         add_option(*parser, option);
     }
@@ -193,6 +216,16 @@ std::vector<std::string> split_rest(const Command& command, std::vector<std::str
     return {};
 }
 
+// For a command that takes a device path and was given no word that begins with a backslash:
+// the hint that the shell takes unquoted backslashes away.
+std::string lost_backslash_hint(const Command& command, const std::vector<std::string>& words) {
+    bool takes = std::ranges::any_of(
+        command.options, [](const OptionSpec& option) { return option.name == "DEVICE-PATH"; });
+    bool given =
+        std::ranges::any_of(words, [](const std::string& word) { return word.starts_with("\\"); });
+    return takes && !given ? device_path_hint("") : "";
+}
+
 } // namespace
 
 device::Result<Arguments> parse_command(const Command& command, std::vector<std::string> words) {
@@ -230,7 +263,8 @@ int run_command_line(int argc, char** argv) {
     // Global options may come before the command or after it: `devsim start --root DIR`.
     app.fallthrough();
     std::string root_text = default_root();
-    app.add_option("--root", root_text, "the device's folder (default ./device or $DEVSIM_ROOT)")
+    app.add_option("--root", root_text, "the device's folder (" + std::string(root_help) + ")")
+        ->type_name("DIR")
         ->check([](const std::string& text) {
             return text.empty() ? std::string("the device's folder cannot be empty") : "";
         });
@@ -250,8 +284,16 @@ int run_command_line(int argc, char** argv) {
     try {
         app.parse(words);
     } catch (const CLI::ParseError& error) {
-        int code = app.exit(error);
-        return code == 0 ? 0 : 2;
+        if (error.get_exit_code() == 0) {
+            return app.exit(error); // --help
+        }
+        // Said as every other refusal is, with where the command's words are explained.
+        std::cerr << "devsim: " << error.what()
+                  << (chosen == nullptr ? std::string() : lost_backslash_hint(*chosen, words))
+                  << "\n"
+                  << "devsim " << (chosen == nullptr ? "" : chosen->name + " ")
+                  << "--help says what it takes\n";
+        return 2;
     }
     for (auto& [command, parser] : parsers) {
         if (parser->parsed()) {

@@ -798,6 +798,15 @@ std::string full_help(const OptionSpec& option) {
     return help;
 }
 
+std::string placeholder_of(const OptionSpec& option) {
+    if (option.positional() || option.kind == OptionKind::Flag) {
+        return "";
+    }
+    return option.kind == OptionKind::Number    ? "N"
+           : option.kind == OptionKind::Decimal ? "SECONDS"
+                                                : "VALUE";
+}
+
 std::string usage_of(const Command& command) {
     std::string usage = command.name;
     for (const auto& option : command.options) {
@@ -805,7 +814,7 @@ std::string usage_of(const Command& command) {
         if (option.kind == OptionKind::Words || option.kind == OptionKind::Rest) {
             word += "...";
         } else if (!option.positional() && option.kind != OptionKind::Flag) {
-            word += option.kind == OptionKind::Number ? " N" : " VALUE";
+            word += " " + placeholder_of(option);
         }
         usage += " " + (option.required ? word : "[" + word + "]");
     }

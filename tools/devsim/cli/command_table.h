@@ -17,7 +17,7 @@ namespace devsim {
 enum class OptionKind {
     Text,     // one word
     Number,   // one whole number between `lowest` and `highest`
-    Decimal,  // one number with a fraction, between `lowest` and `highest`
+    Decimal,  // a time in seconds, with a fraction, between `lowest` and `highest`
     Flag,     // given or not
     Repeated, // an option given any number of times, one word each
     Words,    // the rest of the words, one or more
@@ -82,6 +82,9 @@ const Command* nearest_command(std::string_view typed);
 // The option's help as the help and the docs show it: its text, its choices or range and its
 // default.
 std::string full_help(const OptionSpec& option);
+// What stands for an option's value where it is written out: "N" (--ms N), "SECONDS"
+// (--timeout SECONDS); nothing for a flag or a positional, whose name says it.
+std::string placeholder_of(const OptionSpec& option);
 // How the command is written: "hold X Y [--ms N]".
 std::string usage_of(const Command& command);
 // The reference section of docs/device-tool.md, in Markdown.

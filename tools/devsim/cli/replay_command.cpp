@@ -23,6 +23,7 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <sstream>
 #include <thread>
 #include <variant>
 
@@ -77,7 +78,7 @@ StepFailure wait_for(const fs::path& root, Request wait, const std::string& awai
     auto reply = connection ? connection->transact(wait) : std::nullopt;
     if (!reply) {
         if (connection) {
-            report_lost();
+            report_lost(*connection);
         }
         return reports.text();
     }
@@ -151,7 +152,12 @@ device::Result<Step> parse_step(const Words& words, const CheckPlace& place) {
         Arguments given = arguments;
         given.root = root;
         CollectedReports reports;
-        if (command->run(given) == 0) {
+        // What the command prints (the pid of a program it starts) is its own, not the replay's.
+        std::ostringstream printed;
+        std::streambuf* output = std::cout.rdbuf(printed.rdbuf());
+        int failed = command->run(given);
+        std::cout.rdbuf(output);
+        if (failed == 0) {
             return std::nullopt;
         }
         return reports.text().empty() ? "it failed" : reports.text();

@@ -68,7 +68,7 @@ std::optional<long long> parse_id(const std::string& text) {
 std::optional<Window> top_level_or_report(DeviceConnection& connection, const std::string& text) {
     auto windows = windows_of(connection);
     if (!windows) {
-        report_lost();
+        report_lost(connection);
         return std::nullopt;
     }
     const Window* window = top_level_with_text(*windows, text);
@@ -280,7 +280,7 @@ int tap_middle(DeviceConnection& connection, const Window& window) {
 int tap_soft_key(DeviceConnection& connection, const std::string& label) {
     auto windows = windows_of(connection);
     if (!windows) {
-        return report_lost();
+        return report_lost(connection);
     }
     const Window* bar = first_window_of_kind(*windows, protocol::WindowKind::MenuBar);
     if (bar == nullptr) {
@@ -303,7 +303,7 @@ int tap_soft_key(DeviceConnection& connection, const std::string& label) {
 int tap_popup_item(DeviceConnection& connection, const std::string& label) {
     auto windows = windows_of(connection);
     if (!windows) {
-        return report_lost();
+        return report_lost(connection);
     }
     const Window* popup = first_window_of_kind(*windows, protocol::WindowKind::MenuPopup);
     if (popup == nullptr) {

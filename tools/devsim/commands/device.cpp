@@ -322,9 +322,10 @@ int reboot_device(const fs::path& root) {
 }
 
 int stop_device(const fs::path& root) {
-    // The shutdown goes out behind the greeting: a running device stops in one round trip.
-    auto shutdown = EarlyRequest::of(device::protocol::ShutdownRequest{});
-    DeviceState state = device_state(root, &shutdown);
+    // The shutdown goes out once the greeting is answered, not behind it: the server takes what
+    // a peer sent even after the peer has gone, and a stop that gave up on a server stopped by a
+    // signal must not end the device once it is continued.
+    DeviceState state = device_state(root);
     if (state.liveness == Liveness::unanswering || state.liveness == Liveness::starting) {
         report(unanswering_message(root, state));
         return 1;
@@ -338,8 +339,13 @@ int stop_device(const fs::path& root) {
         std::cout << "device at " << root.string() << " is not running\n";
         return 0;
     }
-    if (!connection->receive<device::protocol::ShutdownRequest>()) {
-        return report_lost();
+    if (!connection->transact(device::protocol::ShutdownRequest{})) {
+        if (connection->timed_out()) {
+            state.liveness = Liveness::unanswering;
+            report(unanswering_message(root, state));
+            return 1;
+        }
+        return report_lost(*connection);
     }
     // The server that answered holds the lock, into which it wrote its pid before it took any
     // connection; its end closes the connection too. Should that write have failed, the closed
@@ -347,7 +353,11 @@ int stop_device(const fs::path& root) {
     if (state.server_pid != 0) {
         wait_until_gone(state.server_pid);
     } else {
-        connection->wait_until_closed();
+        if (!connection->wait_until_closed(std::chrono::seconds(5))) {
+            state.liveness = Liveness::unanswering;
+            report(unanswering_message(root, state));
+            return 1;
+        }
         wait_until_unlocked(root);
     }
     std::cout << "device stopped\n";

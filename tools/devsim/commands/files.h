@@ -18,6 +18,9 @@ int list_device_files(const std::filesystem::path& root, const std::string& devi
 int install_package(const std::filesystem::path& root, const std::filesystem::path& package);
 // Asks the device's installer to remove the installed application; prints the installer's pid.
 int uninstall_application(const std::filesystem::path& root, const std::string& name);
+// What a message about a device path adds when the path given does not begin with a backslash:
+// that the shell takes an unquoted one away. Nothing for a path that begins with one.
+std::string device_path_hint(const std::string& device_path);
 // Copies host files onto the device without the installer.
 int push_files(const std::filesystem::path& root, const std::filesystem::path& source,
                const std::string& device_path);

@@ -96,7 +96,7 @@ int run_program(const std::filesystem::path& root, const std::string& path,
     }
     auto reply = connection->transact(request);
     if (!reply) {
-        return report_lost();
+        return report_lost(*connection);
     }
     if (!reply->error.empty()) {
         std::string message = reply->error;

@@ -58,9 +58,9 @@ std::string how_it_ended(DeviceConnection& connection, int pid) {
     return "it ended";
 }
 
-// Starts the installer with the command line, prints its pid and waits for its first word in
-// the log: started (0) or refused (1, with its reason on stderr). However long it reads its
-// package it is waited for, until it speaks or ends: its end comes from its pidfd.
+// Starts the installer with the command line and waits for its first word in the log: started
+// (0, its pid printed) or refused (1, with its reason on stderr, no pid printed). However long it
+// reads its package it is waited for, until it speaks or ends: its end comes from its pidfd.
 // `recorded` is the devsim command that stands for this in a recording: the start of the
 // installer is part of it and is not input of its own.
 int run_installer(DeviceConnection& connection, const std::u16string& command_line,
@@ -73,7 +73,6 @@ int run_installer(DeviceConnection& connection, const std::u16string& command_li
     if (!started) {
         return 1;
     }
-    std::cout << started->pid << std::endl;
     device::UniqueFd installer(static_cast<int>(syscall(SYS_pidfd_open, started->pid, 0)));
     std::optional<nlohmann::json> entry;
     bool lost = false;
@@ -86,7 +85,7 @@ int run_installer(DeviceConnection& connection, const std::u16string& command_li
         ended = poll(&gone, 1, 0) > 0;
     }
     if (lost) {
-        return report_lost();
+        return report_lost(connection);
     }
     if (!entry) {
         report("the installer ended before it began: " + how_it_ended(connection, started->pid));
@@ -98,6 +97,9 @@ int run_installer(DeviceConnection& connection, const std::u16string& command_li
                                                 : entry->value("reason", std::string())));
         return 1;
     }
+    // Printed once the installer has taken its work, so that a pid on the output always names
+    // an installer that runs it.
+    std::cout << started->pid << std::endl;
     return 0;
 }
 

@@ -97,6 +97,9 @@ void print(const std::vector<Listed>& entries, bool json) {
         std::cout << json_text(list) << "\n";
         return;
     }
+    if (entries.empty()) {
+        std::cout << "no files or folders\n";
+    }
     for (const auto& entry : entries) {
         std::cout << attribute_letters(entry.attributes) << " " << std::setw(10) << entry.size
                   << " " << entry.name << "\n";
@@ -126,7 +129,8 @@ int list_device_files(const fs::path& root, const std::string& device_path, bool
     }
     auto entry = device::find_device_entry(layout.file_system(), path);
     if (!entry || !entry->exists) {
-        report("no file or folder " + device_path + " on the device");
+        report("no file or folder " + device_path + " on the device" +
+               device_path_hint(device_path));
         return 1;
     }
     device::UniqueFd folder(openat(entry->parent.get(), entry->host_name.c_str(),

@@ -3,6 +3,7 @@
 #include "input.h"
 #include "../device/requests.h"
 #include "../recording/record_commands.h"
+#include "../device/liveness.h"
 #include "../device/registry.h"
 
 #include "../../../platform/common/text.h"
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -40,23 +42,36 @@ std::string uptime_text(long long milliseconds) {
     return text.str();
 }
 
-// The device a registry entry names, as its server tells it; nothing when that server does not
-// answer or is another one by now.
+// What `devices` says of a device whose server does not answer: its state in words.
+std::string unanswering_word(const DeviceState& state) {
+    return state.suspended ? "stopped" : "not answering";
+}
+
+// The device a registry entry names, as its server tells it, or as its lock and process tell of
+// a server that does not answer; nothing when no server runs there or another one does by now.
 std::optional<Json> running_device(const RegisteredDevice& registered) {
     auto connection = DeviceConnection::open(registered.root);
-    if (!connection) {
-        return std::nullopt;
+    auto reply = connection
+                     ? connection->transact(protocol::QueryRequest{protocol::QueryTopic::Status, 0})
+                     : std::nullopt;
+    bool unanswered = connection ? connection->timed_out()
+                                 : connection.failure().code == DeviceConnection::unanswered;
+    if (unanswered) {
+        DeviceState state = unanswering_state(registered.root);
+        if (state.liveness != Liveness::unanswering || state.server_pid != registered.server_pid) {
+            return std::nullopt;
+        }
+        return Json{{"root", registered.root.string()},
+                    {"server_pid", registered.server_pid},
+                    {"state", unanswering_word(state)}};
     }
-    auto reply = connection->transact(protocol::QueryRequest{protocol::QueryTopic::Status, 0});
     if (!reply || !reply->status || reply->status->server_pid != registered.server_pid) {
         return std::nullopt;
     }
     const auto& status = *reply->status;
-    return Json{{"root", registered.root.string()},
-                {"display", status.display.name},
-                {"landscape", status.display.landscape},
-                {"server_pid", registered.server_pid},
-                {"uptime_ms", status.uptime_ms}};
+    return Json{{"root", registered.root.string()},      {"display", status.display.name},
+                {"landscape", status.display.landscape}, {"server_pid", registered.server_pid},
+                {"uptime_ms", status.uptime_ms},         {"state", "running"}};
 }
 
 } // namespace
@@ -116,7 +131,7 @@ int kill_process(const fs::path& root, const std::string& process, int exit_code
     }
     auto ended = connection->transact(protocol::WaitForExitRequest{named->first, 10000});
     if (!ended) {
-        return report_lost();
+        return report_lost(*connection);
     }
     if (!ended->process) {
         report("process " + std::to_string(named->first) +
@@ -173,6 +188,9 @@ int show_apps(const fs::path& root, bool json) {
         std::cout << applications.dump() << "\n";
         return 0;
     }
+    if (applications.empty()) {
+        std::cout << "no applications installed\n";
+    }
     for (const auto& application : applications) {
         std::cout << application["name"].get<std::string>() << "  "
                   << application["folder"].get<std::string>() << "\n";
@@ -187,9 +205,15 @@ int show_apps(const fs::path& root, bool json) {
 }
 
 int show_devices(bool json) {
-    Json devices = Json::array();
+    // Every device is asked at once, so that one that does not answer costs the time of one
+    // answer's limit and hides none of the others.
+    std::vector<std::future<std::optional<Json>>> asked;
     for (const auto& registered : registered_devices()) {
-        if (auto device = running_device(registered)) {
+        asked.push_back(std::async(std::launch::async, running_device, registered));
+    }
+    Json devices = Json::array();
+    for (auto& answer : asked) {
+        if (auto device = answer.get()) {
             devices.push_back(std::move(*device));
         }
     }
@@ -198,13 +222,17 @@ int show_devices(bool json) {
         return 0;
     }
     std::cout << std::left << std::setw(9) << "PID" << std::setw(15) << "DISPLAY" << std::setw(10)
-              << "UPTIME"
+              << "UPTIME" << std::setw(15) << "STATE"
               << "ROOT\n";
     for (const auto& device : devices) {
-        std::string display = device["display"].get<std::string>() +
-                              (device["landscape"].get<bool>() ? " landscape" : "");
+        bool answered = device.contains("display");
+        std::string display = answered ? device["display"].get<std::string>() +
+                                             (device["landscape"].get<bool>() ? " landscape" : "")
+                                       : "-";
         std::cout << std::setw(9) << device["server_pid"].get<int>() << std::setw(15) << display
-                  << std::setw(10) << uptime_text(device["uptime_ms"].get<long long>())
+                  << std::setw(10)
+                  << (answered ? uptime_text(device["uptime_ms"].get<long long>()) : "-")
+                  << std::setw(15) << device["state"].get<std::string>()
                   << device["root"].get<std::string>() << "\n";
     }
     return 0;

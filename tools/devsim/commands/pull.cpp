@@ -148,6 +148,14 @@ bool copy_entry_out(int parent, const std::string& name, const fs::path& target,
 
 } // namespace
 
+std::string device_path_hint(const std::string& device_path) {
+    if (device_path.starts_with("\\")) {
+        return "";
+    }
+    return "; a device path begins with a backslash, which the shell takes away unless the path "
+           "is quoted: '\\My Documents'";
+}
+
 int pull(const fs::path& root, const std::string& device_path, const fs::path& host_path) {
     device::DeviceLayout layout{root};
     if (!fs::is_directory(layout.file_system())) {
@@ -163,7 +171,7 @@ int pull(const fs::path& root, const std::string& device_path, const fs::path& h
     if (host_path == "-") {
         auto entry = device::find_device_entry(layout.file_system(), path);
         if (!entry || !entry->exists) {
-            report("no file " + device_path + " on the device");
+            report("no file " + device_path + " on the device" + device_path_hint(device_path));
             return 1;
         }
         return pull_to_output(*entry, device_path);
@@ -195,7 +203,8 @@ int pull(const fs::path& root, const std::string& device_path, const fs::path& h
         return 1;
     }
     if (!entry->exists) {
-        report("no file or folder " + device_path + " on the device");
+        report("no file or folder " + device_path + " on the device" +
+               device_path_hint(device_path));
         return 1;
     }
     fs::path target = into_folder ? host_path / entry->host_name : host_path;

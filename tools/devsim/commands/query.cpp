@@ -7,6 +7,7 @@
 #include "../device/event_log_reader.h"
 
 #include "../../../platform/common/text.h"
+#include "../../../platform/server/server.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <iomanip>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 namespace devsim {
@@ -38,6 +40,32 @@ std::string text_of(const Json& value) {
         text += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
     }
     return text;
+}
+
+// A string value in double quotes, as a script splits it: its quotes and backslashes escaped
+// with a backslash, its line breaks as \n and \r.
+std::string quoted(const Json& value) {
+    if (!value.is_string()) {
+        return "\"" + text_of(value) + "\"";
+    }
+    std::string text = "\"";
+    for (char c : value.get_ref<const std::string&>()) {
+        text += c == '"'    ? std::string("\\\"")
+                : c == '\\' ? std::string("\\\\")
+                : c == '\n' ? std::string("\\n")
+                : c == '\r' ? std::string("\\r")
+                            : std::string(1, c);
+    }
+    return text + "\"";
+}
+
+// The display in words: "qvga portrait 240x320, 96 dpi, taskbar 26, menu bar 26".
+std::string display_text(const Json& display) {
+    return text_of(display["name"]) +
+           (display["landscape"].get<bool>() ? " landscape " : " portrait ") +
+           display["width"].dump() + "x" + display["height"].dump() + ", " + display["dpi"].dump() +
+           " dpi, taskbar " + display["taskbar_height"].dump() + ", menu bar " +
+           display["menu_bar_height"].dump();
 }
 
 // Rows in columns as wide as their widest cell, the last column left as long as it is.
@@ -71,8 +99,8 @@ void print_table(const std::vector<std::string>& headings, const Json& rows,
 
 void print_window(const Json& window, int depth) {
     std::cout << std::string(static_cast<std::size_t>(depth) * 2, ' ') << window["hwnd"] << " "
-              << text_of(window["class"]) << " \"" << text_of(window["text"])
-              << "\" id=" << window["id"] << " rect=" << window["rect"].dump()
+              << text_of(window["class"]) << " " << quoted(window["text"]) << " id=" << window["id"]
+              << " rect=" << window["rect"].dump()
               << (window["visible"].get<bool>() ? "" : " hidden")
               << (window["enabled"].get<bool>() ? "" : " disabled")
               << (window["focused"].get<bool>() ? " focused" : "")
@@ -93,15 +121,16 @@ namespace protocol = device::protocol;
 void print_text(protocol::QueryTopic what, const Json& document) {
     if (what == protocol::QueryTopic::Status) {
         for (const auto& [key, value] : document.items()) {
-            std::cout << key << ": " << text_of(value) << "\n";
+            std::cout << key << ": " << (key == "display" ? display_text(value) : text_of(value))
+                      << "\n";
         }
     } else if (what == protocol::QueryTopic::Processes) {
         print_table({"PID", "STATE", "EXIT", "PARENT", "PATH", "CMDLINE"}, document,
                     {"pid", "state", "exit_code", "parent", "path", "cmdline"});
     } else if (what == protocol::QueryTopic::Objects) {
         for (const auto& object : document) {
-            std::cout << text_of(object["type"]) << " \"" << text_of(object["name"])
-                      << "\" handles=" << object["handles"]
+            std::cout << text_of(object["type"]) << " " << quoted(object["name"])
+                      << " handles=" << object["handles"]
                       << (object["signaled"].get<bool>() ? " signaled" : "") << "\n";
         }
     } else if (what == protocol::QueryTopic::Windows) {
@@ -121,7 +150,7 @@ int show_query(const std::filesystem::path& root, protocol::QueryTopic what, boo
     }
     auto reply = connection->receive<device::protocol::QueryRequest>();
     if (!reply) {
-        return report_lost();
+        return report_lost(*connection);
     }
     std::string text = json_text(query_json(what, *reply));
     if (json) {
@@ -259,6 +288,31 @@ std::optional<WaitOutcome> wait_on(DeviceConnection& connection, const Request& 
     return WaitOutcome{printed(*reply), ""};
 }
 
+// Whether a filter's event is one the device logs or one its programs have logged; said on
+// stderr, with the events there are, when it is neither: a misspelt name would else print
+// nothing, as an event that did not happen does. A program's own event is known once logged.
+bool known_event(const std::string& event, const std::set<std::string>& logged) {
+    if (event.empty() || logged.contains(event) ||
+        std::ranges::find(device::server::device_events, event) !=
+            std::end(device::server::device_events)) {
+        return true;
+    }
+    std::string device_words;
+    for (std::string_view own : device::server::device_events) {
+        device_words += (device_words.empty() ? "" : ", ") + std::string(own);
+    }
+    std::string program_words;
+    for (const auto& name : logged) {
+        if (std::ranges::find(device::server::device_events, name) ==
+            std::end(device::server::device_events)) {
+            program_words += (program_words.empty() ? "" : ", ") + name;
+        }
+    }
+    report("no event " + event + " is in the log: the device logs " + device_words +
+           (program_words.empty() ? std::string() : "; its programs have logged " + program_words));
+    return false;
+}
+
 } // namespace
 
 int show_log(const std::filesystem::path& root, const LogOptions& options) {
@@ -303,6 +357,7 @@ int show_log(const std::filesystem::path& root, const LogOptions& options) {
         return 1;
     }
     bool follow = options.follow && connection.has_value();
+    std::set<std::string> logged_events;
     for (;;) {
         bool filtering = !filter.event.empty() || filter.pid != 0 || filter.from_sequence > 0 ||
                          filter.from_time_ms || !filter.fields.empty();
@@ -312,6 +367,9 @@ int show_log(const std::filesystem::path& root, const LogOptions& options) {
                 return;
             }
             auto entry = Json::parse(line, nullptr, false);
+            if (entry.is_object() && entry.value("event", Json()).is_string()) {
+                logged_events.insert(entry["event"].get<std::string>());
+            }
             if (!entry.is_object() || !filter.takes(entry)) {
                 return;
             }
@@ -323,7 +381,8 @@ int show_log(const std::filesystem::path& root, const LogOptions& options) {
         });
         std::cout.flush();
         if (!follow) {
-            return 0;
+            // Only a log read from its start tells which events there are.
+            return after > 0 || known_event(options.event, logged_events) ? 0 : 2;
         }
         // The server writes an entry to the file before it answers a wait for it.
         if (!connection->transact(
@@ -380,7 +439,7 @@ int wait_for(const std::filesystem::path& root, const WaitOptions& options) {
             [](const auto& reply) { return *reply.entry; });
     }
     if (!outcome) {
-        return report_lost();
+        return report_lost(*connection);
     }
     if (!outcome->found) {
         std::cerr << "devsim: " << outcome->error << " after " << options.timeout_seconds

@@ -3,6 +3,7 @@
 // the session at its real pace; while a tap-and-hold is being told apart, the ring's dots light up
 // frame by frame as they do on the screen. Nothing is drawn while the device is idle: the tool
 // waits on the device, on its stop signals and on its time limit at once.
+#include "../device/liveness.h"
 #include "../device/requests.h"
 #include "screen.h"
 #include "../device/stop_signals.h"
@@ -21,6 +22,7 @@
 #include <iostream>
 #include <memory>
 #include <poll.h>
+#include <sstream>
 
 namespace devsim {
 
@@ -60,6 +62,13 @@ int lit_dots(const screen::Screen& screen) {
 
 // A frame of another size (the screen turned) drawn as large as fits in the middle of the
 // picture, on black.
+// A length of time as the messages give it: "1 s", "2.5 s".
+std::string format_seconds(double seconds) {
+    std::ostringstream text;
+    text << seconds << " s";
+    return text.str();
+}
+
 screen::Frame fitted(const screen::Frame& frame, int width, int height) {
     if (frame.width == width && frame.height == height) {
         return frame;
@@ -224,14 +233,15 @@ int record_screen(const std::filesystem::path& root, const std::filesystem::path
         deadline = started + std::chrono::duration_cast<SteadyClock::duration>(
                                  std::chrono::duration<double>(max_seconds));
     }
-    std::cout << "screenrecord: recording the screen into " << file.string();
-    if (max_seconds > 0) {
-        std::cout << " for " << max_seconds << " s at most, or";
-    }
-    std::cout << " until Ctrl-C" << std::endl;
+    std::cout << "screenrecord: recording the screen into " << file.string()
+              << (max_seconds > 0
+                      ? " for " + format_seconds(max_seconds) + " (Ctrl-C ends it sooner)"
+                      : std::string(" until Ctrl-C"))
+              << std::endl;
 
     protocol::ScreenRequest::Reply shown = std::move(*screen);
     bool device_ended = false;
+    bool unanswered = false;
     while (true) {
         auto hold_change = next_hold_change(shown);
         std::uint32_t wait_ms = longest_wait_ms;
@@ -239,20 +249,25 @@ int record_screen(const std::filesystem::path& root, const std::filesystem::path
             wait_ms = static_cast<std::uint32_t>(
                 std::clamp<std::int64_t>(*hold_change - shown.time_ms, 1, longest_wait_ms));
         }
-        if (!connection->send(protocol::ScreenRequest{shown.fingerprint, wait_ms})) {
+        protocol::ScreenRequest request{shown.fingerprint, wait_ms};
+        if (!connection->send(request)) {
             device_ended = true;
             break;
         }
+        // Until the end of the recording or the answer's limit, whichever comes first.
+        auto answer_by = SteadyClock::now() + answer_wait(request);
+        auto until = deadline ? std::min(*deadline, answer_by) : answer_by;
         pollfd watched[] = {{connection->descriptor(), POLLIN, 0}, {signals.get(), POLLIN, 0}};
-        int timeout = -1;
-        if (deadline) {
-            auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(*deadline - SteadyClock::now());
-            timeout = static_cast<int>(std::max<std::int64_t>(0, left.count()));
-        }
-        int ready = poll(watched, 2, timeout);
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(until - SteadyClock::now());
+        int ready = poll(watched, 2, static_cast<int>(std::max<std::int64_t>(0, left.count())));
         if (ready < 0 && errno == EINTR) {
             continue;
+        }
+        if (ready == 0 && SteadyClock::now() >= answer_by) {
+            report(unanswering_message(root, unanswering_state(root)) +
+                   "; the recording ends here");
+            unanswered = true;
+            break;
         }
         if (ready <= 0 || (watched[1].revents & POLLIN) != 0) {
             break; // the time limit, or a stop signal
@@ -284,10 +299,10 @@ int record_screen(const std::filesystem::path& root, const std::filesystem::path
         return 1;
     }
     std::cout << "screenrecord: " << video->frames()
-              << (video->frames() == 1 ? " frame" : " frames") << " over " << end_ms / 1000.0
-              << " s in " << file.string() << (device_ended ? " (the device stopped)" : "")
-              << std::endl;
-    return 0;
+              << (video->frames() == 1 ? " frame" : " frames") << " over "
+              << format_seconds(end_ms / 1000.0) << " in " << file.string()
+              << (device_ended ? " (the device stopped)" : "") << std::endl;
+    return unanswered ? 1 : 0;
 }
 
 } // namespace devsim

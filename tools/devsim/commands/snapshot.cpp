@@ -171,11 +171,9 @@ int list_snapshots(const fs::path& root) {
     device::UniqueFd device_root(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     device::UniqueFd snapshots =
         device_root.valid() ? snapshots_folder(device_root.get(), false) : device::UniqueFd();
-    if (!snapshots.valid()) {
-        return 0;
-    }
     std::vector<std::pair<std::string, timespec>> found;
-    for (const auto& name : names_in(snapshots.get())) {
+    auto names = snapshots.valid() ? names_in(snapshots.get()) : std::vector<std::string>{};
+    for (const auto& name : names) {
         device::UniqueFd snapshot = open_folder_at(snapshots.get(), name);
         struct stat info {};
         if (valid_name(name) && snapshot.valid() && is_folder_at(snapshot.get(), "fs") &&
@@ -190,6 +188,9 @@ int list_snapshots(const fs::path& root) {
         char when[32];
         std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", std::localtime(&seconds));
         std::cout << name << "  saved " << when << "\n";
+    }
+    if (found.empty()) {
+        std::cout << "no snapshots\n";
     }
     return 0;
 }

@@ -1,7 +1,10 @@
 #include "connection.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -30,7 +33,7 @@ device::Result<DeviceConnection> DeviceConnection::open(const std::filesystem::p
         return device::Failure{2, "the device at " + root.string() +
                                       " is not running: run devsim start"};
     }
-    DeviceConnection connection(std::move(socket));
+    DeviceConnection connection(std::move(socket), root);
     device::protocol::HelloRequest hello;
     hello.role = device::protocol::PeerRole::Tool;
     bool sent = connection.send(hello) &&
@@ -43,6 +46,26 @@ device::Result<DeviceConnection> DeviceConnection::open(const std::filesystem::p
                                                layout.run().string() + "/server.log, may say why"};
     }
     return connection;
+}
+
+bool DeviceConnection::wait_until_closed(std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd readable{socket_.get(), POLLIN, 0};
+        int ready = poll(&readable, 1, static_cast<int>(std::max<long long>(0, left.count())));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready == 0) {
+            return false;
+        }
+        char byte;
+        if (ready < 0 || ::read(socket_.get(), &byte, 1) <= 0) {
+            return true;
+        }
+    }
 }
 
 void DeviceConnection::wait_until_closed() {

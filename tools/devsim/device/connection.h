@@ -6,9 +6,11 @@
 #include "../../../platform/common/result.h"
 #include "../../../platform/protocol/protocol.h"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace devsim {
 
@@ -27,6 +29,22 @@ struct EarlyRequest {
                 device::wire::encode(request)};
     }
 };
+
+// How long past what a request itself waits for (a wait's time-out) the device tool waits for its
+// answer; a server that has not answered by then is taken for one that does not answer (stopped
+// by a signal, or stuck). Longer than the 5 s the server gives a program that input or a message
+// went to, so that the program that did not answer is named, not the server.
+std::chrono::milliseconds answer_wait(const auto& request) {
+    constexpr std::chrono::milliseconds answer_limit{7000};
+    if constexpr (requires { request.timeout_ms; }) {
+        return answer_limit + std::chrono::milliseconds(request.timeout_ms);
+    } else if constexpr (std::is_same_v<std::remove_cvref_t<decltype(request)>,
+                                        device::protocol::RebootRequest>) {
+        return answer_limit * 4; // answered once every program has ended and the shell is back
+    } else {
+        return answer_limit;
+    }
+}
 
 class DeviceConnection {
   public:
@@ -49,14 +67,17 @@ class DeviceConnection {
 
     // A request sent, and its reply read later: for a tool that waits on the device and on
     // something else at once (poll the descriptor for the reply).
+    // The reply is waited for as long as answer_wait() gives for the request.
     template <typename Request> bool send(const Request& request) {
         constexpr auto id = device::protocol::RequestTraits<Request>::id;
         auto body = device::wire::encode(request);
+        reply_wait_ = answer_wait(request);
         return device::write_frame(socket_.get(), device::wire::FrameKind::Request,
                                    static_cast<std::uint16_t>(id), body);
     }
     template <typename Request> std::optional<typename Request::Reply> receive() {
         constexpr auto id = device::protocol::RequestTraits<Request>::id;
+        reader_.limit_waits(static_cast<int>(reply_wait_.count()));
         auto reply = reader_.next_reply(socket_.get());
         if (!reply || reply->header.message != static_cast<std::uint16_t>(id)) {
             return std::nullopt;
@@ -65,16 +86,28 @@ class DeviceConnection {
                                                              device::wire::maximum_reply_nesting);
     }
     int descriptor() const { return socket_.get(); }
+    // Whether the last reply failed because the server did not answer in time, not because the
+    // connection was lost.
+    bool timed_out() const { return reader_.timed_out(); }
 
-    // Blocks until the server closes the connection, as it does when it has stopped.
+    // Blocks until the server closes the connection, as it does when it has stopped; false when
+    // it has not closed it within `limit`.
+    bool wait_until_closed(std::chrono::milliseconds limit);
+    // The same for a command that lasts until the device stops (the live view).
     void wait_until_closed();
     // Ends the connection from another thread: a request waiting on it fails at once.
     void interrupt() const;
 
+    // The device's folder, as the command named it.
+    const std::filesystem::path& root() const { return root_; }
+
   private:
-    explicit DeviceConnection(device::UniqueFd socket) : socket_(std::move(socket)) {}
+    DeviceConnection(device::UniqueFd socket, std::filesystem::path root)
+        : socket_(std::move(socket)), root_(std::move(root)) {}
     device::UniqueFd socket_;
+    std::filesystem::path root_;
     device::FrameReader reader_;
+    std::chrono::milliseconds reply_wait_{0};
 };
 
 } // namespace devsim

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <fstream>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,6 +22,22 @@ pid_t written_holder(int lock) {
         return 0;
     }
     return pid;
+}
+
+// Whether the process is stopped by a signal, as the state letter in /proc/PID/stat says.
+bool stopped_by_signal(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the command's name, which is in parentheses and may hold any byte.
+    std::size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'T';
+}
+
+// The server's pid and whether it is stopped, for a device whose lock it holds.
+void read_holder(int lock, DeviceState& state) {
+    state.server_pid = written_holder(lock);
+    state.suspended = state.server_pid != 0 && stopped_by_signal(state.server_pid);
 }
 
 } // namespace
@@ -53,7 +70,7 @@ DeviceState device_state(const std::filesystem::path& root, const EarlyRequest* 
     }
     auto connection = DeviceConnection::open(root, early);
     // Read once the server has answered, if it has: the pid it wrote before it took connections.
-    state.server_pid = written_holder(lock.get());
+    read_holder(lock.get(), state);
     if (connection) {
         state.liveness = Liveness::running;
         state.connection.emplace(std::move(*connection));
@@ -61,6 +78,17 @@ DeviceState device_state(const std::filesystem::path& root, const EarlyRequest* 
         state.liveness = connection.failure().code == DeviceConnection::unanswered
                              ? Liveness::unanswering
                              : Liveness::starting;
+    }
+    return state;
+}
+
+DeviceState unanswering_state(const std::filesystem::path& root) {
+    DeviceState state;
+    device::UniqueFd lock(
+        open(device::DeviceLayout{root}.server_lock().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (lock.valid() && flock(lock.get(), LOCK_SH | LOCK_NB) != 0) {
+        state.liveness = Liveness::unanswering;
+        read_holder(lock.get(), state);
     }
     return state;
 }
@@ -75,8 +103,12 @@ std::string unanswering_message(const std::filesystem::path& root, const DeviceS
                "; try again once it has started";
     }
     std::string pid = std::to_string(state.server_pid);
-    return "the device at " + root.string() + " is held by its server (pid " + pid +
-           "), which did not answer; " + log + " may say why. End it with kill " + pid +
+    std::string held = "the device at " + root.string() + " is held by its server (pid " + pid +
+                       "), which did not answer";
+    if (state.suspended) {
+        return held + " (stopped by a signal: kill -CONT " + pid + " continues it)";
+    }
+    return held + " (running, not answering); " + log + " may say why. End it with kill " + pid +
            " (kill -9 " + pid + " if it stays), then devsim start";
 }
 

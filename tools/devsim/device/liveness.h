@@ -26,11 +26,18 @@ struct DeviceState {
     Liveness liveness = Liveness::stopped;
     // The server that holds the lock (0 while the command that starts it has not launched it).
     pid_t server_pid = 0;
+    // Its server is stopped by a signal (SIGSTOP, SIGTSTP): it answers again once continued.
+    bool suspended = false;
     std::optional<DeviceConnection> connection; // when it runs
 };
 
 // With `early`, a running device's connection has that request sent behind its greeting.
 DeviceState device_state(const std::filesystem::path& root, const EarlyRequest* early = nullptr);
+
+// The state of a device whose server took a connection and did not answer it in time, read from
+// its lock and its process without connecting again: unanswering, or stopped once the lock is
+// free (the server has ended meanwhile).
+DeviceState unanswering_state(const std::filesystem::path& root);
 
 // What a command says of a device whose server holds it and does not answer (or does not take
 // connections yet): its pid, where its log is, and the way out.

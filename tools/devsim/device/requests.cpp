@@ -10,8 +10,12 @@ namespace fs = std::filesystem;
 
 std::optional<DeviceConnection> connect_or_report(const fs::path& root, const EarlyRequest* early) {
     auto connection = DeviceConnection::open(root, early);
+    if (!connection && connection.failure().code == DeviceConnection::unanswered) {
+        report(unanswering_message(root, unanswering_state(root)));
+        return std::nullopt;
+    }
     if (!connection) {
-        // Whether the device is stopped or its server does not answer, its lock says.
+        // Whether the device is stopped or its server takes no connection yet, its lock says.
         DeviceState state = device_state(root, early);
         if (state.liveness == Liveness::running) {
             return std::move(state.connection);
@@ -47,8 +51,12 @@ void report(const std::string& message) {
     std::cerr << "devsim: " << message << "\n";
 }
 
-int report_lost() {
-    report("the device server closed the connection");
+int report_lost(const DeviceConnection& connection) {
+    if (connection.timed_out()) {
+        report(unanswering_message(connection.root(), unanswering_state(connection.root())));
+    } else {
+        report("the device server closed the connection");
+    }
     return 1;
 }
 

@@ -13,7 +13,9 @@ namespace devsim {
 // behind the greeting: receive its reply.
 std::optional<DeviceConnection> connect_or_report(const std::filesystem::path& root,
                                                   const EarlyRequest* early = nullptr);
-int report_lost();
+// Says why the connection's last reply did not come: its server did not answer in time (its pid
+// and state named), or it closed the connection. Gives 1, the failed command's exit status.
+int report_lost(const DeviceConnection& connection);
 void report(const std::string& message);
 
 // While one lives, what report() and report_lost() say on its thread is kept in it instead of
@@ -39,7 +41,7 @@ template <typename Request>
 std::optional<typename Request::Reply> answer_to(DeviceConnection& connection) {
     auto reply = connection.receive<Request>();
     if (!reply) {
-        report_lost();
+        report_lost(connection);
         return std::nullopt;
     }
     if constexpr (requires {
@@ -59,7 +61,7 @@ template <typename Request>
 std::optional<typename Request::Reply> ask_on(DeviceConnection& connection,
                                               const Request& request) {
     if (!connection.send(request)) {
-        report_lost();
+        report_lost(connection);
         return std::nullopt;
     }
     return answer_to<Request>(connection);

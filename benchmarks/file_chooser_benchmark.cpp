@@ -85,6 +85,9 @@ class ChooserDevice {
         return devsim({"select", "Choose file", "1019", "file00001.txt", "--double"}) == 0;
     }
     bool open_chooser() const { return devsim({"click", "Tapdock", "1032"}) == 0; }
+    // Until every device program waits for input with nothing to do: a click or a look at the
+    // windows before then may come before the window it is meant for is ready.
+    bool settle() const { return devsim({"wait", "idle"}) == 0; }
 
   private:
     bool prepare() {
@@ -102,12 +105,14 @@ class ChooserDevice {
         std::ofstream(root_ / "fs" / "Program Files" / "Tapdock" / "settings.ini")
             << "1\n0\n0\n0\n54\n25\n\n\n\n\n";
         if (devsim({"run", "\\Program Files\\Tapdock\\TapdockSettings.exe"}) != 0 ||
-            devsim({"wait", "window", "Tapdock"}) != 0 || !open_chooser() ||
+            devsim({"wait", "window", "Tapdock"}) != 0 || !settle() || !open_chooser() ||
+            !settle() ||
             devsim({"select", "Choose file", "1019", std::string("\\") + folder_name,
-                    "--double"}) != 0) {
+                    "--double"}) != 0 ||
+            !settle()) {
             return false;
         }
-        return pick_in_big_folder();
+        return pick_in_big_folder() && settle();
     }
 
     fs::path folder_;
@@ -131,12 +136,16 @@ void OpenChooserOnTenThousandFiles(benchmark::State& state) {
             return;
         }
         state.PauseTiming();
+        if (!device().settle()) {
+            state.SkipWithError("the device did not come to rest");
+            return;
+        }
         auto items = device().chooser_items();
         if (items != static_cast<std::size_t>(file_count + 1)) {
             state.SkipWithError("the list does not hold the folder's files and \"..\"");
             return;
         }
-        if (!device().pick_in_big_folder()) {
+        if (!device().pick_in_big_folder() || !device().settle()) {
             state.SkipWithError("the pick did not close the chooser");
             return;
         }

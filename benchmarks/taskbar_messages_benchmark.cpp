@@ -6,7 +6,8 @@
 // look for their answer for 40 microseconds before they sleep, as the device's processes do.
 // Each benchmark also counts the processor time an item costs (`cpu_us`): for a message, that
 // of the server and of every device process together. And a device's start and stop beside a
-// bare start of a trivial host process, and the creation of top-level windows.
+// bare start of a trivial host process, and the creation of top-level windows: 10,000 of them,
+// and one more beside 10 or 10,000; FindWindowW beside 10 or 10,000 windows.
 //
 // A device program: run it on a device with Tapdock.exe beside it
 // (benchmarks/run-taskbar-benchmark), which runs it on an empty device, beside 200 device
@@ -463,6 +464,46 @@ void CreateTopLevelWindows(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * CreatedWindows);
 }
 
+// The creation of one more visible top-level window, the state.range(0)th of this program's:
+// the others are made outside the timed loop, and each one made is destroyed untimed.
+void CreateOneMoreWindow(benchmark::State& state) {
+    std::vector<HWND> Held;
+    if (!RegisterPlainClass() || !MakeWindows(state.range(0) - 1, Held)) {
+        DestroyWindows(Held);
+        state.SkipWithError("the windows could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        HWND Window = CreateWindowExW(0, PlainClass, TEXT("plain"), WS_VISIBLE, 0, 26, 240, 200,
+                                      NULL, NULL, GetModuleHandleW(NULL), NULL);
+        state.PauseTiming();
+        if (Window == NULL) {
+            state.SkipWithError("a window could not be made");
+            break;
+        }
+        DestroyWindow(Window);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations());
+    DestroyWindows(Held);
+}
+
+// FindWindowW by class and by a title that no window has, the search that looks at the most
+// windows, while this program holds state.range(0) windows of that class.
+void FindWindowAmongHeld(benchmark::State& state) {
+    std::vector<HWND> Held;
+    if (!RegisterPlainClass() || !MakeWindows(state.range(0), Held)) {
+        DestroyWindows(Held);
+        state.SkipWithError("the windows could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FindWindowW(PlainClass, TEXT("no window has this title")));
+    }
+    state.SetItemsProcessed(state.iterations());
+    DestroyWindows(Held);
+}
+
 BENCHMARK(BareSocketRoundTrip)->UseRealTime();
 BENCHMARK(BareRelayRoundTrip)->UseRealTime();
 BENCHMARK(SpinningRoundTrip)->UseRealTime();
@@ -472,6 +513,8 @@ BENCHMARK(DeviceStartAndStop)->UseRealTime();
 BENCHMARK_CAPTURE(SendToTaskbar, unhooked, false)->Arg(0)->Arg(10'000)->UseRealTime();
 BENCHMARK_CAPTURE(SendToTaskbar, hooked, true)->Arg(0)->Arg(10'000)->UseRealTime();
 BENCHMARK(CreateTopLevelWindows)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime();
+BENCHMARK(CreateOneMoreWindow)->Arg(10)->Arg(10'000)->UseRealTime();
+BENCHMARK(FindWindowAmongHeld)->Arg(10)->Arg(10'000)->UseRealTime();
 
 // One of the device's many processes: it waits for messages, as a program at rest does, until
 // the device stops.

@@ -76,7 +76,7 @@ device::Result<std::vector<FolderEntry>> list_folder(std::u16string_view folder,
             continue;
         }
         auto attributes = device::FileAttributeRecords::reported(
-            info, records, folder_key + '\\' + device::to_utf8(device::fold_case(name)));
+            info, *records, folder_key + '\\' + device::to_utf8(device::fold_case(name)));
         std::uint64_t size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
         entries.push_back({std::move(name), attributes, size});
     }

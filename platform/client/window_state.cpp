@@ -72,6 +72,17 @@ HWND WINAPI GetForegroundWindow(void) {
     return related(nullptr, protocol::WindowRelation::Foreground);
 }
 
+// The device has one thread of windows per program: the program's active window is the
+// foreground window when that is one of its own.
+HWND WINAPI SetActiveWindow(HWND window) {
+    HWND previous = GetActiveWindow();
+    return SetForegroundWindow(window) ? previous : nullptr;
+}
+
+HWND WINAPI GetActiveWindow(void) {
+    return related(nullptr, protocol::WindowRelation::Active);
+}
+
 HWND WINAPI GetParent(HWND window) {
     return related(window, protocol::WindowRelation::Parent);
 }

@@ -10,7 +10,11 @@
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <random>
 #include <sys/file.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace device {
@@ -23,6 +27,13 @@ namespace {
 // device can trust and reads as empty; a line that does not read so is skipped rather than taken
 // for another entry's.
 constexpr std::string_view form_line = "device file attributes 2";
+// The line after the form line: how many times the records have been written, from a random
+// start, so that a process can tell from the file's first bytes whether it is the one it read
+// before (a line that is no entry, which the form's readers pass over). Records without it are
+// read whole each time.
+constexpr std::string_view generation_word = "generation ";
+// The form line and the generation line fit in this much.
+constexpr std::size_t heading_size = 64;
 
 // The most the records may hold, some thousands of entries with long paths. A file over it
 // reads as holding none, and a change that would need to read or write more is refused: the
@@ -61,6 +72,23 @@ std::optional<std::string> unescaped(std::string_view text) {
     return key;
 }
 
+std::optional<std::uint64_t> generation_in(std::string_view text) {
+    if (!text.starts_with(form_line) || text.substr(form_line.size(), 1) != "\n") {
+        return std::nullopt;
+    }
+    text.remove_prefix(form_line.size() + 1);
+    if (!text.starts_with(generation_word)) {
+        return std::nullopt;
+    }
+    text.remove_prefix(generation_word.size());
+    std::uint64_t generation = 0;
+    auto [after, error] = std::from_chars(text.data(), text.data() + text.size(), generation);
+    if (error != std::errc{} || after == text.data() + text.size() || *after != '\n') {
+        return std::nullopt;
+    }
+    return generation;
+}
+
 FileAttributeRecords::Records parse(std::string_view text) {
     FileAttributeRecords::Records records;
     std::size_t end = text.find('\n');
@@ -86,9 +114,11 @@ FileAttributeRecords::Records parse(std::string_view text) {
     return records;
 }
 
-std::string written(const FileAttributeRecords::Records& records) {
+std::string written(const FileAttributeRecords::Records& records, std::uint64_t generation) {
     std::string text(form_line);
     text += '\n';
+    text += generation_word;
+    text += std::to_string(generation) + '\n';
     for (const auto& [key, attributes] : records) {
         text += std::to_string(attributes) + ' ' + escaped(key) + '\n';
     }
@@ -136,6 +166,78 @@ bool erase_tree(FileAttributeRecords::Records& records, std::string_view entry) 
     return erased;
 }
 
+// What this process last read of a device's records, with what tells the file it read: the
+// host file, its size and change time, and its generation. A reading of the same file at the
+// same generation takes these instead of parsing it again, so that a query costs a look at the
+// file's first bytes and a lookup however many records it holds.
+using RecordsVersion = std::tuple<FileIdentity, off_t, std::int64_t, std::int64_t, std::uint64_t>;
+
+struct ParsedRecords {
+    std::filesystem::path file;
+    RecordsVersion version;
+    std::shared_ptr<FileAttributeRecords::Records> records;
+};
+
+std::mutex parsed_lock;
+ParsedRecords parsed; // guarded by parsed_lock
+
+RecordsVersion version_of(const struct stat& info, std::uint64_t generation) {
+    return {identity_of(info), info.st_size, std::int64_t{info.st_mtim.tv_sec},
+            std::int64_t{info.st_mtim.tv_nsec}, generation};
+}
+
+// The records in an open file and their generation, under the lock its caller holds; no records
+// when the file cannot be read.
+struct Reading {
+    std::shared_ptr<FileAttributeRecords::Records> records;
+    std::optional<std::uint64_t> generation;
+};
+
+// Taken from the records this process parsed when the file is the same; with `take`, they are
+// taken out of what is kept, for a change to edit.
+Reading records_in(const std::filesystem::path& file, int fd, bool take) {
+    struct stat info {};
+    char heading[heading_size];
+    ssize_t count = pread(fd, heading, sizeof heading, 0);
+    if (fstat(fd, &info) != 0 || count < 0) {
+        return {};
+    }
+    auto generation = generation_in(std::string_view(heading, static_cast<std::size_t>(count)));
+    if (generation) {
+        std::lock_guard hold(parsed_lock);
+        if (parsed.records != nullptr && parsed.file == file &&
+            parsed.version == version_of(info, *generation)) {
+            return {take ? std::exchange(parsed.records, nullptr) : parsed.records, generation};
+        }
+    }
+    auto text = read_at_most(fd, records_limit);
+    if (!text) {
+        return {};
+    }
+    auto records = std::make_shared<FileAttributeRecords::Records>(parse(*text));
+    if (generation && !take) {
+        std::lock_guard hold(parsed_lock);
+        parsed = {file, version_of(info, *generation), records};
+    }
+    return {std::move(records), generation};
+}
+
+// Keeps the records as they stand in the file at this generation as what this process last read.
+void keep_read(const std::filesystem::path& file, int fd, std::uint64_t generation,
+               std::shared_ptr<FileAttributeRecords::Records> records) {
+    struct stat info {};
+    if (fstat(fd, &info) == 0) {
+        std::lock_guard hold(parsed_lock);
+        parsed = {file, version_of(info, generation), std::move(records)};
+    }
+}
+
+// Where a file's generations start: another file at the same place starts elsewhere.
+std::uint64_t first_generation() {
+    std::random_device random;
+    return (std::uint64_t{random()} << 32) | random();
+}
+
 } // namespace
 
 std::optional<std::string> record_key(std::u16string_view device_path) {
@@ -154,13 +256,13 @@ std::optional<std::string> record_key(std::u16string_view device_path) {
 FileAttributeRecords::FileAttributeRecords(const std::filesystem::path& device_root)
     : records_(device_root / "attributes") {}
 
-FileAttributeRecords::Records FileAttributeRecords::read_all() const {
+std::shared_ptr<const FileAttributeRecords::Records> FileAttributeRecords::read_all() const {
     UniqueFd file = open_regular_file(records_, O_RDONLY);
-    if (!file.valid() || flock(file.get(), LOCK_SH) != 0) {
-        return {};
+    std::shared_ptr<const Records> records;
+    if (file.valid() && flock(file.get(), LOCK_SH) == 0) {
+        records = records_in(records_, file.get(), false).records;
     }
-    auto text = read_at_most(file.get(), records_limit);
-    return text ? parse(*text) : Records{};
+    return records != nullptr ? records : std::make_shared<const Records>();
 }
 
 std::uint32_t FileAttributeRecords::reported(const struct stat& info, const Records& records,
@@ -176,7 +278,7 @@ std::uint32_t FileAttributeRecords::reported(const struct stat& info, const Reco
 
 std::uint32_t FileAttributeRecords::attributes_of(std::string_view key,
                                                   const struct stat& info) const {
-    return reported(info, read_all(), key);
+    return reported(info, *read_all(), key);
 }
 
 bool FileAttributeRecords::is_read_only(std::string_view key, const struct stat& info) const {
@@ -248,16 +350,26 @@ bool FileAttributeRecords::change(const std::function<bool(Records&)>& edit) con
     if (!file.valid() || flock(file.get(), LOCK_EX) != 0) {
         return false;
     }
-    auto text = read_at_most(file.get(), records_limit);
-    if (!text) {
+    auto [records, generation] = records_in(records_, file.get(), true);
+    if (records == nullptr) {
         return false;
     }
-    auto records = parse(*text);
-    if (!edit(records)) {
+    if (records.use_count() > 1) {
+        records = std::make_shared<Records>(*records); // a reading in another thread holds them
+    }
+    if (!edit(*records)) {
+        if (generation) {
+            keep_read(records_, file.get(), *generation, std::move(records));
+        }
         return true;
     }
-    std::string changed = written(records);
-    return changed.size() <= records_limit && write_whole(file.get(), changed);
+    std::uint64_t next = generation ? *generation + 1 : first_generation();
+    std::string changed = written(*records, next);
+    if (changed.size() > records_limit || !write_whole(file.get(), changed)) {
+        return false;
+    }
+    keep_read(records_, file.get(), next, std::move(records));
+    return true;
 }
 
 } // namespace device

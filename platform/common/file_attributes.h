@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,7 +47,7 @@ class FileAttributeRecords {
     // file none were set on is an archive, as every new file is; one with none left is normal.
     std::uint32_t attributes_of(std::string_view key, const struct stat& info) const;
     // Every record, for many entries of one listing from one reading.
-    Records read_all() const;
+    std::shared_ptr<const Records> read_all() const;
     static std::uint32_t reported(const struct stat& info, const Records& records,
                                   std::string_view key);
 

@@ -231,11 +231,13 @@ enum class WindowRelation : std::uint8_t {
     DialogItem = 2,
     Focus = 3,
     Foreground = 4,
-    MenuBar = 5
+    MenuBar = 5,
+    Active = 6 // the foreground window when it is one of the caller's, else none
 };
-DEVICE_ENUM_BOUNDS(WindowRelation, Parent, MenuBar)
+DEVICE_ENUM_BOUNDS(WindowRelation, Parent, Active)
 
-// GetParent, GetDlgItem (with id), GetFocus, GetForegroundWindow and SHFindMenuBar.
+// GetParent, GetDlgItem (with id), GetFocus, GetForegroundWindow, SHFindMenuBar and
+// GetActiveWindow.
 struct RelatedWindowRequest {
     std::uint64_t window = 0;
     WindowRelation relation = WindowRelation::Parent;

@@ -15,9 +15,9 @@
 //   sequence FOCUS       the sequence dialog, owned by a window of the probe's: records every
 //                        message the dialog procedure and the owner receive. WM_INITDIALOG
 //                        returns TRUE for FOCUS "focus-default", FALSE for "focus-none", and
-//                        FALSE after giving the Go button the focus itself for "focus-set", and
-//                        posts WM_APP, on which the dialog records where the focus is and ends
-//                        with IDOK, recording whether it is still visible
+//                        FALSE after giving the Go button the focus itself for "focus-set". Once
+//                        shown (WM_SHOWWINDOW) it posts WM_APP, on which the dialog records where
+//                        the focus is and ends with IDOK, recording whether it is still visible
 #include "dialog_probe_resource.h"
 #include "message_log.h"
 
@@ -195,8 +195,12 @@ INT_PTR CALLBACK ProbeDialogProc(HWND Dialog, UINT Message, WPARAM wParam, LPARA
 INT_PTR CALLBACK SequenceDialogProc(HWND Dialog, UINT Message, WPARAM wParam, LPARAM lParam) {
     LogMessage("dialog", Message, wParam, lParam);
     switch (Message) {
+        case WM_SHOWWINDOW:
+            if (wParam != 0) {
+                PostMessageW(Dialog, WM_APP, 0, 0);
+            }
+            return FALSE;
         case WM_INITDIALOG:
-            PostMessageW(Dialog, WM_APP, 0, 0);
             if (Argument == u"focus-set") {
                 SetFocus(GetDlgItem(Dialog, IDC_UNITS_BUTTON));
             }

@@ -1,8 +1,12 @@
 // Windows as a person sees them across programs: a message box that closes gives the settings
 // program back its soft keys, another program brought to the front takes the soft keys, the bar
-// and the taskbar button with it, the program below becomes active when the front one ends, and
-// what is open moves with a turn of the screen.
+// and the taskbar button with it, the program below becomes active when the front one ends, a
+// tap on a window that is not active activates it as its WM_MOUSEACTIVATE answer says, and what
+// is open moves with a turn of the screen.
+#include "message_sequence.h"
 #include "package_test.h"
+
+#include "include/device_constants.h"
 
 #include <algorithm>
 
@@ -11,6 +15,10 @@ namespace {
 
 constexpr const char* settings_file = "\\Program Files\\Tapdock\\settings.ini";
 constexpr const char* messaging_program = "\\Windows\\tmail.exe";
+constexpr const char* activation_probe = "\\Program Files\\Tapdock\\activation_probe.exe";
+// The tap group enabled, so that its Browse button opens the file chooser.
+const std::string tap_settings = "0\n1\n0\n0\n54\n25\n\\windows\\tmail.exe\n-service HOLD\n\n\n";
+constexpr int tap_browse = 1033; // the settings dialog's Browse button of the tap group
 // Tap-and-hold starts the messaging program for an SMS; tap is off.
 const std::string sms_settings = "1\n0\n0\n0\n54\n25\n\\Windows\\tmail.exe\n-service \"SMS\"\n\n\n";
 
@@ -130,6 +138,100 @@ TEST_F(Activation, ClosingTheFrontProgramMakesTheOneBelowActiveWithItsTitle) {
     EXPECT_EQ(taskbar_title(), below["text"]);
     EXPECT_EQ(process(messaging)["state"], "running");
 }
+
+// The file chooser's menu bar failing: its message box answered, the chooser goes before it was
+// ever shown, and the settings dialog is the active window again, with its title and soft keys.
+TEST_F(Activation, AChooserThatFailsLeavesTheSettingsDialogActiveWithItsMenu) {
+    write_device_file(settings_file, tap_settings);
+    int pid = open_settings();
+    devsim_ok({"fault", "menu-bar"});
+    std::uint64_t before = last_sequence();
+    devsim_ok({"click", "Tapdock", std::to_string(tap_browse)});
+    EXPECT_EQ(wait_log("message-box", "", before)["text"], "Menubar failed");
+    devsim_ok({"answer", "ok"});
+
+    Json dialog = window_of_class("Dialog");
+    EXPECT_EQ(dialog["text"], "Tapdock");
+    EXPECT_TRUE(holds_focus(dialog));
+    EXPECT_EQ(taskbar_title(), "Tapdock");
+    devsim_ok({"key", "right-soft"});
+    wait_window("MenuPopup");
+    devsim_ok({"key", "back"});
+    ask_to_exit();
+    devsim_ok({"answer", "yes"});
+    EXPECT_EQ(wait_exit(pid), 0);
+}
+
+// The Start menu closes when another program's window comes to the front: it loses the stylus
+// capture, and the next tap goes to the program.
+TEST_F(Activation, AProgramComingToTheFrontClosesTheStartMenu) {
+    devsim_ok({"tap", "10", "10"});
+    wait_window("StartMenu");
+    std::uint64_t before = last_sequence();
+    int messaging = run(messaging_program, "-service \"SMS\"");
+    wait_log("window-shown", "class=Messaging", before);
+    EXPECT_FALSE(top_level_window("StartMenu")) << "the menu closed";
+    EXPECT_EQ(taskbar_title(), window_of_class("Messaging")["text"]);
+    devsim_ok({"kill", std::to_string(messaging)});
+}
+
+// A tap on a child of a window that is not active: WM_MOUSEACTIVATE to the child, whose default
+// asks its parent, then as the parent's answer says the window is activated by the click
+// (WA_CLICKACTIVE) and gets the focus, and the press reaches the child or is eaten.
+struct TapCase {
+    const char* name;
+    int answer; // the parent's answer to WM_MOUSEACTIVATE; 0: its default procedure's
+    bool activates;
+    bool press_goes_on;
+};
+
+void PrintTo(const TapCase& tap, std::ostream* out) {
+    *out << tap.name;
+}
+
+class TapActivation : public Activation, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(TapActivation, ActivatesAsTheAnswerSaysAndPassesThePressOn) {
+    std::uint64_t before = last_sequence();
+    int pid = run(activation_probe, std::to_string(GetParam().answer));
+    wait_log("probe-ready", "", before);
+    std::uint64_t ready = last_sequence();
+    devsim_ok({"tap", "30", "130"}); // on the child, in the left window's lower half
+    Json lifted = wait_log("probe-lifted", "", ready);
+    EXPECT_EQ(wait_exit(pid), 0);
+
+    auto received = received_messages(log(), ready);
+    ASSERT_FALSE(received.empty());
+    // The first message names the tapped child's top-level window.
+    auto left = static_cast<std::int64_t>(received.front().wparam);
+    std::int64_t where = HTCLIENT | (WM_LBUTTONDOWN << 16);
+    auto top = static_cast<std::uint64_t>(left);
+    std::vector<ExpectedMessage> expected = {{"child", WM_MOUSEACTIVATE, top, where},
+                                             {"left", WM_MOUSEACTIVATE, top, where}};
+    if (GetParam().activates) {
+        expected.insert(expected.end(), {{"right", WM_NCACTIVATE, 0, left},
+                                         {"right", WM_ACTIVATE, WA_INACTIVE, left},
+                                         {"left", WM_NCACTIVATE, 1, any_value},
+                                         {"left", WM_ACTIVATE, WA_CLICKACTIVE, any_value},
+                                         {"right", WM_KILLFOCUS, top, 0},
+                                         {"left", WM_SETFOCUS, any_value, 0}});
+    }
+    if (GetParam().press_goes_on) {
+        expected.push_back({"child", WM_LBUTTONDOWN, MK_LBUTTON, any_value});
+    }
+    expected.push_back({"child", WM_LBUTTONUP, 0, any_value});
+    EXPECT_TRUE(messages_match(expected, received));
+    EXPECT_EQ(lifted["left_active"], GetParam().activates);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MouseActivateAnswers, TapActivation,
+    ::testing::Values(TapCase{"Default", 0, true, true},
+                      TapCase{"Activate", MA_ACTIVATE, true, true},
+                      TapCase{"ActivateAndEat", MA_ACTIVATEANDEAT, true, false},
+                      TapCase{"NoActivate", MA_NOACTIVATE, false, true},
+                      TapCase{"NoActivateAndEat", MA_NOACTIVATEANDEAT, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A turn of the screen takes what is open along: the settings program's popup stays on its bar,
 // the message box in the middle, the Start menu below the taskbar.

@@ -5,6 +5,7 @@
 #include "device_fixture.h"
 
 #include "client/connection.h"
+#include "common/file_attributes.h"
 #include "common/text.h"
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tapdock::testing {
@@ -218,6 +220,48 @@ TEST_F(FileAttributes, RecordsThatAreNoPlainFileOrTooLargeReadAsNoneAndAreNotCha
     }
     std::ifstream planted(elsewhere);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(planted), {}), kept_read_only);
+}
+
+// A process keeps the records it read while the file stays the same: a change another process
+// makes is seen at once, however alike the file looks (the same size, written within the same
+// tick of the clock), in a query, a listing and the next change.
+TEST_F(FileAttributes, AChangeByAnotherProcessIsSeenByTheNextReading) {
+    const std::pair<const char16_t*, DWORD> changes[] = {
+        {u"\\Temp\\kept.txt", FILE_ATTRIBUTE_HIDDEN},
+        {u"\\Temp\\kept.txt", FILE_ATTRIBUTE_SYSTEM},
+        {u"\\Temp\\kept.txt", FILE_ATTRIBUTE_HIDDEN},
+        {u"\\Temp\\KEPT.TXT", FILE_ATTRIBUTE_ARCHIVE},
+        {u"\\Temp\\kept.txt", FILE_ATTRIBUTE_READONLY},
+    };
+    struct stat info {};
+    ASSERT_EQ(stat((file_system_ / "Temp" / "kept.txt").c_str(), &info), 0);
+    device::FileAttributeRecords records(folder_->path() / "device");
+    for (const auto& [path, attributes] : changes) {
+        SCOPED_TRACE(attributes);
+        DWORD before = GetFileAttributesW(path); // read, and kept, before the other's change
+        pid_t other = fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            auto key = device::record_key(path);
+            _exit(key && records.set(*key, info, attributes) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(other, &status, 0), other);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_NE(GetFileAttributesW(path), before);
+        EXPECT_EQ(GetFileAttributesW(path), attributes);
+        WIN32_FIND_DATAW found{};
+        HANDLE search = FindFirstFileW(u"\\Temp\\kept.txt", &found);
+        ASSERT_NE(search, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(found.dwFileAttributes, attributes);
+        FindClose(search);
+    }
+    // This process's own change starts from the other's last one.
+    ASSERT_TRUE(SetFileAttributesW(u"\\Temp\\kept.txt", FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(GetFileAttributesW(u"\\Temp\\kept.txt"), DWORD{FILE_ATTRIBUTE_HIDDEN});
+    std::ofstream(file_system_ / "Temp" / "other.txt") << "x";
+    ASSERT_TRUE(SetFileAttributesW(u"\\Temp\\other.txt", FILE_ATTRIBUTE_SYSTEM));
+    EXPECT_EQ(GetFileAttributesW(u"\\Temp\\kept.txt"), DWORD{FILE_ATTRIBUTE_HIDDEN});
 }
 
 TEST_F(FileAttributes, FolderSearchGivesSizesAndTheDevicesAttributes) {

@@ -2,7 +2,8 @@
 // shortcuts, one row each, and takes the stylus while it is open. A tap on a row starts its
 // program and closes the menu; a tap outside it closes it. The menu is as tall as its rows, up to
 // the bottom of the screen; when they do not fit, its first and last rows are arrows that move
-// the list by a page, so that every program can be reached on any screen.
+// the list by a page, so that every program can be reached on any screen. It closes when it
+// loses the stylus capture to another program's window coming to the front.
 #include "shell.h"
 
 #include "program_shortcuts.h"
@@ -97,6 +98,10 @@ LRESULT CALLBACK StartMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             }
             return 0;
         }
+        case WM_CAPTURECHANGED:
+            // Another program's window came to the front: the menu closes, as a popup does.
+            DestroyWindow(window);
+            return 0;
         case WM_DESTROY:
             ReleaseCapture();
             StartMenuWindow = nullptr;

@@ -41,6 +41,9 @@ struct ControlDescriptor {
     bool standard_scroll_bar = false;
     // One of the bars and buttons that only go with their owner: never the active window.
     bool goes_with_owner = false;
+    // Made active again, it gives the focus back to the control that had it when it was
+    // deactivated, as the dialog manager does; any other window takes the focus itself.
+    bool restores_focus = false;
 };
 
 // The state a control keeps on its window, if the window holds one of that type.

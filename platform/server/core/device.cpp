@@ -112,7 +112,7 @@ Result<pid_t> Device::start_program(const std::u16string& device_path,
 }
 
 WindowHandle Device::taskbar_window() const {
-    for (WindowHandle handle : windows.top_level()) {
+    for (WindowHandle handle : windows.top_level_of_class(taskbar_class_name)) {
         const Window* window = windows.inspect(handle);
         if (shell_pid_ != 0 && window->owner_pid == shell_pid_ &&
             window->class_name == taskbar_class_name) {

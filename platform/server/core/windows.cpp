@@ -61,14 +61,88 @@ void WindowTree::for_each_changed_after(std::uint64_t since,
     }
 }
 
-std::vector<WindowHandle>::iterator WindowTree::above_ordinary_windows() {
-    // The topmost windows are the few at the top: the place is found from there.
-    auto place = z_order_.end();
-    while (place != z_order_.begin() &&
-           (windows_.at(*std::prev(place)).ex_style & WS_EX_TOPMOST) != 0) {
-        --place;
+WindowTree::ZPlace WindowTree::above_band(int band) const {
+    auto top = z_order_.lower_bound({band + 1, INT64_MIN});
+    if (top == z_order_.begin() || std::prev(top)->first.first != band) {
+        return {band, 0};
     }
-    return place;
+    return {band, std::prev(top)->first.second + place_step};
+}
+
+WindowTree::ZPlace WindowTree::below_band(int band) const {
+    auto bottom = z_order_.lower_bound({band, INT64_MIN});
+    if (bottom == z_order_.end() || bottom->first.first != band) {
+        return {band, 0};
+    }
+    return {band, bottom->first.second - place_step};
+}
+
+void WindowTree::respace(int band) {
+    std::vector<WindowHandle> members;
+    for (auto entry = z_order_.lower_bound({band, INT64_MIN});
+         entry != z_order_.end() && entry->first.first == band; ++entry) {
+        members.push_back(entry->second);
+    }
+    for (WindowHandle member : members) {
+        unplace(member);
+    }
+    for (std::size_t index = 0; index < members.size(); ++index) {
+        place(members[index], {band, static_cast<std::int64_t>(index) * place_step});
+    }
+}
+
+WindowTree::ZPlace WindowTree::place_for_ordinary() {
+    // The topmost windows are the few at the top: the place is found from there.
+    auto lowest_topmost = z_order_.end();
+    while (lowest_topmost != z_order_.begin() &&
+           (windows_.at(std::prev(lowest_topmost)->second).ex_style & WS_EX_TOPMOST) != 0) {
+        --lowest_topmost;
+    }
+    if (lowest_topmost == z_order_.end()) {
+        return z_order_.empty() ? ZPlace{1, 0} : above_band(z_order_.rbegin()->first.first);
+    }
+    auto [band, above] = lowest_topmost->first;
+    if (lowest_topmost == z_order_.begin() || std::prev(lowest_topmost)->first.first != band) {
+        return {band, above - place_step};
+    }
+    std::int64_t below = std::prev(lowest_topmost)->first.second;
+    if (above - below < 2) {
+        respace(band);
+        return place_for_ordinary();
+    }
+    return {band, below + (above - below) / 2};
+}
+
+void WindowTree::place(WindowHandle handle, ZPlace at) {
+    const Window& window = windows_.at(handle);
+    z_order_[at] = handle;
+    z_places_[handle] = at;
+    by_class_[fold_case(window.class_name)].insert(at);
+    if (auto text = indexed_text_.find(handle); text != indexed_text_.end()) {
+        by_text_[text->second].insert(at);
+    }
+}
+
+void WindowTree::unplace(WindowHandle handle) {
+    auto found = z_places_.find(handle);
+    if (found == z_places_.end()) {
+        return;
+    }
+    ZPlace at = found->second;
+    z_order_.erase(at);
+    z_places_.erase(found);
+    auto erase_from = [at](auto& index, const std::u16string& key) {
+        if (auto entry = index.find(key); entry != index.end()) {
+            entry->second.erase(at);
+            if (entry->second.empty()) {
+                index.erase(entry);
+            }
+        }
+    };
+    erase_from(by_class_, fold_case(windows_.at(handle).class_name));
+    if (auto text = indexed_text_.find(handle); text != indexed_text_.end()) {
+        erase_from(by_text_, text->second);
+    }
 }
 
 Window& WindowTree::create(Window window) {
@@ -79,13 +153,17 @@ Window& WindowTree::create(Window window) {
         if (auto* parent = find(window.parent)) {
             parent->children.push_back(handle);
         }
-    } else if (window.ex_style & WS_EX_TOPMOST) {
-        z_order_.push_back(handle);
-    } else {
-        z_order_.insert(above_ordinary_windows(), handle);
     }
     ++counts_[window.owner_pid];
     Window& made = windows_[handle] = std::move(window);
+    if (made.parent == 0) {
+        if (made.owner != 0) {
+            owned_[made.owner].push_back(handle);
+        }
+        indexed_text_[handle] = made.text;
+        place(handle, (made.ex_style & WS_EX_TOPMOST) != 0 ? above_band(3) : place_for_ordinary());
+        unsettled_.insert(handle);
+    }
     mark_changed(handle);
     return made;
 }
@@ -108,7 +186,19 @@ void WindowTree::remove(WindowHandle handle) {
             std::erase(parent->children, handle);
         }
     }
-    std::erase(z_order_, handle);
+    if (window->parent == 0) {
+        unplace(handle);
+        if (auto owner = owned_.find(window->owner); owner != owned_.end()) {
+            std::erase(owner->second, handle);
+            if (owner->second.empty()) {
+                owned_.erase(owner);
+            }
+        }
+        owned_.erase(handle);
+        unsettled_.erase(handle);
+        indexed_text_.erase(handle);
+        text_unchecked_.erase(handle);
+    }
     for (WindowHandle* state : {&focus, &capture, &foreground}) {
         if (*state == handle) {
             *state = 0;
@@ -132,6 +222,10 @@ Window* WindowTree::find(WindowHandle handle) {
         return nullptr;
     }
     mark_changed(handle);
+    if (found->second.parent == 0) {
+        unsettled_.insert(handle);
+        text_unchecked_.insert(handle);
+    }
     return &found->second;
 }
 
@@ -140,20 +234,63 @@ const Window* WindowTree::find(WindowHandle handle) const {
     return found == windows_.end() ? nullptr : &found->second;
 }
 
+void WindowTree::refresh_text_index() const {
+    for (WindowHandle handle : text_unchecked_) {
+        auto text = indexed_text_.find(handle);
+        const Window& window = windows_.at(handle);
+        if (text->second == window.text) {
+            continue;
+        }
+        ZPlace at = z_places_.at(handle);
+        if (auto entry = by_text_.find(text->second); entry != by_text_.end()) {
+            entry->second.erase(at);
+            if (entry->second.empty()) {
+                by_text_.erase(entry);
+            }
+        }
+        text->second = window.text;
+        by_text_[window.text].insert(at);
+    }
+    text_unchecked_.clear();
+}
+
 WindowHandle WindowTree::find_top_level(const std::optional<std::u16string>& class_name,
                                         const std::optional<std::u16string>& text) const {
-    for (auto position = z_order_.rbegin(); position != z_order_.rend(); ++position) {
-        const Window& window = windows_.at(*position);
-        if (window.destroying) {
-            continue;
+    refresh_text_index();
+    // The fewer of the windows of that class and those of that text, topmost first.
+    const std::set<ZPlace>* candidates = nullptr;
+    auto narrow = [&candidates](const auto& index, const std::u16string& key) {
+        auto entry = index.find(key);
+        static const std::set<ZPlace> none;
+        const std::set<ZPlace>* found = entry == index.end() ? &none : &entry->second;
+        if (candidates == nullptr || found->size() < candidates->size()) {
+            candidates = found;
         }
-        if (class_name && !equal_ignoring_case(*class_name, window.class_name)) {
-            continue;
+    };
+    if (class_name) {
+        narrow(by_class_, fold_case(*class_name));
+    }
+    if (text) {
+        narrow(by_text_, *text);
+    }
+    auto matches = [&](WindowHandle handle) {
+        const Window& window = windows_.at(handle);
+        return !window.destroying &&
+               (!class_name || equal_ignoring_case(*class_name, window.class_name)) &&
+               (!text || *text == window.text);
+    };
+    if (candidates == nullptr) {
+        for (auto position = z_order_.rbegin(); position != z_order_.rend(); ++position) {
+            if (matches(position->second)) {
+                return position->second;
+            }
         }
-        if (text && *text != window.text) {
-            continue;
+        return 0;
+    }
+    for (auto at = candidates->rbegin(); at != candidates->rend(); ++at) {
+        if (WindowHandle handle = z_order_.at(*at); matches(handle)) {
+            return handle;
         }
-        return window.handle;
     }
     return 0;
 }
@@ -257,7 +394,7 @@ WindowHandle WindowTree::hit_test_children(const Window& window, std::int32_t x,
 WindowHandle WindowTree::hit_test(std::int32_t x, std::int32_t y,
                                   const TapFilter& lets_taps_through) const {
     for (auto position = z_order_.rbegin(); position != z_order_.rend(); ++position) {
-        const Window& window = windows_.at(*position);
+        const Window& window = windows_.at(position->second);
         if (!window.shown() || window.destroying || !contains(window.rect, x, y)) {
             continue;
         }
@@ -265,6 +402,25 @@ WindowHandle WindowTree::hit_test(std::int32_t x, std::int32_t y,
         return child != 0 ? child : window.handle;
     }
     return 0;
+}
+
+std::vector<WindowHandle> WindowTree::top_level() const {
+    std::vector<WindowHandle> handles;
+    handles.reserve(z_order_.size());
+    for (const auto& [at, handle] : z_order_) {
+        handles.push_back(handle);
+    }
+    return handles;
+}
+
+std::vector<WindowHandle> WindowTree::top_level_of_class(std::u16string_view class_name) const {
+    std::vector<WindowHandle> handles;
+    if (auto entry = by_class_.find(fold_case(class_name)); entry != by_class_.end()) {
+        for (const ZPlace& at : entry->second) {
+            handles.push_back(z_order_.at(at));
+        }
+    }
+    return handles;
 }
 
 std::vector<WindowHandle> WindowTree::all() const {
@@ -305,6 +461,16 @@ WindowHandle WindowTree::root_owner_of(WindowHandle handle) const {
     return !owners.empty() ? owners.back() : find(handle) != nullptr ? handle : 0;
 }
 
+std::vector<WindowHandle> WindowTree::members_of(WindowHandle group) const {
+    std::vector<WindowHandle> members{group};
+    for (std::size_t next = 0; next < members.size(); ++next) {
+        if (auto owned = owned_.find(members[next]); owned != owned_.end()) {
+            members.insert(members.end(), owned->second.begin(), owned->second.end());
+        }
+    }
+    return members;
+}
+
 void WindowTree::bring_to_top(WindowHandle handle) {
     Window* window = find(handle);
     if (window == nullptr || window->parent != 0) {
@@ -315,32 +481,60 @@ void WindowTree::bring_to_top(WindowHandle handle) {
     // Four bands, bottom to top, each keeping the order it had: the other groups' ordinary
     // windows with their lowered topmost ones, the group's ordinary windows, the topmost windows
     // of no owner, the group's topmost windows. The window asked for goes to the top of its band
-    // within the group.
-    std::vector<WindowHandle> bands[4];
-    for (WindowHandle member : z_order_) {
+    // within the group. Only these windows can change bands: those of the group in front until
+    // now (bands 1 and 3), those of the group coming to the front, and those made or changed
+    // since; every other window keeps its band and its place in it.
+    std::vector<std::pair<ZPlace, WindowHandle>> movers;
+    for (int band : {1, 3}) {
+        for (auto entry = z_order_.lower_bound({band, INT64_MIN});
+             entry != z_order_.end() && entry->first.first == band; ++entry) {
+            movers.emplace_back(entry->first, entry->second);
+        }
+    }
+    for (WindowHandle member : unsettled_) {
+        movers.emplace_back(z_places_.at(member), member);
+    }
+    unsettled_.clear();
+    for (WindowHandle member : members_of(group)) {
+        movers.emplace_back(z_places_.at(member), member);
+    }
+    std::sort(movers.begin(), movers.end());
+    movers.erase(std::unique(movers.begin(), movers.end()), movers.end());
+
+    std::vector<WindowHandle> to_band[4];
+    std::vector<WindowHandle> below_band_2; // those coming to band 2 from below it
+    for (const auto& [at, member] : movers) {
         if (member == handle) {
             continue;
         }
         Window& other = windows_.at(member);
         bool in_group = root_owner_of(member) == group;
         bool topmost = (other.ex_style & WS_EX_TOPMOST) != 0;
-        std::size_t band = !topmost ? (in_group ? 1 : 0) : in_group ? 3 : other.owner == 0 ? 2 : 0;
+        int band = !topmost ? (in_group ? 1 : 0) : in_group ? 3 : other.owner == 0 ? 2 : 0;
         other.lowered = topmost && band == 0;
-        bands[band].push_back(member);
+        if ((band == 0 || band == 2) && at.first == band) {
+            continue; // it keeps its place
+        }
+        unplace(member);
+        (band == 2 && at.first < 2 ? below_band_2 : to_band[band]).push_back(member);
     }
+    unplace(handle);
     bool topmost = (window->ex_style & WS_EX_TOPMOST) != 0;
-    std::size_t own_band = topmost ? 3 : 1;
     // The window goes above the members of its group that it owns no part of; the windows it
     // owns stay above it.
-    auto& band = bands[own_band];
+    auto& band = to_band[topmost ? 3 : 1];
     auto above = std::find_if(band.begin(), band.end(), [this, handle](WindowHandle member) {
         auto owners = owners_of(member);
         return std::find(owners.begin(), owners.end(), handle) != owners.end();
     });
     band.insert(above, handle);
-    z_order_.clear();
-    for (const auto& part : bands) {
-        z_order_.insert(z_order_.end(), part.begin(), part.end());
+    for (auto member = below_band_2.rbegin(); member != below_band_2.rend(); ++member) {
+        place(*member, below_band(2));
+    }
+    for (int index : {0, 1, 2, 3}) {
+        for (WindowHandle member : to_band[index]) {
+            place(member, above_band(index));
+        }
     }
 }
 

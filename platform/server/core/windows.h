@@ -12,8 +12,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <set>
 #include <sys/types.h>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace device::server {
@@ -58,7 +61,8 @@ struct Window {
     // What the built-in control this window runs keeps of it (see state_of); empty otherwise.
     std::any control;
     std::optional<ScrollBarState> vertical_scroll;
-    // A top-level window: the window within it that had the focus when it was last deactivated.
+    // A top-level window: the window within it that had the focus when it was last deactivated,
+    // which a dialog gets back when it is activated again.
     WindowHandle remembered_focus = 0;
     // A topmost window of a group that is not in front (its soft-key bar, its taskbar button):
     // moved below the front group and not shown, though its style keeps WS_VISIBLE.
@@ -105,7 +109,7 @@ class WindowTree {
                                 const std::function<void(const Window&)>& look) const;
 
     // FindWindowW: top-level windows of every process, topmost first; a missing criterion
-    // matches any window.
+    // matches any window. Found from an index of the top-level windows by class and by text.
     WindowHandle find_top_level(const std::optional<std::u16string>& class_name,
                                 const std::optional<std::u16string>& text) const;
 
@@ -129,7 +133,9 @@ class WindowTree {
     // that let taps through to what lies under them.
     using TapFilter = std::function<bool(const Window&)>;
     WindowHandle hit_test(std::int32_t x, std::int32_t y, const TapFilter& lets_taps_through) const;
-    std::vector<WindowHandle> top_level() const { return z_order_; }
+    std::vector<WindowHandle> top_level() const;
+    // The top-level windows whose class is `class_name` (in any case), bottom first.
+    std::vector<WindowHandle> top_level_of_class(std::u16string_view class_name) const;
     // Every window, oldest (smallest handle) first.
     std::vector<WindowHandle> all() const;
     std::vector<WindowHandle> windows_of(pid_t pid) const;
@@ -149,10 +155,33 @@ class WindowTree {
     WindowHandle foreground = 0;
 
   private:
+    // A top-level window's place in the z-order, bottom first: its band (see bring_to_top: 0 the
+    // other groups, 1 the front group's ordinary windows, 2 the topmost windows of no owner, 3
+    // the front group's topmost windows) and its place within the band. Each band's places come
+    // one after another in the z-order, so that a window changing bands takes a place at one
+    // end of its new band, and the z-order changes only for the windows that move.
+    using ZPlace = std::pair<int, std::int64_t>;
+    // The distance between places given at a band's ends, leaving room for a window put between
+    // two others.
+    static constexpr std::int64_t place_step = std::int64_t{1} << 20;
+
     void mark_changed(WindowHandle handle);
-    // Where an ordinary top-level window goes to be above every other, below the topmost ones.
-    std::vector<WindowHandle>::iterator above_ordinary_windows();
     void forget_change(WindowHandle handle);
+    // Puts a top-level window at a place, or takes it out, with the indexes by class and text.
+    void place(WindowHandle handle, ZPlace at);
+    void unplace(WindowHandle handle);
+    // The places just above and just below a band's windows.
+    ZPlace above_band(int band) const;
+    ZPlace below_band(int band) const;
+    // Where a new ordinary top-level window goes: above every ordinary window, below the topmost
+    // ones at the top.
+    ZPlace place_for_ordinary();
+    // Gives a band's windows places `place_step` apart again, keeping their order.
+    void respace(int band);
+    // The top-level windows whose root owner is `group`, the group itself among them.
+    std::vector<WindowHandle> members_of(WindowHandle group) const;
+    // Brings the index by text up to the windows' texts, changed since through find().
+    void refresh_text_index() const;
     // The windows above a window in its chain of owners, nearest first.
     std::vector<WindowHandle> owners_of(WindowHandle handle) const;
     WindowHandle hit_test_children(const Window& window, std::int32_t x, std::int32_t y,
@@ -160,7 +189,18 @@ class WindowTree {
 
     WindowHandle next_handle_ = 0x10000;
     std::map<WindowHandle, Window> windows_;
-    std::vector<WindowHandle> z_order_; // top-level windows, bottom first
+    std::map<ZPlace, WindowHandle> z_order_; // top-level windows, bottom first
+    std::unordered_map<WindowHandle, ZPlace> z_places_;
+    // Top-level windows by the top-level window that owns them.
+    std::unordered_map<WindowHandle, std::vector<WindowHandle>> owned_;
+    // Top-level windows made or handed out to change since the last bring_to_top: their style
+    // may have changed, so that it places them again.
+    std::unordered_set<WindowHandle> unsettled_;
+    // The places of the top-level windows by class (case-folded) and by text.
+    std::map<std::u16string, std::set<ZPlace>> by_class_;
+    mutable std::map<std::u16string, std::set<ZPlace>> by_text_;
+    mutable std::unordered_map<WindowHandle, std::u16string> indexed_text_;
+    mutable std::unordered_set<WindowHandle> text_unchecked_; // handed out to change since
     std::map<std::pair<pid_t, std::u16string>, WindowClass> classes_;
     std::map<std::pair<WindowHandle, ProcedureId>, ProcedureId> ended_successors_;
     std::map<pid_t, std::size_t> counts_; // windows held, by process

@@ -53,9 +53,14 @@ Outcome<protocol::SetForegroundRequest> handle(Device& device, Client&,
     return answer_when<Reply>([reply] { return *reply; });
 }
 
-Outcome<protocol::SetCaptureRequest> handle(Device& device, Client&,
+Outcome<protocol::SetCaptureRequest> handle(Device& device, Client& client,
                                             const protocol::SetCaptureRequest& request) {
     WindowHandle previous = device.windows.capture;
+    // ReleaseCapture lets go of the caller's own capture only: another program's stays.
+    const Window* holder = device.windows.inspect(previous);
+    if (request.window == 0 && holder != nullptr && holder->owner_pid != client.pid) {
+        return protocol::SetCaptureRequest::Reply{0};
+    }
     device.windows.capture = device.windows.inspect(request.window) != nullptr ? request.window : 0;
     return protocol::SetCaptureRequest::Reply{previous};
 }

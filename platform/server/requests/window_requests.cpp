@@ -13,6 +13,15 @@
 
 namespace device::server {
 
+namespace {
+
+// ShowWindow's commands that show a window without activating it.
+bool activates_when_shown(std::int32_t command) {
+    return command != SW_SHOWNOACTIVATE && command != SW_SHOWNA;
+}
+
+} // namespace
+
 Outcome<protocol::RegisterClassRequest> handle(Device& device, Client& client,
                                                const protocol::RegisterClassRequest& request) {
     if (request.procedure == 0 || protocol::is_procedure_token(request.procedure)) {
@@ -216,12 +225,19 @@ Outcome<protocol::ShowWindowRequest> handle(Device& device, Client&,
             log_window_hidden(device, *window);
         }
     }
-    if (show || window->parent != 0) {
+    if (window->parent != 0 || (show && (was_visible || !activates_when_shown(request.command) ||
+                                         !can_be_active(device, *window)))) {
         return Reply{was_visible, 0};
     }
-    // The active window hidden: the next one becomes active.
+    // A hidden top-level window shown becomes the active one; the active window hidden: the
+    // next one does.
     auto reply = std::make_shared<std::optional<Reply>>();
-    activate_next(device, request.window, [reply, was_visible] { *reply = Reply{was_visible, 0}; });
+    auto answer = [reply, was_visible] { *reply = Reply{was_visible, 0}; };
+    if (show) {
+        set_foreground(device, request.window, answer);
+    } else {
+        activate_next(device, request.window, answer);
+    }
     return answer_when<Reply>([reply] { return *reply; });
 }
 
@@ -244,7 +260,7 @@ Outcome<protocol::MoveWindowRequest> handle(Device& device, Client&,
     return answer_when<Reply>([reply] { return *reply; });
 }
 
-Outcome<protocol::RelatedWindowRequest> handle(Device& device, Client&,
+Outcome<protocol::RelatedWindowRequest> handle(Device& device, Client& client,
                                                const protocol::RelatedWindowRequest& request) {
     using Reply = protocol::RelatedWindowRequest::Reply;
     const Window* window = device.windows.inspect(request.window);
@@ -271,6 +287,10 @@ Outcome<protocol::RelatedWindowRequest> handle(Device& device, Client&,
             return Reply{device.windows.foreground};
         case protocol::WindowRelation::MenuBar:
             return Reply{find_menu_bar(device, request.window)};
+        case protocol::WindowRelation::Active: {
+            const Window* front = device.windows.inspect(device.windows.foreground);
+            return Reply{front != nullptr && front->owner_pid == client.pid ? front->handle : 0};
+        }
     }
     return Refusal{"unknown window relation"};
 }

@@ -54,32 +54,6 @@ bool has_ended(const Device& device, WindowHandle dialog) {
     return state == nullptr || state->result.has_value() || window->destroying;
 }
 
-// Shows the dialog (WM_SHOWWINDOW first), makes it the foreground window and, when no control
-// of it has the focus yet, gives the focus to its first tab stop.
-void show_dialog(Device& device, WindowHandle dialog, std::function<void()> done) {
-    auto focus_first = [&device, dialog, done] {
-        WindowHandle first = first_tab_stop(device, dialog);
-        if (has_ended(device, dialog) || first == 0 ||
-            device.windows.is_within(device.windows.focus, dialog)) {
-            done();
-            return;
-        }
-        set_focus(device, first, done);
-    };
-    auto show = [&device, dialog, done, focus_first] {
-        if (has_ended(device, dialog)) {
-            done();
-            return;
-        }
-        Window* window = device.windows.find(dialog);
-        window->style |= WS_VISIBLE;
-        log_window_shown(device, *window);
-        show_taskbar_button(device, dialog);
-        set_foreground(device, dialog, focus_first);
-    };
-    send_in_order(device, {{dialog, WM_SHOWWINDOW, 1, 0}}, show); // wParam: shown
-}
-
 // WM_CREATE, WM_SIZE and WM_MOVE to each control, and the dialog's font to it when the template
 // names one.
 std::vector<SentMessage> control_creation_messages(const Device& device, WindowHandle dialog,
@@ -170,7 +144,7 @@ Result<WindowHandle> create_dialog(Device& device, pid_t caller,
 
 // The owner is disabled; the dialog hears of its font (WM_SETFONT), then of its controls'
 // creation, then WM_INITDIALOG. When that returns TRUE the focus goes to the first tab stop, which
-// first activates the dialog; then the dialog is shown.
+// first activates the dialog.
 void start_dialog(Device& device, WindowHandle dialog, std::int64_t init_param,
                   std::function<void()> done) {
     const auto* state = state_of<DialogState>(device, dialog);
@@ -192,28 +166,27 @@ void start_dialog(Device& device, WindowHandle dialog, std::int64_t init_param,
                     done(); // EndDialog inside WM_INITDIALOG: it is never shown
                     return;
                 }
-                auto show = [&device, dialog, done] { show_dialog(device, dialog, done); };
                 WindowHandle first = first_tab_stop(device, dialog);
                 if (result && result->result != 0 && first != 0) {
                     set_foreground(
                         device, dialog,
-                        [&device, dialog, first, show] {
+                        [&device, dialog, first, done] {
                             if (device.windows.inspect(first) != nullptr &&
                                 !has_ended(device, dialog)) {
-                                set_focus(device, first, show);
+                                set_focus(device, first, done);
                             } else {
-                                show();
+                                done();
                             }
                         },
                         FocusOnActivation::Leave);
                 } else {
-                    show();
+                    done();
                 }
             });
     };
     auto controls = control_creation_messages(device, dialog, font);
     sends.insert(sends.end(), controls.begin(), controls.end());
-    // The owner is disabled first (losing the focus if it had it), before the dialog hears
+    // The owner is disabled first (losing the focus if it has it itself), before the dialog hears
     // anything.
     auto begin = [&device, sends = std::move(sends), initialise] {
         send_in_order(device, sends, initialise);
@@ -223,6 +196,30 @@ void start_dialog(Device& device, WindowHandle dialog, std::int64_t init_param,
     } else {
         begin();
     }
+}
+
+void show_dialog(Device& device, WindowHandle dialog, std::function<void()> done) {
+    auto focus_first = [&device, dialog, done] {
+        WindowHandle first = first_tab_stop(device, dialog);
+        if (has_ended(device, dialog) || first == 0 ||
+            device.windows.is_within(device.windows.focus, dialog)) {
+            done();
+            return;
+        }
+        set_focus(device, first, done);
+    };
+    auto show = [&device, dialog, done, focus_first] {
+        if (has_ended(device, dialog)) {
+            done();
+            return;
+        }
+        Window* window = device.windows.find(dialog);
+        window->style |= WS_VISIBLE;
+        log_window_shown(device, *window);
+        show_taskbar_button(device, dialog);
+        set_foreground(device, dialog, focus_first);
+    };
+    send_in_order(device, {{dialog, WM_SHOWWINDOW, 1, 0}}, show); // wParam: shown
 }
 
 bool end_dialog(Device& device, WindowHandle dialog, std::int64_t result) {
@@ -267,8 +264,17 @@ void finish_dialog(Device& device, const DialogEnding& ending, std::int64_t resu
         destroy_window(device, dialog, done);
     };
     // The dialog is deactivated before it goes: its owner becomes active again, or the next
-    // window in the z-order.
-    auto deactivate = [&device, dialog, destroy] { activate_next(device, dialog, destroy); };
+    // window in the z-order. When no window is active (the dialog went before it was ever shown,
+    // after a message box of its own), its owner, enabled again, becomes active too.
+    auto deactivate = [&device, dialog, owner = ending.owner, destroy] {
+        const Window* owner_window = device.windows.inspect(owner);
+        if (device.windows.foreground == 0 && owner_window != nullptr &&
+            can_be_active(device, *owner_window)) {
+            set_foreground(device, owner, destroy);
+            return;
+        }
+        activate_next(device, dialog, destroy);
+    };
     // A control of the dialog that has the focus gives it to the dialog itself first.
     auto release_focus = [&device, dialog, deactivate] {
         if (device.windows.focus != 0 && device.windows.is_within(device.windows.focus, dialog)) {

@@ -15,7 +15,8 @@ namespace {
 struct ModalLoop {
     WindowHandle dialog = 0;
     DialogEnding ending;
-    bool busy = true; // starting, running one message or ending
+    bool busy = true;   // starting, running one message or ending
+    bool shown = false; // the dialog is shown when its queue first has nothing in it
     bool ending_started = false;
     bool ended = false;
     std::int64_t result = 0;
@@ -51,6 +52,12 @@ std::optional<protocol::DialogBoxRequest::Reply> step(Device& device, ClientId c
             continue;
         }
         auto next = device.queues.take(pid, MessageFilter{}, false);
+        if (!next && !loop->shown) {
+            loop->shown = true;
+            loop->busy = true;
+            show_dialog(device, loop->dialog, [loop] { loop->busy = false; });
+            continue;
+        }
         if (!next || next->message == WM_QUIT) {
             return std::nullopt; // a quit stays queued for the thread's own loop
         }

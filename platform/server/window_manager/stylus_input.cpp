@@ -5,6 +5,7 @@
 #include "controls/controls.h"
 #include "controls/menu_popups.h"
 #include "controls/message_boxes.h"
+#include "services/activation.h"
 #include "services/window_scroll_bar.h"
 
 #include "../core/message_words.h"
@@ -43,7 +44,7 @@ StylusDelivery deliver(Device& device, WindowHandle target, std::uint32_t messag
         std::chrono::duration_cast<Milliseconds>(Clock::now() - device.started()).count());
     record.x = x;
     record.y = y;
-    return {window->owner_pid, device.queues.post(window->owner_pid, record), nullptr};
+    return {window->owner_pid, device.queues.post(window->owner_pid, record), nullptr, nullptr};
 }
 
 // The stylus on a window's scroll bar is the bar's, from its press to its lift.
@@ -53,6 +54,19 @@ StylusDelivery deliver_to_scroll_bar(Device& device, WindowHandle window,
     delivery.scroll_bar_done = std::make_shared<bool>(false);
     apply_stylus_to_scroll_bar(device, window, action, y,
                                [finished = delivery.scroll_bar_done] { *finished = true; });
+    return delivery;
+}
+
+// A press on a window of a top-level window that is not active activates that one first.
+StylusDelivery deliver_press(Device& device, WindowHandle target, std::int32_t x, std::int32_t y) {
+    StylusDelivery delivery;
+    const Window* window = device.windows.inspect(target);
+    delivery.pid = window != nullptr ? window->owner_pid : 0;
+    delivery.after_activation = std::make_shared<std::optional<StylusDelivery>>();
+    activate_by_tap(
+        device, target, [&device, target, x, y, after = delivery.after_activation](bool goes_on) {
+            *after = goes_on ? deliver(device, target, WM_LBUTTONDOWN, x, y) : StylusDelivery{};
+        });
     return delivery;
 }
 
@@ -117,12 +131,19 @@ StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::
                           scroll_bar_pressed(device, target))) {
         return deliver_to_scroll_bar(device, target, action, y);
     }
+    if (action == protocol::StylusAction::Down && device.windows.capture == 0) {
+        return deliver_press(device, target, x, y);
+    }
     return deliver(device, target, message, x, y);
 }
 
 bool stylus_input_settled(Device& device, const StylusDelivery& delivery) {
     if (delivery.scroll_bar_done) {
         return *delivery.scroll_bar_done;
+    }
+    if (delivery.after_activation) {
+        return delivery.after_activation->has_value() &&
+               stylus_input_settled(device, **delivery.after_activation);
     }
     Client* receiver = device.client_of(delivery.pid);
     if (receiver == nullptr) {

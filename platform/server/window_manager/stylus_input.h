@@ -4,6 +4,7 @@
 #include "../core/device.h"
 
 #include <memory>
+#include <optional>
 
 namespace device::server {
 
@@ -13,6 +14,9 @@ struct StylusDelivery {
     std::uint64_t sequence = 0;
     // An action on a window's scroll bar, whose messages are sent: set once they are answered.
     std::shared_ptr<bool> scroll_bar_done;
+    // A press that first activates the window it is on: where the press went once the
+    // activation is done (nowhere when the window ate it), unset until then.
+    std::shared_ptr<std::optional<StylusDelivery>> after_activation;
 };
 
 StylusDelivery apply_stylus(Device& device, protocol::StylusAction action, std::int32_t x,

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -156,7 +158,11 @@ bool copy_into(int folder, const std::string& name, const fs::path& source) {
     if (!output.valid()) {
         return false;
     }
-    if (!copy_file_data(input.get(), output.get(), info.st_size, source)) {
+    // Where the file system shares data between files (a reflink), the copy shares the source's
+    // until either is written, and costs no reading or writing of the data; elsewhere the data
+    // is copied.
+    bool shared = ioctl(output.get(), FICLONE, input.get()) == 0;
+    if (!shared && !copy_file_data(input.get(), output.get(), info.st_size, source)) {
         unlinkat(folder, temporary.c_str(), 0);
         return false;
     }

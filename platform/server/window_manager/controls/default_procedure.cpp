@@ -1,5 +1,5 @@
-// DefWindowProcW's handling, which every window's chain ends in: the window's text, and
-// WM_CLOSE destroying the window.
+// DefWindowProcW's handling, which every window's chain ends in: the window's text, WM_CLOSE
+// destroying the window, and WM_MOUSEACTIVATE asking a child's parent first.
 #include "builtin_controls.h"
 #include "controls.h"
 
@@ -22,7 +22,7 @@ protocol::MessageData text_data(std::u16string text) {
 } // namespace
 
 void run_default_procedure(Device& device, WindowHandle handle, std::uint32_t message,
-                           std::uint64_t wparam, std::int64_t, protocol::MessageData data,
+                           std::uint64_t wparam, std::int64_t lparam, protocol::MessageData data,
                            CallCompletion done) {
     const Window* window = device.windows.inspect(handle);
     if (window == nullptr) {
@@ -50,6 +50,18 @@ void run_default_procedure(Device& device, WindowHandle handle, std::uint32_t me
             return;
         case WM_CLOSE:
             destroy_window(device, handle, [done] { done(answer_with(0)); });
+            return;
+        case WM_MOUSEACTIVATE:
+            // A child answers as its parent does, when the parent answers at all.
+            if (window->parent == 0) {
+                done(answer_with(MA_ACTIVATE));
+                return;
+            }
+            device.send_message(
+                window->parent, message, wparam, lparam, {},
+                [done](std::optional<protocol::ProcedureResult> result) {
+                    done(answer_with(result && result->result != 0 ? result->result : MA_ACTIVATE));
+                });
             return;
         default:
             done(answer_with(0));

@@ -112,6 +112,7 @@ const ControlDescriptor dialog_frame{.kind = protocol::WindowKind::Dialog,
                                      .class_name = u"Dialog",
                                      .procedure = run_dialog_procedure,
                                      .snapshot = snapshot_dialog,
-                                     .standard_scroll_bar = true};
+                                     .standard_scroll_bar = true,
+                                     .restores_focus = true};
 
 } // namespace device::server

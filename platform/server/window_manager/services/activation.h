@@ -19,7 +19,7 @@ bool can_be_active(const Device& device, const Window& window);
 
 // What becomes of the focus when a window is activated.
 enum class FocusOnActivation : std::uint8_t {
-    Restore, // back where it was when the window was last deactivated, or on the window itself
+    Restore, // on the window itself, or for a dialog back on the control that had it
     Leave,   // where it is: the caller moves it next (SetFocus activating the window first)
 };
 
@@ -29,6 +29,13 @@ enum class FocusOnActivation : std::uint8_t {
 // passes it on to its first tab stop (its default procedure does).
 void set_foreground(Device& device, WindowHandle target, std::function<void()> done,
                     FocusOnActivation focus = FocusOnActivation::Restore);
+
+// The stylus pressed on `window`, part of a top-level window that is not active but can be:
+// WM_MOUSEACTIVATE to it (wParam: its top-level window; lParam: HTCLIENT and WM_LBUTTONDOWN),
+// then, as its answer says, that window is activated (WM_ACTIVATE with WA_CLICKACTIVE). `done`
+// hears whether the press itself goes on to the window (not when the answer eats it). With any
+// other window, `done(true)` at once.
+void activate_by_tap(Device& device, WindowHandle window, std::function<void(bool)> done);
 
 // `leaving` is about to end or be hidden. When it is the active window, its owner becomes active
 // when it can, otherwise the frontmost top-level window that can; with none, no window is.

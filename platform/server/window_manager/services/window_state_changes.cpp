@@ -46,8 +46,9 @@ void set_enabled(Device& device, WindowHandle handle, bool enable, std::function
     auto announce = [&device, handle, enable, done] {
         send_in_order(device, {{handle, WM_ENABLE, enable ? 1u : 0u, 0}}, done);
     };
-    // A window that is disabled while it or one of its children has the focus loses it.
-    if (!enable && device.windows.is_within(device.windows.focus, handle)) {
+    // A window disabled while it has the focus itself loses it; a child of it keeps it (a
+    // modal dialog's owner keeps its focus until the dialog takes the focus).
+    if (!enable && device.windows.focus == handle) {
         set_focus(device, 0, announce);
     } else {
         announce();

@@ -114,7 +114,8 @@ int list_device_files(const fs::path& root, const std::string& device_path, bool
         report(no_device_message(root));
         return 1;
     }
-    auto records = device::FileAttributeRecords(root).read_all();
+    auto kept = device::FileAttributeRecords(root).read_all();
+    const auto& records = *kept;
     auto path = device::to_utf16(device_path);
     auto components = device::split_device_path(path);
     if (!components) {

@@ -42,6 +42,7 @@ set(device_client_sources
   client/session.cpp
   client/shell_dialogs.cpp
   client/shell_library.cpp
+  client/storage_faults.cpp
   client/wide_runtime.cpp
   client/window_state.cpp
   client/windows.cpp)

@@ -107,9 +107,12 @@ extern "C" codeINSTALL_EXIT Install_Exit(HWND hwndParent, LPCTSTR pszInstallDir,
 extern "C" codeUNINSTALL_INIT Uninstall_Init(HWND hwndParent, LPCTSTR pszInstallDir) {
     (void)hwndParent;
     (void)pszInstallDir;
-    StopLauncher();
     // Whether or not a launcher ran: its program file must be free when the installer deletes it.
+    // The event is held through the pause, so that a restart due in it (the settings program's,
+    // 3000 ms after a save) finds it taken and starts no launcher from the files about to go.
+    HANDLE LauncherEvent = StopLauncherAndHoldEvent();
     Sleep(LAUNCHER_STOP_PAUSE);
+    CloseHandle(LauncherEvent);
     return codeUNINSTALL_INIT_CONTINUE;
 }
 

@@ -15,12 +15,16 @@ BOOL IsLauncherRunning(void) {
     return Running;
 }
 
-void StopLauncher(void) {
+HANDLE StopLauncherAndHoldEvent(void) {
     HANDLE Event = CreateLauncherEvent();
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         EventModify(Event, EVENT_SET);
     }
-    CloseHandle(Event);
+    return Event;
+}
+
+void StopLauncher(void) {
+    CloseHandle(StopLauncherAndHoldEvent());
 }
 
 void SpawnLauncher(HWND Owner) {

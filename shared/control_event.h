@@ -11,5 +11,8 @@ HANDLE CreateLauncherEvent(void);
 
 BOOL IsLauncherRunning(void);
 void StopLauncher(void);
+// Asks a running launcher to stop and gives the event, held by the caller until it closes it:
+// while it is held, SpawnLauncher starts no launcher.
+HANDLE StopLauncherAndHoldEvent(void);
 // Starts "Tapdock.exe" from the caller's own folder unless a launcher runs.
 void SpawnLauncher(HWND Owner);

@@ -2,11 +2,13 @@
 // and sharing, ReadFile, WriteFile, GetFileSize and SetFilePointer. A handle is the program's
 // own (open_files.h); CloseHandle ends it. A read-only file (the device's attribute, whoever
 // runs the device) opens for reading only, and so does a file a running program or a loaded
-// library comes from.
+// library comes from. The device tool's storage faults reach them as they reach the runtime's
+// streams (storage_faults.h).
 #include "connection.h"
 #include "files_in_use.h"
 #include "found_entries.h"
 #include "procedure_calls.h"
+#include "storage_faults.h"
 
 #include <windows.h>
 
@@ -100,6 +102,14 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURIT
     } else if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
         return fail_open(ERROR_FILE_NOT_FOUND);
     }
+    // The server says whether a fault of the device tool's makes the storage fail.
+    auto storage = device::protocol::FileWriteState::Writable;
+    if ((access & GENERIC_WRITE) != 0 || truncates(disposition) || !existed) {
+        storage = device::client::storage_for_writing(path);
+        if (storage == device::protocol::FileWriteState::ReadOnly) {
+            return fail_open(ERROR_ACCESS_DENIED);
+        }
+    }
     int create = existed ? 0 : O_CREAT | O_EXCL;
     if (truncates(disposition) && (access & GENERIC_WRITE) == 0) {
         // CREATE_ALWAYS and TRUNCATE_EXISTING empty the file whatever access the handle asks
@@ -119,7 +129,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURIT
         records.set(found.key, found.info,
                     FILE_ATTRIBUTE_ARCHIVE | (flags & device::kept_attributes));
     }
-    auto handle = files.open({std::move(fd), access, shareMode, device::identity_of(found.info)});
+    auto handle =
+        files.open({std::move(fd), access, shareMode, device::identity_of(found.info), storage});
     bool reopened = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
     SetLastError(reopened ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handle));
@@ -159,8 +170,11 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD writte
     }
     DWORD done = 0;
     while (done < count) {
-        ssize_t put =
-            ::write(file->fd.get(), static_cast<const char*>(buffer) + done, count - done);
+        const char* rest = static_cast<const char*>(buffer) + done;
+        ssize_t put = file->storage == device::protocol::FileWriteState::Writable
+                          ? ::write(file->fd.get(), rest, count - done)
+                          : device::client::write_to_failing_storage(file->fd.get(), rest,
+                                                                     count - done, file->storage);
         if (put < 0 && errno == EINTR) {
             continue;
         }

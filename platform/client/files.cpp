@@ -3,10 +3,10 @@
 // return before a line feed as part of the line end, as the device's runtime does.
 #include "connection.h"
 #include "files_in_use.h"
+#include "storage_faults.h"
 
 #include "../common/device_files.h"
 #include "../common/file_attributes.h"
-#include "device_log.h"
 #include "../common/text.h"
 
 #include <windows.h>
@@ -81,9 +81,7 @@ bool read_character(FILE* stream, std::u16string& out, int room) {
     return true;
 }
 
-// A file on storage that the device tool's fault made fail: none of its bytes reach the file
-// (the storage is full), or the first half of the first write does and the write then never
-// returns, so that the program can be killed with the file torn.
+// A file on storage that the device tool's fault made fail (storage_faults.h).
 struct FailingFile {
     device::UniqueFd fd;
     device::protocol::FileWriteState state;
@@ -95,21 +93,7 @@ ssize_t read_failing(void* cookie, char* buffer, size_t size) {
 
 ssize_t write_failing(void* cookie, const char* buffer, size_t size) {
     auto* file = static_cast<FailingFile*>(cookie);
-    if (size == 0) {
-        return 0;
-    }
-    if (file->state == device::protocol::FileWriteState::Full) {
-        errno = ENOSPC;
-        return -1;
-    }
-    ssize_t written = write(file->fd.get(), buffer, (size + 1) / 2);
-    nlohmann::ordered_json fields;
-    fields["what"] = "stall-write";
-    fields["bytes"] = written;
-    fields["of"] = size;
-    device::programs::log_event("fault", fields);
-    Sleep(INFINITE);
-    return written;
+    return device::client::write_to_failing_storage(file->fd.get(), buffer, size, file->state);
 }
 
 int seek_failing(void* cookie, off64_t* offset, int whence) {
@@ -187,12 +171,10 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
         errno = EACCES;
         return nullptr;
     }
-    // The server says whether a fault of the device tool's makes the storage fail; a detached
-    // session has no server and so no faults.
+    // The server says whether a fault of the device tool's makes the storage fail.
     auto storage = device::protocol::FileWriteState::Writable;
-    auto& connection = device::client::Connection::current();
-    if (writing && connection.has_server()) {
-        storage = connection.transact(device::protocol::OpenForWritingRequest{path}).state;
+    if (writing) {
+        storage = device::client::storage_for_writing(path);
         if (storage == device::protocol::FileWriteState::ReadOnly) {
             errno = EACCES;
             return nullptr;

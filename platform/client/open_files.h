@@ -4,6 +4,7 @@
 
 #include "../common/file_attributes.h"
 #include "../common/unique_fd.h"
+#include "../protocol/program_requests.h"
 
 #include <cstdint>
 #include <map>
@@ -15,6 +16,8 @@ struct OpenFile {
     std::uint32_t access = 0; // GENERIC_ flags
     std::uint32_t share = 0;  // FILE_SHARE_ flags
     FileIdentity identity;
+    // What the device tool's faults made of the storage as the file was opened for writing.
+    protocol::FileWriteState storage = protocol::FileWriteState::Writable;
 };
 
 class OpenFiles {

@@ -34,6 +34,9 @@
 //                        one's last error (0 for done)
 //   hold-library NAME PATH  loads the library at PATH, logs "probe-library-loaded", frees it
 //                        once the named event is set, and logs "probe-library-freed"
+//   write-file PATH      creates the file with CreateFileW, writes a line into it with WriteFile
+//                        and logs "probe-file-written" with the open's and the write's last
+//                        error (0 for done) and the bytes written
 #include "control_event.h"
 #include "message_log.h"
 #include "settings_file.h"
@@ -257,6 +260,21 @@ int TryFileOperations(const std::u16string& Path) {
     return 0;
 }
 
+int WriteWithFileApi(LPCWSTR Path) {
+    static const char Line[] = "written through the file API\n";
+    HANDLE File = CreateFileW(Path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    DWORD OpenError = File != INVALID_HANDLE_VALUE ? 0 : GetLastError();
+    DWORD WriteError = 0;
+    DWORD Written = 0;
+    if (File != INVALID_HANDLE_VALUE) {
+        WriteError = ErrorOf(WriteFile(File, Line, sizeof(Line) - 1, &Written, NULL));
+        CloseHandle(File);
+    }
+    device::programs::log_event("probe-file-written",
+                                {{"open", OpenError}, {"write", WriteError}, {"written", Written}});
+    return 0;
+}
+
 int HoldLibrary(LPCWSTR EventName, LPCWSTR Path) {
     HANDLE Go = CreateEventW(NULL, TRUE, FALSE, EventName);
     HMODULE Library = LoadLibraryW(Path);
@@ -370,6 +388,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR CommandLine, int) {
     }
     if (Command == u"file-ops") {
         return TryFileOperations(Argument);
+    }
+    if (Command == u"write-file") {
+        return WriteWithFileApi(Argument.c_str());
     }
     if (Command == u"hold-library") {
         std::u16string Name = Argument.substr(0, Argument.find(u' '));

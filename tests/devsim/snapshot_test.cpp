@@ -3,7 +3,11 @@
 // device, and a snapshot is whole or absent.
 #include "device_fixture.h"
 
+#include "common/unique_fd.h"
+
+#include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace tapdock::testing {
@@ -37,6 +41,32 @@ TEST_F(Snapshot, RefusedWhileTheDeviceRunsAndNothingChanges) {
         EXPECT_NE(result.err.find("is running"), std::string::npos) << verb << ": " << result.err;
     }
     EXPECT_FALSE(std::filesystem::exists(root_ / "snapshots" / "live"));
+}
+
+// A stopped device's files are changed by one command at a time: while another holds the
+// device's lock (here the test, as a snapshot being loaded would), a push and a snapshot are
+// refused, saying so and not that the device runs, and nothing is pushed; after it, both work.
+TEST_F(Snapshot, APushOrSnapshotBesideAnotherCommandIsRefusedForWhatItIs) {
+    devsim_ok({"stop"});
+    std::filesystem::path source = folder_->path() / "pushed.txt";
+    std::ofstream(source) << "pushed";
+    {
+        device::UniqueFd lock(open((root_ / "run" / "lock").c_str(), O_RDWR | O_CLOEXEC));
+        ASSERT_EQ(flock(lock.get(), LOCK_EX | LOCK_NB), 0);
+        for (std::vector<std::string> command :
+             {std::vector<std::string>{"push", source.string(), "\\My Documents\\pushed.txt"},
+              std::vector<std::string>{"snapshot", "save", "beside"}}) {
+            auto refused = devsim(command);
+            EXPECT_EQ(refused.exit_code, 1) << command[0];
+            EXPECT_NE(refused.err.find("is busy"), std::string::npos) << refused.err;
+            EXPECT_EQ(refused.err.find("is running"), std::string::npos) << refused.err;
+        }
+        EXPECT_FALSE(std::filesystem::exists(host_path("\\My Documents\\pushed.txt")));
+        EXPECT_FALSE(std::filesystem::exists(root_ / "snapshots" / "beside"));
+    }
+    devsim_ok({"push", source.string(), "\\My Documents\\pushed.txt"});
+    EXPECT_EQ(file_text(host_path("\\My Documents\\pushed.txt")), "pushed");
+    devsim_ok({"snapshot", "save", "beside"});
 }
 
 TEST_F(Snapshot, WrongNamesAndMissingSnapshotsAreRefused) {

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <sys/resource.h>
 #include <thread>
 
@@ -258,6 +260,9 @@ TEST_F(HostileClient, ConnectionsPastTheServersDescriptorsAreRefusedAtOnce) {
         {"/usr/bin/timeout", "10", devsim_path().string(), "--root", root_.string(), "status"});
     EXPECT_NE(refused.exit_code, 124) << "devsim status waited for good";
     EXPECT_NE(refused.err.find("did not answer"), std::string::npos) << refused.err;
+    for (int index = 0; index < 100; ++index) {
+        RawConnection flood(root_);
+    }
 
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(use_no_processor_time({{server, "the server beside connections it refused"}},
@@ -271,6 +276,43 @@ TEST_F(HostileClient, ConnectionsPastTheServersDescriptorsAreRefusedAtOnce) {
         status = devsim({"status"}).exit_code;
     }
     EXPECT_EQ(status, 0);
+    expect_device_serving();
+
+    // The refusals are counted: one line when they begin, one with their number when they end.
+    std::istringstream said(server_log(root_));
+    std::vector<std::string> refusal_lines;
+    for (std::string line; std::getline(said, line);) {
+        if (line.find("refus") != std::string::npos) {
+            refusal_lines.push_back(line);
+        }
+    }
+    ASSERT_EQ(refusal_lines.size(), 2u) << server_log(root_);
+    EXPECT_EQ(refusal_lines[0], "device server: out of descriptors: refusing connections");
+    std::size_t counted = 0;
+    EXPECT_EQ(std::sscanf(refusal_lines[1].c_str(), "device server: %zu connections were refused",
+                          &counted),
+              1)
+        << refusal_lines[1];
+    EXPECT_GE(counted, 100u) << "the flood's connections and the status command's";
+}
+
+// A device program may not act as the device tool, though it runs as the device's own user: a
+// script program that runs devsim to stop its own device is turned away, and the device runs on.
+TEST_F(HostileClient, ADeviceProgramCannotStopItsDeviceAsTheTool) {
+    int shell = shell_pid();
+    std::filesystem::path answer = folder_->path() / "stop-attempt.txt";
+    const std::string stopper = "\\Program Files\\Tapdock\\stopper.exe";
+    write_device_file(stopper, "#!/bin/sh\n'" + devsim_path().string() + "' --root '" +
+                                   root_.string() + "' stop > '" + answer.string() +
+                                   "' 2>&1\necho \"exit $?\" >> '" + answer.string() + "'\n");
+    std::filesystem::permissions(host_path(stopper), std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    int pid = run(stopper);
+    EXPECT_EQ(wait_exit(pid), 0);
+    std::ifstream file(answer);
+    std::string said{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(said.find("device stopped"), std::string::npos) << said;
+    EXPECT_EQ(shell_pid(), shell) << said;
     expect_device_serving();
 }
 

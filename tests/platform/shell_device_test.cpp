@@ -3,6 +3,7 @@
 // folder's programs at each start; the soft reset; files a running program comes from kept whole;
 // the display profile a device keeps.
 #include "device_fixture.h"
+#include "raw_connection.h"
 
 #include <fstream>
 #include <functional>
@@ -260,6 +261,24 @@ TEST_F(Shell, TheRebootEndsEveryProgramAtOnceKeepsTheFilesAndRunsStartUpOnceInNa
     EXPECT_TRUE(fs::exists(host_path(probe_path)));
 }
 
+// A reset whose requester is gone before it is over is carried out all the same: once every
+// program has ended the device starts its shell again, which shows a taskbar.
+TEST_F(Shell, ARebootWhoseRequesterLeavesAtOnceStillStartsTheShell) {
+    int old_shell = shell_pid();
+    std::uint64_t before = last_sequence();
+    {
+        RawConnection requester(root_);
+        ASSERT_TRUE(requester.greet());
+        ASSERT_TRUE(requester.send(device::protocol::RebootRequest{}));
+    }
+    wait_log("process-end", "pid=" + std::to_string(old_shell), before);
+    Json reboot = wait_log("reboot", "", before);
+    ASSERT_TRUE(reboot.is_object()) << "no shell after the reset";
+    EXPECT_NE(reboot["shell"], old_shell);
+    EXPECT_EQ(shell_pid(), reboot["shell"]);
+    wait_window("HHTaskBar");
+}
+
 TEST_F(Shell, AShellStartedFromStartUpDoesNotRunStartUpAgain) {
     install_package();
     write_shortcut("\\Windows\\StartUp", "0 shell", "\\Windows\\shell32.exe");
@@ -324,6 +343,29 @@ TEST_F(Shell, AFileInUseCannotBeWrittenMovedDeletedOrPushedOnto) {
         expect_file_operations_end_with(entry.file, 0);
         EXPECT_FALSE(fs::exists(host_path(entry.file))) << entry.file;
     }
+}
+
+// A script program (#!) is in use while it runs, though the host runs its interpreter in its
+// place: a push onto it is refused and changes nothing, and once it has ended the push goes in.
+TEST_F(Shell, ARunningScriptProgramIsInUse) {
+    const std::string script = "\\Temp\\held-script.exe";
+    // The script ends once a line comes through the pipe.
+    fs::path go = folder_->path() / "script-go";
+    ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+    std::string text = "#!/bin/sh\nread line < '" + go.string() + "'\n";
+    write_device_file(script, text);
+    fs::permissions(host_path(script), fs::perms::owner_exec, fs::perm_options::add);
+    int holder = run(script);
+    fs::path replacement = test_programs_folder() / "probe.exe";
+    auto pushed = devsim({"push", replacement.string(), script});
+    EXPECT_EQ(pushed.exit_code, 1);
+    EXPECT_NE(pushed.err.find("in use"), std::string::npos) << pushed.err;
+    EXPECT_EQ(fs::file_size(host_path(script)), text.size()) << "the push changed nothing";
+
+    std::ofstream(go) << "go\n";
+    EXPECT_EQ(wait_exit(holder), 0);
+    devsim_ok({"push", replacement.string(), script});
+    EXPECT_EQ(fs::file_size(host_path(script)), fs::file_size(replacement));
 }
 
 TEST_F(Shell, ADeviceKeepsItsDisplayAndRefusesAnotherWhileItRuns) {

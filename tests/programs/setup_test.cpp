@@ -603,6 +603,37 @@ INSTANTIATE_TEST_SUITE_P(LauncherRunningOrNot, Removal, ::testing::Bool(), [](co
     return std::string(info.param ? "LauncherRunning" : "NoLauncher");
 });
 
+// A removal right after a save in the settings program: the settings program's restart, due
+// 3000 ms after its stop, falls inside Uninstall_Init's pause and starts no launcher, so none
+// runs from the removed files and every one of them goes.
+TEST_F(Installation, RemovalRightAfterASaveLeavesNoLauncherRunning) {
+    int installer = install_to_dialog();
+    devsim_ok({"key", "right-soft"});
+    EXPECT_EQ(wait_exit(installer), 0);
+    int launcher = launcher_started_by(installer)["pid"].get<int>();
+    int settings = open_settings();
+
+    std::uint64_t before = last_sequence();
+    devsim_ok({"menu", "Menu", "Save"});
+    wait_log("message-box", "", before);
+    devsim_ok({"answer", "yes"});
+    wait_log("window-hidden", "class=Dialog", before);
+    std::string out = devsim_ok({"uninstall", "Tapdock"});
+    int remover = out.empty() ? 0 : std::stoi(out);
+    EXPECT_EQ(wait_exit(remover, 20), 0);
+    EXPECT_EQ(wait_exit(settings), 0);
+    EXPECT_EQ(wait_exit(launcher), 0);
+
+    for (const auto& process : query("ps")) {
+        EXPECT_FALSE(process["path"] == launcher_path && process["state"] == "running")
+            << "a launcher runs from the removed install: pid " << process["pid"];
+    }
+    for (const char* file : package_files) {
+        EXPECT_FALSE(fs::exists(host_path(std::string(install_folder) + "\\" + file))) << file;
+    }
+    EXPECT_EQ(taskbar_procedure_owner(), shell_pid()) << "the taskbar has its own procedure";
+}
+
 // An archive in the CAB format whose folders hold many blocks of 32 KiB of zeros, each a few
 // dozen bytes packed, and a file of six bytes each in the last block: all the blocks before it
 // are unpacked to reach it.

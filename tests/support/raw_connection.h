@@ -45,6 +45,13 @@ class RawConnection {
     template <typename Request> std::optional<device::Frame> ask(const Request& request) {
         return ask(device::protocol::RequestTraits<Request>::id, device::wire::encode(request));
     }
+    // Sends a request's frame and reads no reply: the test may go before the answer comes.
+    template <typename Request> bool send(const Request& request) {
+        return device::write_frame(
+            socket_.get(), device::wire::FrameKind::Request,
+            static_cast<std::uint16_t>(device::protocol::RequestTraits<Request>::id),
+            device::wire::encode(request));
+    }
 
     bool greet() {
         device::protocol::HelloRequest hello;

@@ -74,5 +74,34 @@ TEST_F(EventLogFile, StopsWhereTheVisitorSays) {
     }
 }
 
+// The server's own texts are cut to their stated length at a character's start, nested ones
+// too; a program's event, bounded whole when it is read, keeps its texts.
+TEST_F(EventLogFile, CutsTheServersLongTextsAtACharacterButNotAProgramsEvent) {
+    const std::string limit(maximum_device_field_text, 'x');
+    struct Case {
+        std::string text;
+        std::string logged;
+    } cases[] = {
+        {limit, limit},
+        {limit + "y", limit + "\u2026"},
+        {limit.substr(1) + "\u00e9", limit.substr(1) + "\u2026"}, // the two bytes straddle the end
+        {std::string(1 << 20, 'z'), std::string(maximum_device_field_text, 'z') + "\u2026"},
+    };
+    for (const auto& entry : cases) {
+        log_->record("window-shown", Json{{"text", entry.text}, {"names", {entry.text}}});
+        log_->for_each_after(log_->last_sequence() - 1, [&entry](const Json& logged) {
+            EXPECT_EQ(logged["text"], entry.logged);
+            EXPECT_EQ(logged["names"][0], entry.logged);
+            return true;
+        });
+    }
+    std::string program_text(60000, 'p');
+    log_->record_program_event("large", Json{{"text", program_text}});
+    log_->for_each_after(log_->last_sequence() - 1, [&program_text](const Json& logged) {
+        EXPECT_EQ(logged["text"], program_text);
+        return true;
+    });
+}
+
 } // namespace
 } // namespace device::server

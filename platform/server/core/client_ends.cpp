@@ -1,5 +1,6 @@
 #include "client_ends.h"
 
+#include "reboot.h"
 #include "window_life.h"
 
 #include "../../common/text.h"
@@ -73,6 +74,7 @@ void process_ended(Device& device, ProcessRecord& process) {
         fields["signal"] = *process.signal;
     }
     device.log.record("process-end", std::move(fields));
+    finish_reboot_when_quiet(device);
 }
 
 } // namespace device::server

@@ -24,10 +24,12 @@
 
 #include "../../common/device_files.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -49,6 +51,14 @@ inline constexpr const char16_t* shell_program_path = u"\\Windows\\shell32.exe";
 inline constexpr const char16_t* messaging_program_path = u"\\Windows\\tmail.exe";
 // The class of the shell's taskbar window, which programs look for by name.
 inline constexpr const char16_t* taskbar_class_name = u"HHTaskBar";
+
+// The soft resets asked for and those carried out (reboot.h), by number, and why the last one
+// carried out started no shell (empty when it did, or was not to).
+struct RebootState {
+    std::uint64_t asked = 0;
+    std::uint64_t finished = 0;
+    std::string failure;
+};
 
 class Device {
   public:
@@ -118,6 +128,7 @@ class Device {
     Outbox outbox;
     DeviceFaults faults;
     WindowManagerHooks window_manager;
+    RebootState reboots;
     bool shutting_down = false;
 
   private:

@@ -74,7 +74,41 @@ EventLog::EventLog(TimePoint started, const std::filesystem::path& file, std::si
     }
 }
 
+namespace {
+
+// Cuts every text in `value` longer than maximum_device_field_text, at a character's start.
+void cut_long_texts(Json& value) {
+    if (value.is_string()) {
+        auto& text = value.get_ref<std::string&>();
+        if (text.size() > maximum_device_field_text) {
+            std::size_t end = maximum_device_field_text;
+            while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+                --end;
+            }
+            text.resize(end);
+            text += "\u2026";
+        }
+        return;
+    }
+    if (value.is_structured()) {
+        for (auto& member : value) {
+            cut_long_texts(member);
+        }
+    }
+}
+
+} // namespace
+
 void EventLog::record(const std::string& event, Json fields) {
+    cut_long_texts(fields);
+    append(event, std::move(fields));
+}
+
+void EventLog::record_program_event(const std::string& event, Json fields) {
+    append(event, std::move(fields));
+}
+
+void EventLog::append(const std::string& event, Json fields) {
     Json entry;
     entry["seq"] = next_sequence_;
     entry["time_ms"] = std::chrono::duration_cast<Milliseconds>(Clock::now() - started_).count();

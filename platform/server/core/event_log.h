@@ -34,6 +34,12 @@ constexpr int maximum_field_nesting = 32;
 // in memory, and a wait for one answers with it whole.
 constexpr std::size_t maximum_program_event_size = 64 << 10;
 
+// How long a text among the fields of an event the server logs itself may be, in UTF-8 bytes (a
+// window's title, a path, a command line): a longer one is cut at the last character that
+// starts within it and ends in an ellipsis (U+2026), so that no program's text makes every entry
+// huge.
+constexpr std::size_t maximum_device_field_text = 4096;
+
 // The fields every entry has, set by the server: a program's event may not name them.
 constexpr std::string_view entry_fields[] = {"seq", "time_ms", "event", "pid", "input"};
 
@@ -61,7 +67,10 @@ class EventLog {
     std::function<void()> on_record;
 
     // `fields` is an object; its members follow seq, time_ms and event, which they cannot replace.
+    // Texts in them are cut to maximum_device_field_text.
     void record(const std::string& event, Json fields);
+    // A program's event, as read_program_event read it: kept whole, within its own limit.
+    void record_program_event(const std::string& event, Json fields);
 
     // Calls `visit` with each entry after sequence number `after`, in order, until it returns
     // false: from the file for entries no longer in memory, then from memory.
@@ -71,6 +80,7 @@ class EventLog {
     static constexpr std::size_t default_kept = 1024;
 
   private:
+    void append(const std::string& event, Json fields);
     std::uint64_t first_kept() const { return next_sequence_ - kept_.size(); }
     // Reads the entries after `after` and before `end` back from the file.
     bool visit_file(std::uint64_t after, std::uint64_t end,

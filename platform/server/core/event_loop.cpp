@@ -2,6 +2,7 @@
 
 #include "client_ends.h"
 #include "device.h"
+#include "peer_origin.h"
 #include "settle.h"
 
 #include "../../common/answer_spin.h"
@@ -10,11 +11,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <array>
 #include <set>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -83,9 +86,36 @@ class SpareDescriptor {
     UniqueFd spare_;
 };
 
+// The connections refused for want of descriptors, counted: the server's log says when it
+// begins to refuse them and, once it takes one again, how many it refused, so that a flood of
+// them makes two lines. Written straight to the log's descriptor: at the limit nothing else is
+// certain.
+class RefusedConnections {
+  public:
+    void refused() {
+        if (count_++ == 0) {
+            say("device server: out of descriptors: refusing connections\n");
+        }
+    }
+    void accepted() {
+        if (count_ != 0) {
+            say("device server: " + std::to_string(count_) +
+                " connections were refused for want of descriptors\n");
+            count_ = 0;
+        }
+    }
+
+  private:
+    static void say(std::string_view line) {
+        (void)!write(STDERR_FILENO, line.data(), line.size());
+    }
+    std::uint64_t count_ = 0;
+};
+
 // Takes the waiting connections. False when the server is out of descriptors and cannot even
 // refuse them: the caller stops watching the listener until it can.
-bool accept_clients(Device& device, int listener, SpareDescriptor& spare) {
+bool accept_clients(Device& device, int listener, SpareDescriptor& spare,
+                    RefusedConnections& refusals) {
     for (;;) {
         UniqueFd connection(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!connection.valid()) {
@@ -98,17 +128,18 @@ bool accept_clients(Device& device, int listener, SpareDescriptor& spare) {
             if (!spare.refuse_one(listener)) {
                 return true;
             }
-            // Written straight to the log's descriptor: at the limit nothing else is certain.
-            constexpr std::string_view refused =
-                "device server: out of descriptors: a connection was refused\n";
-            (void)!write(STDERR_FILENO, refused.data(), refused.size());
+            refusals.refused();
             continue;
         }
+        refusals.accepted();
         ucred peer{};
         socklen_t size = sizeof peer;
         if (getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
             peer.uid != getuid()) {
             continue; // only the device's owner may drive it
+        }
+        if (started_by_device(device.processes, peer.pid)) {
+            continue; // a device program is never the device tool
         }
         device.add_client(std::move(connection), 0);
     }
@@ -337,6 +368,7 @@ int run_event_loop(DeviceSettings settings, int ready_fd, const LoopLayers& laye
     }
     readiness.add(listener->get(), EPOLLIN, watch_tag(Watched::Listener, 0));
     SpareDescriptor spare;
+    RefusedConnections refusals;
     bool listening = true;
     std::vector<pid_t> unwatched;
     std::set<ClientId> sending;
@@ -384,7 +416,7 @@ int run_event_loop(DeviceSettings settings, int ready_fd, const LoopLayers& laye
             auto kind = static_cast<Watched>(tag >> 56);
             std::uint64_t value = tag & ((std::uint64_t{1} << 56) - 1);
             if (kind == Watched::Listener) {
-                if (!accept_clients(device, listener->get(), spare)) {
+                if (!accept_clients(device, listener->get(), spare, refusals)) {
                     readiness.remove(listener->get());
                     listening = false;
                 }

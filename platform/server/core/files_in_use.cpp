@@ -13,11 +13,6 @@ namespace device::server {
 
 namespace {
 
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
 bool same_file(const struct stat& info, const FileIdentity& file) {
     return info.st_dev == file.device && info.st_ino == file.inode;
 }
@@ -73,8 +68,8 @@ bool file_in_use(const ProcessTable& processes, const std::filesystem::path& fil
         return false;
     }
     FileIdentity file{info.st_dev, info.st_ino};
-    for (pid_t pid : processes.running()) {
-        if (process_uses(pid, file)) {
+    for (const auto& [pid, process] : processes.all()) {
+        if (!process.ended && (process.program_file == file || process_uses(pid, file))) {
             return true;
         }
     }

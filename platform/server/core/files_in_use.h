@@ -1,6 +1,7 @@
-// Files the device's running programs come from: a program's own file and every library it has
-// loaded. The kernel knows both (a process's executable and the files mapped into it), so the
-// answer follows loads and frees without any bookkeeping of ours.
+// Files the device's running programs come from: a program's own file, as the device started it
+// (a script program's too, which the host runs through its interpreter), and every library it
+// has loaded. The kernel knows the libraries (the files mapped into a process), so the answer
+// follows loads and frees without any bookkeeping of ours.
 #pragma once
 
 #include "processes.h"

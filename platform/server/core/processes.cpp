@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,11 @@ Result<StartedProcess> ProcessTable::spawn(const std::filesystem::path& host_pro
                                            const std::u16string& device_path,
                                            const std::u16string& command_line,
                                            std::optional<pid_t> parent) {
+    struct stat program_file {};
+    if (stat(host_program.c_str(), &program_file) != 0) {
+        return Failure{ERROR_FILE_NOT_FOUND,
+                       "cannot start " + host_program.string() + ": " + std::strerror(errno)};
+    }
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
         return Failure{ERROR_NOT_ENOUGH_MEMORY, std::string("socketpair: ") + std::strerror(errno)};
@@ -82,6 +88,7 @@ Result<StartedProcess> ProcessTable::spawn(const std::filesystem::path& host_pro
     ProcessRecord record;
     record.pid = pid;
     record.path = device_path;
+    record.program_file = {program_file.st_dev, program_file.st_ino};
     record.command_line = command_line;
     record.parent = parent;
     record.exit_watch.reset(open_exit_watch(pid));

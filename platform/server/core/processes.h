@@ -17,9 +17,19 @@
 
 namespace device::server {
 
+// A host file by its identity, which a move or a new name does not change.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 struct ProcessRecord {
     pid_t pid = 0;
     std::u16string path;
+    // The file the device started: the program's own, also when the host runs another in its
+    // place (a script's interpreter).
+    FileIdentity program_file;
     std::u16string command_line;
     std::optional<pid_t> parent;
     bool ended = false;

@@ -1,6 +1,8 @@
 // The device tool's requests on the device itself: the shell, start-up, faults and shutdown.
 #include "handlers.h"
 
+#include "../core/reboot.h"
+
 #include <csignal>
 #include <unistd.h>
 
@@ -104,31 +106,16 @@ Outcome<protocol::ShutdownRequest> handle(Device& device, Client&,
     return protocol::ShutdownRequest::Reply{};
 }
 
+// The device carries the reset out whatever the requester does meanwhile (reboot.h); the reply
+// waits for its end.
 Outcome<protocol::RebootRequest> handle(Device& device, Client&, const protocol::RebootRequest&) {
     using Reply = protocol::RebootRequest::Reply;
-    for (pid_t pid : device.processes.running()) {
-        kill(pid, SIGKILL);
-    }
-    // Once every program has ended the shell starts again, once: the wait's check runs until it
-    // gives its reply and not after, and a reset asked for meanwhile finds the new shell.
-    pid_t old_shell = device.shell_pid();
-    return answer_when<Reply>([&device, old_shell]() -> std::optional<Reply> {
-        if (device.shell_pid() != 0 && device.shell_pid() != old_shell) {
-            return Reply{""};
-        }
-        if (device.processes.any_running()) {
+    std::uint64_t reboot = begin_reboot(device);
+    return answer_when<Reply>([&device, reboot]() -> std::optional<Reply> {
+        if (device.reboots.finished < reboot) {
             return std::nullopt;
         }
-        if (!device.settings().start_shell) {
-            return Reply{""};
-        }
-        auto shell = device.start_program(shell_program_path, std::nullopt, std::nullopt);
-        if (!shell) {
-            return Reply{shell.failure().message};
-        }
-        device.set_shell_pid(*shell);
-        device.log.record("reboot", Json{{"shell", *shell}});
-        return Reply{""};
+        return Reply{device.reboots.failure};
     });
 }
 

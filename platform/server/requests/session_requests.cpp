@@ -55,7 +55,7 @@ Outcome<protocol::ProgramLogRequest> handle(Device& device, Client& client,
         return Refusal{fields.failure().message};
     }
     (*fields)["pid"] = client.pid;
-    device.log.record(request.event, std::move(*fields));
+    device.log.record_program_event(request.event, std::move(*fields));
     return protocol::ProgramLogRequest::Reply{};
 }
 

@@ -4,6 +4,7 @@
 #include "../recording/record_commands.h"
 #include "../device/connection.h"
 #include "../device/copy.h"
+#include "../device/server_lock.h"
 
 #include "../../../platform/common/text.h"
 
@@ -22,8 +23,22 @@ int push_files(const std::filesystem::path& root, const std::filesystem::path& s
         std::cerr << "devsim: " << device_path << " is not a full device path (\\Folder\\Name)\n";
         return 2;
     }
-    // A running device knows which of its files its programs use; a stopped one runs none.
+    // A running device knows which of its files its programs use; a stopped one runs none, and
+    // its lock is held for the push, so that no start or snapshot changes its files meanwhile.
     auto connection = DeviceConnection::open(root);
+    device::UniqueFd stopped_lock;
+    if (!connection) {
+        auto lock = take_server_lock(layout);
+        if (!lock) {
+            report(lock.failure().message);
+            return 1;
+        }
+        if (!lock->valid()) {
+            report(busy_message(root, "push again"));
+            return 1;
+        }
+        stopped_lock = std::move(*lock);
+    }
     auto in_use = [&connection](const std::u16string& target) {
         auto reply = connection->transact(device::protocol::FileInUseRequest{target});
         return !reply || reply->in_use;

@@ -73,8 +73,10 @@ Stopped stopped_device(const device::DeviceLayout& layout, const std::string& na
         return {{}, {}, 1};
     }
     if (!lock->valid()) {
-        report("the device at " + layout.root.string() +
-               " is running: stop it first (devsim stop), then use its snapshots");
+        report(DeviceConnection::open(layout.root)
+                   ? "the device at " + layout.root.string() +
+                         " is running: stop it first (devsim stop), then use its snapshots"
+                   : busy_message(layout.root, "use its snapshots"));
         return {{}, {}, 1};
     }
     device::UniqueFd root(open(layout.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -24,4 +24,11 @@ device::Result<device::UniqueFd> take_server_lock(const device::DeviceLayout& la
     return lock;
 }
 
+std::string busy_message(const std::filesystem::path& root, const std::string& then) {
+    return "the device at " + root.string() +
+           " is busy: another devsim command (a start, a snapshot or a push) is changing its "
+           "files; " +
+           then + " once it has ended";
+}
+
 } // namespace devsim

@@ -78,9 +78,9 @@ function(add_device_program)
 endfunction()
 
 # Device libraries: a shared library built as the device programs are, with its resources, that
-# a device program loads with LoadLibraryW. It exports by name only the functions its export list
-# (a module-definition file, as the device's linker reads it) names, plus its entry point DllMain
-# and where its resources are, which the loader looks up. Like a program, it has the C++ runtime
+# a device program loads with LoadLibraryW. It exports only the functions its export list (a
+# module-definition file, as the device's linker reads it) names, by name and by the ordinals it
+# gives them, plus its entry point DllMain and where its resources are, which the loader looks up. Like a program, it has the C++ runtime
 # linked in, and keeps it to itself.
 #
 #   add_device_library(TARGET target FILE Name.dll DEF exports.def [RC script.rc] [DESTINATION folder]
@@ -98,16 +98,34 @@ function(add_device_library)
   get_filename_component(def_path ${LIBRARY_DEF} ABSOLUTE)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def_path})
   file(STRINGS ${def_path} def_lines)
-  set(exports "DllMain;device_library_resources")
+  # A name's ordinal ("Name @3") goes into device_library_export_name, which GetProcAddressW asks
+  # for the name an ordinal stands for.
+  set(exports "DllMain;device_library_resources;device_library_export_name")
+  set(ordinal_cases "")
   set(in_exports FALSE)
   foreach(line IN LISTS def_lines)
     string(STRIP "${line}" line)
     if(line STREQUAL "EXPORTS")
       set(in_exports TRUE)
     elseif(in_exports AND line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)")
-      list(APPEND exports ${CMAKE_MATCH_1})
+      set(name ${CMAKE_MATCH_1})
+      list(APPEND exports ${name})
+      if(line MATCHES "@[ \t]*([0-9]+)")
+        string(APPEND ordinal_cases "        case ${CMAKE_MATCH_1}:\n            return \"${name}\";\n")
+      endif()
     endif()
   endforeach()
+  set(export_names ${CMAKE_CURRENT_BINARY_DIR}/${LIBRARY_TARGET}_export_names.cpp)
+  file(CONFIGURE OUTPUT ${export_names} CONTENT "// The names ${LIBRARY_DEF} gives its ordinals.
+extern \"C\" __attribute__((visibility(\"default\"))) const char*
+device_library_export_name(unsigned ordinal) {
+    switch (ordinal) {
+${ordinal_cases}        default:
+            return nullptr;
+    }
+}
+")
+  target_sources(${LIBRARY_TARGET} PRIVATE ${export_names})
   list(JOIN exports "; " global_names)
   set(version_script ${CMAKE_CURRENT_BINARY_DIR}/${LIBRARY_TARGET}.exports)
   file(CONFIGURE OUTPUT ${version_script} CONTENT "{ global: ${global_names}; local: *; };\n")

@@ -43,6 +43,8 @@ set(device_client_sources
   client/shell_dialogs.cpp
   client/shell_library.cpp
   client/storage_faults.cpp
+  client/timers.cpp
+  client/wide_formatting.cpp
   client/wide_runtime.cpp
   client/window_state.cpp
   client/windows.cpp)

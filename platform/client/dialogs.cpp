@@ -1,6 +1,7 @@
-// Modal dialogs from binary templates, and finding and messaging their controls. The template
-// is read here, where its bytes are; the server creates the windows and runs the modal loop, a
-// wait in which this thread goes on running the messages sent to it.
+// Modal and modeless dialogs from binary templates, in memory or a module's resources, and finding
+// and messaging their controls. The template is read here, where its bytes are; the server creates
+// the windows and runs the modal loop, a wait in which this thread goes on running the messages
+// sent to it.
 #include "connection.h"
 #include "modules.h"
 #include "procedure_calls.h"
@@ -51,6 +52,71 @@ INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATE dialog
         SetLastError(reply.error);
     }
     return static_cast<INT_PTR>(reply.result);
+}
+
+// The template is the module's RT_DIALOG resource of that name; a name no dialog has is
+// ERROR_RESOURCE_NAME_NOT_FOUND, as FindResourceW leaves it, and answers -1.
+INT_PTR WINAPI DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner,
+                               DLGPROC dialogProc, LPARAM initParam) {
+    HRSRC resource = FindResourceW(instance, templateName, RT_DIALOG);
+    if (resource == nullptr) {
+        return -1;
+    }
+    auto dialogTemplate =
+        static_cast<LPCDLGTEMPLATE>(LockResource(LoadResource(instance, resource)));
+    return DialogBoxIndirectParamW(instance, dialogTemplate, owner, dialogProc, initParam);
+}
+
+HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATE dialogTemplate,
+                                       HWND owner, DLGPROC dialogProc, LPARAM initParam) {
+    if (dialogTemplate == nullptr || dialogProc == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto parsed = device::parse_dialog_template(template_bytes(instance, dialogTemplate));
+    if (!parsed) {
+        SetLastError(ERROR_BAD_FORMAT);
+        return nullptr;
+    }
+    protocol::ModelessDialogRequest request;
+    request.owner = handle_value(owner);
+    request.procedure = reinterpret_cast<std::uintptr_t>(dialogProc);
+    request.init_param = initParam;
+    request.dialog = std::move(*parsed);
+    auto reply = Connection::current().transact(request);
+    if (reply.error != 0) {
+        SetLastError(reply.error);
+    }
+    return window_of(reply.dialog);
+}
+
+HWND WINAPI CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner,
+                               DLGPROC dialogProc, LPARAM initParam) {
+    HRSRC resource = FindResourceW(instance, templateName, RT_DIALOG);
+    if (resource == nullptr) {
+        return nullptr;
+    }
+    auto dialogTemplate =
+        static_cast<LPCDLGTEMPLATE>(LockResource(LoadResource(instance, resource)));
+    return CreateDialogIndirectParamW(instance, dialogTemplate, owner, dialogProc, initParam);
+}
+
+// A message for the dialog or a window inside it is the dialog's: it is dispatched here and the
+// answer is TRUE. The keys a dialog handles itself (the Enter and Escape keys, the navigation)
+// come to it from the device's own key handling, before any queue.
+BOOL WINAPI IsDialogMessageW(HWND dialog, LPMSG message) {
+    if (dialog == nullptr || message == nullptr || message->hwnd == nullptr) {
+        return FALSE;
+    }
+    HWND window = message->hwnd;
+    while (window != nullptr && window != dialog) {
+        window = GetParent(window);
+    }
+    if (window == nullptr) {
+        return FALSE;
+    }
+    DispatchMessageW(message);
+    return TRUE;
 }
 
 BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {

@@ -1,7 +1,10 @@
 // Device libraries: LoadLibraryW opens a shared object of the device's file system and calls its
 // entry point as the device does (process attach on the first load, detach on the last free);
-// its module handle finds its resources and its device path.
+// its module handle finds its resources and its device path. GetProcAddressW finds an export by
+// its name or by the ordinal its export list gives it, and GetModuleHandleW a loaded library by
+// its name.
 #include "connection.h"
+#include "loaded_libraries.h"
 #include "modules.h"
 
 #include "../common/device_files.h"
@@ -106,17 +109,21 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
 FARPROC WINAPI GetProcAddressW(HMODULE module, LPCWSTR procName) {
     auto* descriptor = reinterpret_cast<device::client::ModuleDescriptor*>(module);
     auto& libraries = Connection::current().libraries();
-    if (procName != nullptr &&
-        (module == nullptr || descriptor == device::client::program_module())) {
+    if (module == nullptr || descriptor == device::client::program_module()) {
         // The program itself exports nothing.
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
-    if (procName == nullptr || !libraries.holds(descriptor)) {
+    if (!libraries.holds(descriptor)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    void* symbol = libraries.symbol(descriptor, device::to_utf8(procName));
+    // A name whose value fits in a word is an ordinal of the library's export list.
+    void* symbol =
+        IS_INTRESOURCE(procName)
+            ? libraries.symbol_by_ordinal(
+                  descriptor, static_cast<unsigned>(reinterpret_cast<uintptr_t>(procName)))
+            : libraries.symbol(descriptor, device::to_utf8(procName));
     if (symbol == nullptr) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
@@ -124,11 +131,36 @@ FARPROC WINAPI GetProcAddressW(HMODULE module, LPCWSTR procName) {
     return reinterpret_cast<FARPROC>(symbol);
 }
 
+// A library loaded by its device path or its file name, in any case; a name without an extension
+// is a library's (".dll" added), as on desktop Win32. The program answers to its own names too.
+HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
+    if (moduleName == nullptr) {
+        return device::client::module_handle(device::client::program_module());
+    }
+    std::u16string name(moduleName);
+    if (device::client::file_name_of(name).find(u'.') == std::u16string::npos) {
+        name += u".dll";
+    }
+    if (device::client::names_module(Connection::current().session().module_path, name)) {
+        return device::client::module_handle(device::client::program_module());
+    }
+    if (auto* library = Connection::current().libraries().named(name)) {
+        return device::client::module_handle(library);
+    }
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}
+
 BOOL WINAPI FreeLibrary(HMODULE module) {
     auto* descriptor = reinterpret_cast<device::client::ModuleDescriptor*>(module);
     auto& libraries = Connection::current().libraries();
-    if (!libraries.holds(descriptor)) {
+    if (module == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!libraries.holds(descriptor)) {
+        // A handle of no loaded library, a freed one among them, names no module.
+        SetLastError(ERROR_MOD_NOT_FOUND);
         return FALSE;
     }
     if (libraries.release(descriptor)) {

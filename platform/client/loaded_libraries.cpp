@@ -1,5 +1,7 @@
 #include "loaded_libraries.h"
 
+#include "../common/text.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -13,8 +15,19 @@ namespace {
 // (cmake/DeviceProgram.cmake links them in, client/library_startup.cpp exports them).
 constexpr const char* resources_symbol = "device_library_resources";
 using LibraryResources = void (*)(const std::byte** begin, const std::byte** end);
+// The name its export list gives an ordinal, or null (cmake/DeviceProgram.cmake writes it).
+constexpr const char* export_name_symbol = "device_library_export_name";
+using ExportName = const char* (*)(unsigned ordinal);
 
 } // namespace
+
+std::u16string_view file_name_of(std::u16string_view path) {
+    return path.substr(path.rfind(u'\\') + 1);
+}
+
+bool names_module(std::u16string_view path, std::u16string_view name) {
+    return equal_ignoring_case(path, name) || equal_ignoring_case(file_name_of(path), name);
+}
 
 LoadedLibraries::Library* LoadedLibraries::find(const ModuleDescriptor* module) const {
     auto found = std::find_if(libraries_.begin(), libraries_.end(),
@@ -58,6 +71,25 @@ bool LoadedLibraries::holds(const ModuleDescriptor* module) const {
 void* LoadedLibraries::symbol(const ModuleDescriptor* module, const std::string& name) const {
     Library* library = find(module);
     return library == nullptr ? nullptr : dlsym(library->handle, name.c_str());
+}
+
+void* LoadedLibraries::symbol_by_ordinal(const ModuleDescriptor* module, unsigned ordinal) const {
+    Library* library = find(module);
+    if (library == nullptr) {
+        return nullptr;
+    }
+    auto export_name = reinterpret_cast<ExportName>(dlsym(library->handle, export_name_symbol));
+    const char* name = export_name != nullptr ? export_name(ordinal) : nullptr;
+    return name == nullptr ? nullptr : dlsym(library->handle, name);
+}
+
+ModuleDescriptor* LoadedLibraries::named(std::u16string_view name) const {
+    for (const auto& library : libraries_) {
+        if (names_module(library->module.device_path, name)) {
+            return &library->module;
+        }
+    }
+    return nullptr;
 }
 
 bool LoadedLibraries::release(const ModuleDescriptor* module) {

@@ -10,9 +10,15 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace device::client {
+
+// The file name of a device path: what follows its last backslash.
+std::u16string_view file_name_of(std::u16string_view path);
+// Whether a module name names the module at `path`: the path itself or its file name, in any case.
+bool names_module(std::u16string_view path, std::u16string_view name);
 
 class LoadedLibraries {
   public:
@@ -30,6 +36,10 @@ class LoadedLibraries {
     bool holds(const ModuleDescriptor* module) const;
     // An exported symbol of a loaded library, or null.
     void* symbol(const ModuleDescriptor* module, const std::string& name) const;
+    // The function its export list numbers `ordinal`, or null.
+    void* symbol_by_ordinal(const ModuleDescriptor* module, unsigned ordinal) const;
+    // The loaded library a module name names (names_module); null for none.
+    ModuleDescriptor* named(std::u16string_view name) const;
     // One load fewer; true when that was the last, and the library is to be closed.
     bool release(const ModuleDescriptor* module);
     // Closes a library whose last load was released.

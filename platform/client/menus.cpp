@@ -153,7 +153,10 @@ BOOL WINAPI SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEM
 // The number of characters copied, the terminator not counted; with no buffer, the length.
 int WINAPI GetMenuStringW(HMENU menu, UINT item, LPWSTR text, int maxCount, UINT flags) {
     auto reply = ask(menu, protocol::MenuOperation::GetItem, item, (flags & MF_BYPOSITION) != 0);
-    if (reply.result == 0 || (reply.info.type & MFT_SEPARATOR)) {
+    if (reply.result == 0) {
+        return 0; // no such item: the caller's buffer stays as it was
+    }
+    if (reply.info.type & MFT_SEPARATOR) {
         copy_text(u"", text, maxCount > 0 ? static_cast<UINT>(maxCount) : 0);
         return 0;
     }

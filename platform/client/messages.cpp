@@ -103,7 +103,14 @@ BOOL WINAPI TranslateMessage(const MSG*) {
     return FALSE;
 }
 
+// A WM_TIMER with a timer procedure goes to the procedure, with the time it was told, as on
+// desktop Win32; the window's procedure does not hear of it.
 LRESULT WINAPI DispatchMessageW(const MSG* message) {
+    if (message != nullptr && message->message == WM_TIMER && message->lParam != 0) {
+        reinterpret_cast<TIMERPROC>(message->lParam)(message->hwnd, WM_TIMER, message->wParam,
+                                                     message->time);
+        return 0;
+    }
     if (message == nullptr || message->hwnd == nullptr) {
         return 0;
     }

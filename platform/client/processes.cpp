@@ -53,14 +53,6 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
     return count;
 }
 
-HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
-    if (moduleName == nullptr) {
-        return device::client::module_handle(device::client::program_module());
-    }
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return nullptr;
-}
-
 BOOL WINAPI ShellExecuteEx(LPSHELLEXECUTEINFO info) {
     if (info == nullptr || info->cbSize != sizeof(SHELLEXECUTEINFO) || info->lpFile == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -78,10 +78,12 @@ void ListItems::insert_at(std::size_t chunk, std::size_t offset, std::u16string 
         free_places_.pop_back();
         texts_[place] = std::move(text);
         keys_[place] = std::move(key);
+        data_[place] = 0;
     } else {
         place = static_cast<std::uint32_t>(texts_.size());
         texts_.push_back(std::move(text));
         keys_.push_back(std::move(key));
+        data_.push_back(0);
     }
     text_size_ += texts_[place].size();
     ++size_;

@@ -22,7 +22,8 @@ std::u32string list_order_key(std::u16string_view text);
 
 // A list's items in list order. Each text stays where it was stored, beside its key; the order is
 // kept in chunks of places, so that an insertion or a deletion moves at most a chunk's four-byte
-// places, whatever the list holds, and finding an index walks the chunks' sizes.
+// places, whatever the list holds, and finding an index walks the chunks' sizes. Each item also
+// holds a value of its program's own (LB_SETITEMDATA), 0 when it is added.
 class ListItems {
   public:
     ListItems() = default;
@@ -32,6 +33,8 @@ class ListItems {
     bool empty() const { return size_ == 0; }
     const std::u16string& operator[](std::size_t index) const { return texts_[place_of(index)]; }
     std::size_t text_size() const { return text_size_; }
+    std::int64_t data(std::size_t index) const { return data_[place_of(index)]; }
+    void set_data(std::size_t index, std::int64_t value) { data_[place_of(index)] = value; }
 
     // Inserts the text in sorted order, before the first item equal to it; answers its index.
     std::size_t insert_sorted(std::u16string text);
@@ -50,6 +53,7 @@ class ListItems {
 
     std::vector<std::u16string> texts_;
     std::vector<std::u32string> keys_;
+    std::vector<std::int64_t> data_;
     std::vector<std::uint32_t> free_places_; // places of erased items, for the next insertion
     std::vector<Chunk> chunks_;
     std::size_t size_ = 0;

@@ -5,11 +5,13 @@
 // structures, so that a structure a message points to has one layout on every side.
 #pragma once
 
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 
 #define WINAPI
+#define WINAPIV
 #define CALLBACK
 #define APIENTRY
 #define TEXT(text) u##text
@@ -66,6 +68,7 @@ typedef HANDLE HGLOBAL;
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 // An export of a library, cast to its own type by the caller.
 typedef INT_PTR(WINAPI* FARPROC)(void);
 

@@ -66,6 +66,8 @@ BOOL WINAPI PeekMessageW(LPMSG message, HWND window, UINT filterMin, UINT filter
 BOOL WINAPI TranslateMessage(const MSG* message);
 LRESULT WINAPI DispatchMessageW(const MSG* message);
 void WINAPI PostQuitMessage(int exitCode);
+UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerProc);
+BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 BOOL WINAPI SetWindowTextW(HWND window, LPCWSTR text);
 int WINAPI GetWindowTextW(HWND window, LPWSTR text, int maxCount);
 int WINAPI GetWindowTextLengthW(HWND window);
@@ -79,6 +81,13 @@ int WINAPI GetSystemMetrics(int index);
 // Dialogs and controls.
 INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATE dialogTemplate,
                                        HWND owner, DLGPROC dialogProc, LPARAM initParam);
+INT_PTR WINAPI DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner,
+                               DLGPROC dialogProc, LPARAM initParam);
+HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATE dialogTemplate,
+                                       HWND owner, DLGPROC dialogProc, LPARAM initParam);
+HWND WINAPI CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner,
+                               DLGPROC dialogProc, LPARAM initParam);
+BOOL WINAPI IsDialogMessageW(HWND dialog, LPMSG message);
 BOOL WINAPI EndDialog(HWND dialog, INT_PTR result);
 HWND WINAPI GetDlgItem(HWND dialog, int id);
 int WINAPI GetDlgCtrlID(HWND control);
@@ -164,6 +173,10 @@ BOOL WINAPI ShellExecuteEx(LPSHELLEXECUTEINFO info);
 // Program entry: every device program defines it; the platform's start-up code calls it.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR commandLine,
                    int showCommand);
+
+// Formatting into a buffer of at most 1024 characters, as the window manager does it.
+int WINAPIV wsprintfW(LPWSTR output, LPCWSTR format, ...);
+int WINAPI wvsprintfW(LPWSTR output, LPCWSTR format, va_list arguments);
 
 // The C runtime's wide-character functions for the device's UTF-16 text.
 size_t wcslen(const WCHAR* text);

@@ -52,6 +52,22 @@ struct DialogBoxRequest {
     };
 };
 
+// CreateDialogIndirectParamW: a modeless dialog, answered once it has been started (its
+// controls made, WM_INITDIALOG handled and the dialog shown), with its window or 0. Its owner
+// stays enabled.
+struct ModelessDialogRequest {
+    std::uint64_t owner = 0;
+    std::uint64_t procedure = 0; // the caller's dialog procedure
+    std::int64_t init_param = 0;
+    DialogTemplate dialog;
+    DEVICE_FIELDS(owner, procedure, init_param, dialog)
+    struct Reply {
+        std::uint64_t dialog = 0;
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(dialog, error)
+    };
+};
+
 struct EndDialogRequest {
     std::uint64_t dialog = 0;
     std::int64_t result = 0;

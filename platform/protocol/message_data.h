@@ -36,7 +36,7 @@ struct MessageDataRule {
     std::uint32_t size = 0; // the struct's size, for the struct kinds
 };
 
-inline constexpr std::array<MessageDataRule, 11> message_data_rules = {{
+inline constexpr std::array<MessageDataRule, 12> message_data_rules = {{
     {WM_SETTEXT, DataKind::TextIn, 0},
     {WM_GETTEXT, DataKind::TextOut, 0},
     {EM_GETSEL, DataKind::TwoWordsOut, 0},
@@ -44,6 +44,7 @@ inline constexpr std::array<MessageDataRule, 11> message_data_rules = {{
     {LB_INSERTSTRING, DataKind::TextIn, 0},
     {LB_FINDSTRING, DataKind::TextIn, 0},
     {LB_FINDSTRINGEXACT, DataKind::TextIn, 0},
+    {LB_SELECTSTRING, DataKind::TextIn, 0},
     {SBM_GETRANGE, DataKind::TwoWordsOut, 0},
     {LB_GETTEXT, DataKind::TextOutUnsized, 0},
     {SBM_SETSCROLLINFO, DataKind::StructIn, sizeof(SCROLLINFO)},

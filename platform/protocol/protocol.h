@@ -187,7 +187,9 @@ template <typename Request> constexpr bool names_window = requires(const Request
     X(ToolTerminate, Tool)                                                                         \
     X(Reboot, Tool)                                                                                \
     X(FileInUse, Any, ListBoxCopy::Keeps)                                                          \
-    X(ToolRecord, Tool, Origin::Person)
+    X(ToolRecord, Tool, Origin::Person)                                                            \
+    X(Timer, Program, ListBoxCopy::KeepsUnlessNamed)                                               \
+    X(ModelessDialog, Program)
 
 // A build may add requests of its own at the end of the list: none does but the test's build of
 // the client library that speaks another protocol version (tests/device_programs/), which the

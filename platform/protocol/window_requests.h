@@ -169,6 +169,23 @@ struct GetMessageRequest {
     };
 };
 
+// SetTimer, and KillTimer with `kill`: the timer (window, id) of the caller; a thread timer
+// (window 0) set with id 0 gets a new id. The interval is in milliseconds, the procedure the
+// caller's TIMERPROC or 0.
+struct TimerRequest {
+    std::uint64_t window = 0;
+    std::uint64_t id = 0;
+    std::uint32_t interval = 0;
+    std::int64_t procedure = 0;
+    bool kill = false;
+    DEVICE_FIELDS(window, id, interval, procedure, kill)
+    struct Reply {
+        std::uint64_t id = 0;
+        std::uint32_t error = 0;
+        DEVICE_FIELDS(id, error)
+    };
+};
+
 struct PostQuitRequest {
     std::int32_t exit_code = 0;
     DEVICE_FIELDS(exit_code)

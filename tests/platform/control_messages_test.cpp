@@ -41,7 +41,7 @@ TEST_F(ControlMessages, ListBoxAndScrollBarAnswerAsDesktopWin32Does) {
         {{"step", "insert beyond the count"}, {"answer", -1}},
         // prefixes without regard to case, from after the start, going round
         {{"step", "find a prefix in another case"}, {"answer", 1}},
-        {{"step", "find the empty prefix after 1"}, {"answer", 2}},
+        {{"step", "find the empty prefix after 1"}, {"answer", -1}},
         {{"step", "find going round"}, {"answer", 0}},
         {{"step", "find nothing"}, {"answer", -1}},
         {{"step", "add to an unsorted list"}, {"answer", 4}},

@@ -1,6 +1,7 @@
-// Device libraries: a program loads one by its device path or by its name alone, calls its
-// exports by name, and frees it; the library's entry point hears of the first load and the last
-// free only, and its own module handle finds its device path and its own resources.
+// Device libraries: a program loads one by its device path or by its name alone, finds it by its
+// name, calls its exports by name and by ordinal, and frees it; the library's entry point hears of
+// the first load and the last free only, and its own module handle finds its device path and its
+// own resources.
 #include "package_test.h"
 
 namespace {
@@ -32,12 +33,15 @@ TEST_F(DeviceLibraries, LoadsCallsAndFreesALibraryAsTheDeviceDoes) {
                              "\\PROGRAM FILES\\tapdock\\Probe_Library.DLL", "probe_library.dll"}) {
         std::uint64_t before = last_sequence();
         EXPECT_EQ(wait_exit(run(library_probe, std::string(name))), 0) << name;
+        Json report = {{"event", "library-report"},
+                       {"module_path", "\\Program Files\\Tapdock\\probe_library.dll"},
+                       {"string", "The library's own string"},
+                       {"program_has_string", false}};
+        // ProbeReport reports once found by its name, once by its ordinal.
         std::vector<Json> expected = {
             {{"event", "library-entry"}, {"reason", 1}},
-            {{"event", "library-report"},
-             {"module_path", "\\Program Files\\Tapdock\\probe_library.dll"},
-             {"string", "The library's own string"},
-             {"program_has_string", false}},
+            report,
+            report,
             {{"event", "library-probe-step"}, {"step", "freed once"}},
             {{"event", "library-entry"}, {"reason", 0}},
             {{"event", "library-probe"},
@@ -46,7 +50,12 @@ TEST_F(DeviceLibraries, LoadsCallsAndFreesALibraryAsTheDeviceDoes) {
              {"report", 42},
              {"missing_found", false},
              {"missing_error", 127},
-             {"frees", {1, 1, 0}}},
+             {"ordinal_report", 42},
+             {"missing_ordinal_found", false},
+             {"missing_ordinal_error", 127},
+             {"handle_by_name", {1, 1, 0}},
+             {"frees", {1, 1, 0}},
+             {"freed_error", 126}},
         };
         EXPECT_EQ(probe_events(before), expected) << name;
     }

@@ -48,6 +48,7 @@ void disconnect(Device& device, Client& client) {
     device.windows.forget_classes(pid);
     device.menus.forget_menus_of(pid);
     device.queues.forget(pid);
+    device.timers.forget(pid);
     if (pid == device.shell_pid()) {
         device.set_shell_pid(0);
     }

@@ -14,6 +14,7 @@
 #include "input.h"
 #include "menus.h"
 #include "message_queues.h"
+#include "timers.h"
 #include "objects.h"
 #include "outbox.h"
 #include "processes.h"
@@ -119,6 +120,7 @@ class Device {
     ObjectTable objects;
     ProcessTable processes;
     MessageQueues queues;
+    Timers timers;
     Input input;
     EventLog log;
     RequestTrace trace;

@@ -71,7 +71,8 @@ protocol::MenuItemInfo info_of(const MenuItem& item) {
     protocol::MenuItemInfo info;
     info.mask = MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_TYPE | MIIM_DATA;
     info.type = is_separator(item) ? MFT_SEPARATOR : MFT_STRING;
-    info.state = item.flags & state_flags;
+    // A separator reads as grayed and disabled, as on desktop Win32: it can never be chosen.
+    info.state = (item.flags & state_flags) | (is_separator(item) ? MF_GRAYED | MF_DISABLED : 0);
     info.id = item.id;
     info.submenu = item.submenu.value_or(0);
     info.data = item.data;

@@ -53,6 +53,7 @@ void forget_window(Device& device, WindowHandle handle) {
     device.windows.remove(handle);
     for (WindowHandle member : subtree) {
         device.queues.drop_window(member);
+        device.timers.drop_window(member);
     }
 }
 

@@ -127,13 +127,29 @@ Outcome<protocol::GetMessageRequest> handle(Device& device, Client& client,
             device.queues.mark_seen(pid);
             return Reply{true, *message};
         }
+        // A due timer is told when the queue holds nothing else.
+        if (auto timer = device.timers.take_due(pid, filter, remove, Clock::now())) {
+            timer->time = milliseconds_since(device.started());
+            timer->x = device.input.stylus().x;
+            timer->y = device.input.stylus().y;
+            return Reply{true, *timer};
+        }
         if (!wait) {
             device.queues.mark_seen(pid);
             return Reply{false, {}};
         }
         return std::nullopt;
     };
-    return answer_when<Reply>(check, std::nullopt, WaitScope::OwnProcess);
+    // The wait ends at the first timer's due time at the latest, when the check finds it due.
+    // A timer killed meanwhile by another thread leaves nothing to tell: the wait then gives
+    // WM_NULL, which a message loop dispatches to no one.
+    std::optional<Timeout<Reply>> timer_due;
+    if (wait) {
+        if (auto due = device.timers.next_due(pid, filter)) {
+            timer_due = Timeout<Reply>{*due, [check] { return check().value_or(Reply{true, {}}); }};
+        }
+    }
+    return answer_when<Reply>(check, std::move(timer_due), WaitScope::OwnProcess);
 }
 
 Outcome<protocol::PostQuitRequest> handle(Device& device, Client& client,

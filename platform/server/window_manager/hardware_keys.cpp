@@ -84,7 +84,18 @@ void press_navigation(Device& device, std::uint32_t key, std::function<void(std:
             return;
         }
         WindowHandle next = next_tab_stop(device, top, focus, key == VK_UP ? -1 : 1);
-        set_focus(device, next != 0 ? next : focus, finished);
+        WindowHandle target = next != 0 ? next : focus;
+        // An edit the keys move to takes typing on at the end of its text, wherever WM_SETTEXT
+        // left its caret.
+        const Window* moved_to = device.windows.inspect(target);
+        bool edit = moved_to != nullptr && builtin_control_of(device, *moved_to) == &edit_control;
+        set_focus(device, target, [&device, target, edit, finished] {
+            if (edit && device.windows.inspect(target) != nullptr) {
+                send_in_order(device, {{target, EM_SETSEL, INT32_MAX, INT32_MAX}}, finished);
+            } else {
+                finished();
+            }
+        });
         return;
     }
     WindowHandle target = focus != 0 ? focus : top;

@@ -21,8 +21,12 @@ extern "C" BOOL WINAPI EventModify(HANDLE event, DWORD function) {
     }
 }
 
-// Export names are ASCII: a name with any other character names no export.
+// Export names are ASCII: a name with any other character names no export. A name whose value
+// fits in a word is an ordinal, passed on as it is.
 extern "C" FARPROC WINAPI GetProcAddressW(HMODULE module, LPCWSTR procName) {
+    if (IS_INTRESOURCE(procName)) {
+        return GetProcAddress(module, (LPCSTR)procName);
+    }
     char name[256];
     int length = 0;
     for (; procName[length] != 0; ++length) {

@@ -90,6 +90,28 @@ static void ReportListBox(HWND parent) {
     ReportNumber(TEXT("listbox.top_index"), (LONG)SendMessageW(list, LB_GETTOPINDEX, 0, 0));
     ReportNumber(TEXT("listbox.set_top_past_end"), (LONG)SendMessageW(list, LB_SETTOPINDEX, 40, 0));
     ReportNumber(TEXT("listbox.text_length_bad"), (LONG)SendMessageW(list, LB_GETTEXTLEN, 40, 0));
+    ReportNumber(TEXT("listbox.find_empty_prefix"),
+                 (LONG)SendMessageW(list, LB_FINDSTRING, (WPARAM)-1, (LPARAM)TEXT("")));
+    ReportNumber(TEXT("listbox.data_initial"), (LONG)SendMessageW(list, LB_GETITEMDATA, 1, 0));
+    ReportNumber(TEXT("listbox.data_set"), (LONG)SendMessageW(list, LB_SETITEMDATA, 1, 0x5A5A));
+    ReportNumber(TEXT("listbox.data_set_past_end"),
+                 (LONG)SendMessageW(list, LB_SETITEMDATA, 40, 7));
+    ReportNumber(TEXT("listbox.data_get"), (LONG)SendMessageW(list, LB_GETITEMDATA, 1, 0));
+    ReportNumber(TEXT("listbox.data_get_past_end"),
+                 (LONG)SendMessageW(list, LB_GETITEMDATA, 40, 0));
+    SendMessageW(list, LB_INSERTSTRING, 0, (LPARAM)TEXT("front"));
+    ReportNumber(TEXT("listbox.data_follows_item"), (LONG)SendMessageW(list, LB_GETITEMDATA, 2, 0));
+    ReportNumber(TEXT("listbox.data_of_new_item"), (LONG)SendMessageW(list, LB_GETITEMDATA, 0, 0));
+    ReportNumber(TEXT("listbox.select_string"),
+                 (LONG)SendMessageW(list, LB_SELECTSTRING, (WPARAM)-1, (LPARAM)TEXT("LA")));
+    ReportNumber(TEXT("listbox.select_string_selection"),
+                 (LONG)SendMessageW(list, LB_GETCURSEL, 0, 0));
+    ReportNumber(TEXT("listbox.select_string_missing"),
+                 (LONG)SendMessageW(list, LB_SELECTSTRING, (WPARAM)-1, (LPARAM)TEXT("zz")));
+    ReportNumber(TEXT("listbox.select_string_missing_selection"),
+                 (LONG)SendMessageW(list, LB_GETCURSEL, 0, 0));
+    ReportNumber(TEXT("listbox.select_string_empty"),
+                 (LONG)SendMessageW(list, LB_SELECTSTRING, (WPARAM)-1, (LPARAM)TEXT("")));
     ReportText(TEXT("listbox.notifications"), Notifications[0] != 0 ? Notifications : TEXT("none"));
     Notifications[0] = 0;
 
@@ -132,6 +154,10 @@ static void ReportEdit(HWND parent) {
     ReportNumber(TEXT("edit.selection_end"), (LONG)end);
     ReportNumber(TEXT("edit.get_text_short"), GetWindowTextW(edit, text, 4));
     ReportText(TEXT("edit.get_text_short_text"), text);
+    SetWindowTextW(edit, TEXT("new"));
+    SendMessageW(edit, EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
+    ReportNumber(TEXT("edit.set_text_caret_start"), (LONG)start);
+    ReportNumber(TEXT("edit.set_text_caret_end"), (LONG)end);
     Notifications[0] = 0;
 }
 
@@ -182,6 +208,35 @@ static int SetBar(HWND window, int bar, int minimum, int maximum, UINT page, int
     return SetScrollInfo(window, bar, &info, TRUE);
 }
 
+// SBM_SETSCROLLINFO and SBM_GETSCROLLINFO with each cbSize: the whole struct, the struct without
+// nTrackPos, and sizes that are neither.
+static void ReportScrollInfoSizes(HWND control) {
+    static const struct {
+        LPCWSTR set_key;
+        LPCWSTR get_key;
+        UINT size;
+    } sizes[] = {
+        {TEXT("scrollbar.size_whole_set"), TEXT("scrollbar.size_whole_get"), sizeof(SCROLLINFO)},
+        {TEXT("scrollbar.size_no_track_set"), TEXT("scrollbar.size_no_track_get"),
+         sizeof(SCROLLINFO) - sizeof(int)},
+        {TEXT("scrollbar.size_zero_set"), TEXT("scrollbar.size_zero_get"), 0},
+        {TEXT("scrollbar.size_larger_set"), TEXT("scrollbar.size_larger_get"),
+         sizeof(SCROLLINFO) + 4},
+    };
+    for (const auto& each : sizes) {
+        SCROLLINFO info = {};
+        info.cbSize = each.size;
+        info.fMask = SIF_POS;
+        info.nPos = 20;
+        ReportNumber(each.set_key,
+                     (LONG)SendMessageW(control, SBM_SETSCROLLINFO, TRUE, (LPARAM)&info));
+        info.nPos = -1;
+        ReportNumber(each.get_key,
+                     (LONG)SendMessageW(control, SBM_GETSCROLLINFO, 0, (LPARAM)&info));
+        SendMessageW(control, SBM_SETPOS, 0, TRUE);
+    }
+}
+
 static void ReportScrollBars(HWND parent) {
     HWND control = MakeChild(parent, TEXT("ScrollBar"), SBS_VERT, 40);
     HWND scrolled = MakeChild(parent, TEXT("Static"), WS_VSCROLL, 41);
@@ -200,6 +255,7 @@ static void ReportScrollBars(HWND parent) {
                  (LONG)SendMessageW(control, SBM_GETSCROLLINFO, 0, (LPARAM)&info));
     ReportNumber(TEXT("scrollbar.message_get_pos"), info.nPos);
     ReportNumber(TEXT("scrollbar.message_get_page"), (LONG)info.nPage);
+    ReportScrollInfoSizes(control);
 
     ReportNumber(TEXT("windowbar.set_clamps"), SetBar(scrolled, SB_VERT, 0, 50, 20, 45));
     ReportScrollInfo(TEXT("windowbar.info"), scrolled, SB_VERT);

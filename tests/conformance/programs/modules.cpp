@@ -1,6 +1,43 @@
 // Module and library calls: the program's own file name and handle, loading libraries that do
-// not exist and looking up what the program does not export.
+// not exist and looking up what the program does not export; a library beside the program,
+// found by its name, its exports by name and by ordinal, and freed.
 #include "report.h"
+
+typedef int (*LIBRARY_FUNCTION)(void);
+
+// What the export answers when called; -1 when there is none.
+static LONG CallExport(FARPROC found) {
+    return found != NULL ? ((LIBRARY_FUNCTION)(void*)found)() : -1;
+}
+
+static void ReportLibrary(void) {
+    HMODULE library;
+    SetLastError(0);
+    library = LoadLibraryW(TEXT("conformance_library.dll"));
+    ReportCall(TEXT("libraries.load_beside"), library != NULL);
+    ReportNumber(TEXT("libraries.handle_by_name"),
+                 GetModuleHandleW(TEXT("conformance_library.dll")) == library);
+    ReportNumber(TEXT("libraries.handle_by_name_other_case"),
+                 GetModuleHandleW(TEXT("CONFORMANCE_Library.DLL")) == library);
+    ReportNumber(TEXT("libraries.handle_without_extension"),
+                 GetModuleHandleW(TEXT("conformance_library")) == library);
+    ReportNumber(TEXT("libraries.export_by_name"),
+                 CallExport(GetProcAddressW(library, TEXT("LibraryAnswer"))));
+    ReportNumber(TEXT("libraries.export_by_ordinal_1"),
+                 CallExport(GetProcAddressW(library, MAKEINTRESOURCE(1))));
+    ReportNumber(TEXT("libraries.export_by_ordinal_2"),
+                 CallExport(GetProcAddressW(library, MAKEINTRESOURCE(2))));
+    SetLastError(0);
+    ReportCall(TEXT("libraries.export_by_missing_ordinal"),
+               GetProcAddressW(library, MAKEINTRESOURCE(9)) != NULL);
+    SetLastError(0);
+    ReportCall(TEXT("libraries.free"), FreeLibrary(library));
+    SetLastError(0);
+    ReportCall(TEXT("libraries.handle_after_free"),
+               GetModuleHandleW(TEXT("conformance_library.dll")) != NULL);
+    SetLastError(0);
+    ReportCall(TEXT("libraries.free_freed"), FreeLibrary(library));
+}
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
     WCHAR name[260];
@@ -24,6 +61,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
                                                                             : TEXT("other"));
     self = GetModuleHandleW(NULL);
     ReportNumber(TEXT("modules.own_handle"), self != NULL);
+    ReportNumber(TEXT("modules.handle_by_own_name"), GetModuleHandleW(TEXT("MODULES.EXE")) == self);
     SetLastError(0);
     ReportCall(TEXT("modules.handle_of_missing"),
                GetModuleHandleW(TEXT("missinglibrary.dll")) != NULL);
@@ -34,6 +72,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
     SetLastError(0);
     ReportCall(TEXT("libraries.own_missing_export"),
                GetProcAddressW(self, TEXT("NoSuchExport")) != NULL);
+    ReportLibrary();
     CloseReport();
     return 0;
 }

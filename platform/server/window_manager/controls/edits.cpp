@@ -1,4 +1,4 @@
-// The Edit class: one line of text with a selection and a caret at its end. Typed characters
+// The Edit class: one line of text with a selection and a caret. Typed characters
 // replace the selection; the Back key (a back-space character, or the Back key handed on with
 // SHSendBackToFocusWindow) deletes the selection or the character before the caret. An
 // ES_NUMBER edit refuses what is not a digit, and EM_LIMITTEXT caps what can be typed, not what
@@ -110,7 +110,8 @@ void run_edit_procedure(Device& device, WindowHandle handle, std::uint32_t messa
         case WM_SETTEXT: {
             edit->text = data.text.value_or(u"");
             EditState& state = edit_state(*edit);
-            state.selection_start = state.selection_end = edit->text.size();
+            // New text puts the caret before its first character, as on desktop Win32.
+            state.selection_start = state.selection_end = 0;
             if ((edit->style & ES_MULTILINE) != 0) {
                 done(answer_with(1));
                 return;

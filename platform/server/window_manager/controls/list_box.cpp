@@ -185,6 +185,18 @@ bool begins_ignoring_case(std::u16string_view item, std::u16string_view prefix) 
            equal_ignoring_case(item.substr(0, prefix.size()), prefix);
 }
 
+// LB_FINDSTRING and LB_SELECTSTRING: the first item from `start` + 1 on that begins with the
+// prefix; an empty prefix finds nothing, as on desktop Win32.
+std::int64_t find_prefix(const ListBoxState& state, std::uint64_t start,
+                         std::u16string_view prefix) {
+    if (prefix.empty()) {
+        return LB_ERR;
+    }
+    return find_item(state, start, [prefix](std::u16string_view item) {
+        return begins_ignoring_case(item, prefix);
+    });
+}
+
 bool notifies(const Window& list) {
     return (list.style & LBS_NOTIFY) != 0;
 }
@@ -415,13 +427,31 @@ void run_list_box_procedure(Device& device, WindowHandle handle, std::uint32_t m
             update_bar(device, *list, state);
             done(answer_with(LB_OKAY));
             return;
-        case LB_FINDSTRING: {
-            std::u16string prefix = data.text.value_or(u"");
-            done(answer_with(find_item(state, wparam, [&prefix](std::u16string_view item) {
-                return begins_ignoring_case(item, prefix);
-            })));
+        case LB_FINDSTRING:
+            done(answer_with(find_prefix(state, wparam, data.text.value_or(u""))));
+            return;
+        case LB_SELECTSTRING: {
+            std::int64_t found = find_prefix(state, wparam, data.text.value_or(u""));
+            if (found != LB_ERR) {
+                state.selected = static_cast<std::int32_t>(found);
+                scroll_into_view(device, *list, state);
+                update_bar(device, *list, state);
+            }
+            done(answer_with(found));
             return;
         }
+        case LB_GETITEMDATA:
+            done(answer_with(holds_index(state, wparam) ? state.items.data(wparam) : LB_ERR));
+            return;
+        case LB_SETITEMDATA:
+            // Desktop Win32 answers 1 (TRUE), not LB_OKAY, for an item it set.
+            if (!holds_index(state, wparam)) {
+                done(answer_with(LB_ERR));
+                return;
+            }
+            state.items.set_data(wparam, lparam);
+            done(answer_with(1));
+            return;
         case LB_FINDSTRINGEXACT: {
             std::u16string text = data.text.value_or(u"");
             done(answer_with(find_item(state, wparam, [&text](std::u16string_view item) {

@@ -38,13 +38,18 @@ std::int32_t apply(ScrollBarState& bar, const protocol::ScrollInfo& change) {
     return bar.info.position;
 }
 
-// A SCROLLINFO as the message's data holds it, as the device lays it out.
+// A SCROLLINFO as the message's data holds it, as the device lays it out; none when its cbSize
+// is neither the whole struct nor the struct without nTrackPos, which desktop Win32 refuses.
 std::optional<SCROLLINFO> scroll_info_in(const protocol::MessageData& data) {
     if (data.bytes.size() < sizeof(SCROLLINFO)) {
         return std::nullopt;
     }
     SCROLLINFO info;
     std::memcpy(&info, data.bytes.data(), sizeof info);
+    if (info.cbSize != sizeof(SCROLLINFO) &&
+        info.cbSize != sizeof(SCROLLINFO) - sizeof(info.nTrackPos)) {
+        return std::nullopt;
+    }
     return info;
 }
 

@@ -73,10 +73,10 @@ TEST(CommandTable, TheDocsReferenceIsTheTablesOwn) {
     }
 }
 
-TEST(CommandTable, ARecordingHoldsOnlyInputAndItsWaits) {
+TEST(CommandTable, ARecordingHoldsOnlyInputItsWaitsAndItsChecks) {
     const std::set<std::string> recorded = {
-        "run",    "tap",    "dbltap", "hold", "stylus",  "key",       "type", "click",
-        "select", "answer", "rotate", "wait", "install", "uninstall", "push", "kill"};
+        "run",    "tap",    "dbltap", "hold",    "stylus",    "key",  "type", "click", "select",
+        "answer", "rotate", "wait",   "install", "uninstall", "push", "kill", "expect"};
     for (const auto& command : devsim::command_table()) {
         EXPECT_EQ(command.in_recording != devsim::InRecording::No, recorded.contains(command.name))
             << command.name;

@@ -1,7 +1,9 @@
 // devsim-draw: the device tool's commands that draw the screen, `screenshot`, `screenrecord` and
 // `view`, apart from devsim so that only they load the drawing, picture and web libraries. devsim
 // runs it in its own place with the command's parsed words: devsim-draw screenshot ROOT FILE
-// SCALE, devsim-draw screenrecord ROOT FILE SCALE SECONDS, or devsim-draw view ROOT PORT.
+// SCALE, devsim-draw screenrecord ROOT FILE SCALE SECONDS, or devsim-draw view ROOT PORT; and as
+// a child for a recording's screen check: devsim-draw compare ROOT GOLDEN ACTUAL DIFFERENCE
+// TOLERANCE check|update.
 #include "commands/screen.h"
 #include "view/view_command.h"
 
@@ -19,6 +21,11 @@ int main(int argc, char** argv) {
     }
     if (command == "view" && argc == 4) {
         return devsim::serve_view(argv[2], std::atoi(argv[3]));
+    }
+    if (command == "compare" && argc == 8) {
+        std::string_view mode = argv[7];
+        return devsim::compare_screen(
+            argv[2], {argv[3], argv[4], argv[5], std::atoi(argv[6]), mode == "update"});
     }
     std::cerr << "devsim-draw is run by devsim: use devsim screenshot, screenrecord or view\n";
     return 2;

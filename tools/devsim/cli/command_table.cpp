@@ -11,7 +11,10 @@
 #include "../commands/controls.h"
 #include "../commands/screen.h"
 #include "../commands/snapshot.h"
+#include "../checks/expect.h"
 #include "../recording/record_commands.h"
+#include "../testing/test_command.h"
+#include "mark_command.h"
 #include "replay_command.h"
 
 #include <algorithm>
@@ -216,6 +219,17 @@ const std::vector<Command> commands = {
      [](const Arguments& arguments) {
          return show_apps(arguments.root, arguments.flag("--json"));
      }},
+    {"ls",
+     files_group,
+     "list a device folder (or one file): each entry's attributes as the device reports them "
+     "(d folder, r read-only, h hidden, s system, a archive), size and name",
+     {required_text("DEVICE-PATH", "the device folder or file; \\ is the whole file system"),
+      json_option("the entries, with their attributes as a number")},
+     InRecording::No,
+     [](const Arguments& arguments) {
+         return list_device_files(arguments.root, arguments.text("DEVICE-PATH"),
+                                  arguments.flag("--json"));
+     }},
     {"push",
      files_group,
      "copy a host file or folder onto the device, without the installer",
@@ -278,6 +292,16 @@ const std::vector<Command> commands = {
      [](const Arguments& arguments) {
          return kill_process(arguments.root, arguments.text("PROCESS"),
                              static_cast<int>(arguments.number("--exit-code")));
+     }},
+    {"debug",
+     files_group,
+     "start the host's gdb attached to a device program, with its symbols: device programs are "
+     "host processes of the same pid (attaching needs root, or kernel.yama.ptrace_scope 0)",
+     {required_text("PROCESS", "the process: its pid, or the device path of the one program "
+                               "running from it")},
+     InRecording::No,
+     [](const Arguments& arguments) {
+         return debug_process(arguments.root, arguments.text("PROCESS"));
      }},
     {"tap",
      input_group,
@@ -401,17 +425,120 @@ const std::vector<Command> commands = {
       {"--stop", "end the device's running recording", OptionKind::Flag}},
      InRecording::No,
      run_record},
+    {"mark",
+     recording_group,
+     "while recording: the screen as it is now becomes the recording's golden picture NAME for "
+     "the device's display (beside it, in STEM.screens/DISPLAY/NAME.png), and the recording "
+     "checks it there with expect screen NAME",
+     {required_text("NAME", "the screen's name: letters, digits, '.', '-' and '_'")},
+     InRecording::No,
+     [](const Arguments& arguments) {
+         return mark_screen(arguments.root, arguments.text("NAME"));
+     }},
     {"replay",
      recording_group,
-     "give a recording's commands with their pauses",
+     "give a recording's commands with their pauses; stops at the first command refused or "
+     "check failed, said as FILE:LINE",
      {required_text("FILE", "the recording"),
       {"--fast",
        "leave out the pauses, except while the stylus is down, and wait for the device to be "
        "idle before each command instead",
+       OptionKind::Flag},
+      {"--results",
+       "the folder where a screen check that fails leaves the golden picture, the screen and "
+       "the difference (default: beside the golden picture)",
+       OptionKind::Text},
+      {"--update", "screen checks write the screen as their golden picture instead",
        OptionKind::Flag}},
      InRecording::No,
      [](const Arguments& arguments) {
-         return replay(arguments.root, arguments.text("FILE"), arguments.flag("--fast"));
+         return replay(
+             arguments.root, arguments.text("FILE"),
+             {arguments.flag("--fast"), arguments.text("--results"), arguments.flag("--update")});
+     }},
+    {"expect",
+     recording_group,
+     "check the device, in a recording or on its own; fails, saying what differs, unless: "
+     "window TEXT-OR-CLASS shows (a message box by its caption too); control WINDOW ID FIELD VALUE "
+     "has that text, checked "
+     "(checked, unchecked, indeterminate), selection (the selected item's text) or enabled "
+     "(true, false); file DEVICE-PATH holds --text T, has --sha256 H or is --missing; log EVENT "
+     "FIELD=VALUE... was logged (in a recording: since its replay began); screen NAME is the "
+     "golden picture (in a recording: NAME for the device's display, beside it; on its own: the "
+     "PNG file NAME)",
+     {{"WHAT",
+       "what to check",
+       OptionKind::Text,
+       true,
+       {"window", "control", "file", "log", "screen"}},
+      {"SUBJECT", "the words of the check, as above", OptionKind::Words, true},
+      {"--text", "file: the text it holds (UTF-16 files as text)", OptionKind::Text},
+      {"--sha256", "file: the SHA-256 of its bytes, in hexadecimal", OptionKind::Text},
+      {"--missing", "file: there is no such file", OptionKind::Flag},
+      {"--tolerance",
+       "screen: how far each colour channel of a pixel may differ, for a drawing with a reason "
+       "to vary",
+       OptionKind::Number,
+       false,
+       {},
+       0,
+       255,
+       "0"}},
+     InRecording::Check,
+     [](const Arguments& arguments) {
+         auto failure = run_check(arguments.root, arguments, CheckPlace{});
+         if (failure) {
+             report(*failure);
+         }
+         return failure ? 1 : 0;
+     }},
+    {"test",
+     recording_group,
+     "run recordings as tests, each on a fresh device of its own (replay --fast), several at "
+     "once; prints each result and a summary, exits with 0 only when all pass",
+     {{"PATH", "a recording, or a folder: every .txt file under it", OptionKind::Words, true},
+      {"--jobs",
+       "how many at once (default: the machine's processors)",
+       OptionKind::Number,
+       false,
+       {},
+       1,
+       256},
+      {"--display",
+       "the display forms each recording runs in, separated by commas; NAME-landscape turns one",
+       OptionKind::Text,
+       false,
+       {},
+       0,
+       0,
+       "qvga"},
+      {"--landscape", "every display form turned to landscape", OptionKind::Flag},
+      {"--snapshot", "each device starts from this snapshot of the --root device, not erased",
+       OptionKind::Text},
+      {"--junit", "write the results as JUnit XML to this file", OptionKind::Text},
+      {"--results",
+       "keep in this folder, for each failed test, its output, log, last screen, video and a "
+       "differing screen's golden, actual and difference pictures",
+       OptionKind::Text},
+      {"--update", "screen checks write their golden pictures from the screen", OptionKind::Flag},
+      {"--shard",
+       "run only share I of N (I from 1 to N); without it GTEST_SHARD_INDEX (from 0) and "
+       "GTEST_TOTAL_SHARDS choose it",
+       OptionKind::Text}},
+     InRecording::No,
+     [](const Arguments& arguments) {
+         TestOptions options;
+         options.paths = arguments.words("PATH");
+         options.root = arguments.root;
+         options.snapshot = arguments.text("--snapshot");
+         options.jobs = static_cast<unsigned>(arguments.number("--jobs"));
+         options.displays = arguments.text("--display");
+         options.landscape = arguments.flag("--landscape");
+         options.junit = arguments.text("--junit");
+         options.results = arguments.text("--results");
+         options.update = arguments.flag("--update");
+         options.shard = arguments.text("--shard");
+         return run_tests(options);
      }},
     {"ps",
      looking_group,
@@ -580,22 +707,28 @@ const std::vector<Command> commands = {
 
 const std::vector<std::string> no_words;
 
+// The fewest insertions, deletions, substitutions and swaps of two neighbouring letters that turn
+// one word into the other: a swap is one slip of the fingers ("lgo" for "log").
 std::size_t edit_distance(std::string_view from, std::string_view to) {
-    std::vector<std::size_t> row(to.size() + 1);
+    std::vector<std::vector<std::size_t>> rows(from.size() + 1,
+                                               std::vector<std::size_t>(to.size() + 1));
     for (std::size_t column = 0; column <= to.size(); ++column) {
-        row[column] = column;
+        rows[0][column] = column;
     }
     for (std::size_t line = 1; line <= from.size(); ++line) {
-        std::size_t diagonal = row[0];
-        row[0] = line;
+        rows[line][0] = line;
         for (std::size_t column = 1; column <= to.size(); ++column) {
-            std::size_t above = row[column];
-            row[column] = std::min({row[column] + 1, row[column - 1] + 1,
-                                    diagonal + (from[line - 1] == to[column - 1] ? 0 : 1)});
-            diagonal = above;
+            std::size_t& here = rows[line][column];
+            here =
+                std::min({rows[line - 1][column] + 1, rows[line][column - 1] + 1,
+                          rows[line - 1][column - 1] + (from[line - 1] == to[column - 1] ? 0 : 1)});
+            if (line > 1 && column > 1 && from[line - 1] == to[column - 2] &&
+                from[line - 2] == to[column - 1]) {
+                here = std::min(here, rows[line - 2][column - 2] + 1);
+            }
         }
     }
-    return row[to.size()];
+    return rows[from.size()][to.size()];
 }
 
 } // namespace

@@ -48,6 +48,7 @@ enum class InRecording {
     No,
     Input,  // a person's input: the recorder writes it, replay gives it
     Pacing, // replay waits with it before the next command
+    Check,  // replay checks the device with it once the device is idle, and fails when it differs
 };
 
 // A command's words once parsed, by option name.

@@ -6,10 +6,15 @@
 
 #include "command_line.h"
 #include "command_table.h"
+
+#include "../checks/expect.h"
 #include "../commands/queries.h"
 #include "../commands/input.h"
+#include "../device/event_log_reader.h"
 #include "../device/requests.h"
 #include "../recording/recording.h"
+
+#include "../../../platform/common/device_files.h"
 
 #include "../../../platform/common/text.h"
 
@@ -42,6 +47,7 @@ struct Action {
     std::function<StepFailure(const fs::path&)> run;
     StylusChange stylus = StylusChange::None;
     bool keeps_time = false; // a wait: the next pause still counts from the command before it
+    bool checks = false;     // a check: looks at the device once it is idle
 };
 using Step = std::variant<Pause, Action>;
 
@@ -94,7 +100,7 @@ std::size_t fewest_positionals(const Command& command) {
 
 // A line of a recording, by the command table's grammar: one of the commands a recording may
 // hold, with its words as the command line takes them.
-device::Result<Step> parse_step(const Words& words) {
+device::Result<Step> parse_step(const Words& words, const CheckPlace& place) {
     if (words[0] == "pause") {
         return pause_step(words);
     }
@@ -129,6 +135,13 @@ device::Result<Step> parse_step(const Words& words) {
         };
         return Step{std::move(action)};
     }
+    if (command->in_recording == InRecording::Check) {
+        action.checks = true;
+        action.run = [arguments = *arguments, place](const fs::path& root) {
+            return run_check(root, arguments, place);
+        };
+        return Step{std::move(action)};
+    }
     if (command->name == "stylus") {
         const std::string& what = arguments->text("ACTION");
         action.stylus = what == "down" ? StylusChange::Down
@@ -158,7 +171,8 @@ struct NumberedStep {
     Step step;
 };
 
-device::Result<std::vector<NumberedStep>> read_recording(const fs::path& file) {
+device::Result<std::vector<NumberedStep>> read_recording(const fs::path& file,
+                                                         const CheckPlace& place) {
     std::ifstream input(file);
     if (!input) {
         return device::Failure{0, "cannot read " + file.string()};
@@ -167,8 +181,8 @@ device::Result<std::vector<NumberedStep>> read_recording(const fs::path& file) {
     std::string line;
     for (std::size_t number = 1; std::getline(input, line); ++number) {
         auto words = split_words(line);
-        auto step =
-            words && !words->empty() ? parse_step(*words) : device::Result<Step>(Step{Pause{}});
+        auto step = words && !words->empty() ? parse_step(*words, place)
+                                             : device::Result<Step>(Step{Pause{}});
         if (!words || !step) {
             const auto& failure = !words ? words.failure() : step.failure();
             return device::Failure{0, file.string() + ":" + std::to_string(number) + ": " +
@@ -181,10 +195,23 @@ device::Result<std::vector<NumberedStep>> read_recording(const fs::path& file) {
     return steps;
 }
 
+// The last sequence number the device's log holds now: a recording's log checks look at what
+// comes after it.
+std::uint64_t last_log_entry(const fs::path& root) {
+    auto reader = EventLogReader::open(device::DeviceLayout{root}.event_log(), 0);
+    if (!reader) {
+        return 0;
+    }
+    reader->for_each_line([](std::string_view) {});
+    return reader->last_sequence();
+}
+
 } // namespace
 
-int replay(const fs::path& root, const fs::path& file, bool fast) {
-    auto steps = read_recording(file);
+int replay(const fs::path& root, const fs::path& file, const ReplayOptions& options) {
+    bool fast = options.fast;
+    CheckPlace place{golden_folder_of(file), options.results, options.update, last_log_entry(root)};
+    auto steps = read_recording(file, place);
     if (!steps) {
         report(steps.failure().message);
         return 2;
@@ -210,8 +237,9 @@ int replay(const fs::path& root, const fs::path& file, bool fast) {
         };
         // Fast, the next input waits until the programs have done all the last one made them do
         // (a program that hooks the taskbar makes no window to wait for); with the stylus down,
-        // the hold's own timing counts instead.
-        if (fast && !action.keeps_time && !stylus_down) {
+        // the hold's own timing counts instead. A check waits so always: it looks at the device
+        // once everything it was given has been done.
+        if ((fast || action.checks) && !action.keeps_time && !stylus_down) {
             if (auto failure = wait_for(root, protocol::WaitForIdleRequest{},
                                         "the device to be idle before " + text)) {
                 return failed(*failure);

@@ -11,6 +11,9 @@ namespace devsim {
 // Copies a device file or folder to the host: into HOST-PATH when that is a folder, else as it.
 int pull(const std::filesystem::path& root, const std::string& device_path,
          const std::filesystem::path& host_path);
+// The entries of a device folder, or the one file, with their sizes and the attributes the device
+// reports for them, by name.
+int list_device_files(const std::filesystem::path& root, const std::string& device_path, bool json);
 // Hands a CAB archive or a package folder to the device's installer; prints the installer's pid.
 int install_package(const std::filesystem::path& root, const std::filesystem::path& package);
 // Asks the device's installer to remove the installed application; prints the installer's pid.

@@ -11,11 +11,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
+#include <unistd.h>
 
 namespace devsim {
 
@@ -100,16 +103,25 @@ std::optional<std::pair<int, std::string>> process_named(DeviceConnection& conne
     }
     report(found.empty() ? "no running process " + process
                          : std::to_string(found.size()) + " processes run " + process +
-                               ": kill takes the pid of one");
+                               ": give the pid of one");
     return std::nullopt;
+}
+
+// Whether PROCESS is a pid or a device path, as kill and debug take it; said on stderr if not.
+bool names_a_process(const std::string& command, const std::string& process) {
+    auto pid = parse_number(process);
+    if (pid ? *pid < 1 || *pid > 0x7fffffff : !process.starts_with("\\")) {
+        report(command + " takes a pid (a number from 1) or a device program's path, not " +
+               process);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 int kill_process(const fs::path& root, const std::string& process, int exit_code) {
-    auto pid = parse_number(process);
-    if (pid ? *pid < 1 || *pid > 0x7fffffff : !process.starts_with("\\")) {
-        report("kill takes a pid (a number from 1) or a device program's path, not " + process);
+    if (!names_a_process("kill", process)) {
         return 2;
     }
     auto connection = connect_or_report(root);
@@ -224,6 +236,31 @@ int show_devices(bool json) {
                   << device["root"].get<std::string>() << "\n";
     }
     return 0;
+}
+
+int debug_process(const fs::path& root, const std::string& process) {
+    if (!names_a_process("debug", process)) {
+        return 2;
+    }
+    auto connection = connect_or_report(root);
+    auto named = connection ? process_named(*connection, process) : std::nullopt;
+    if (!named) {
+        return 1;
+    }
+    // A device program is a host process of the same pid: gdb attaches to it and reads the
+    // symbols of its program file and of the client library through /proc.
+    std::string pid = std::to_string(named->first);
+    std::cout << "debugging " << named->second << " (pid " << pid << ") with gdb" << std::endl;
+    std::vector<std::string> words = {"gdb", "-q", "-p", pid};
+    std::vector<char*> arguments;
+    for (auto& word : words) {
+        arguments.push_back(word.data());
+    }
+    arguments.push_back(nullptr);
+    execvp("gdb", arguments.data());
+    report(std::string("cannot start gdb: ") + std::strerror(errno) +
+           " (apt-get install gdb installs it)");
+    return 1;
 }
 
 } // namespace devsim

@@ -20,6 +20,10 @@ int deploy_program(const std::filesystem::path& root, const std::filesystem::pat
 // Ends a device process as TerminateProcess does, with that exit code; returns once it has ended.
 // PROCESS is a pid or the device path of the one program running from it.
 int kill_process(const std::filesystem::path& root, const std::string& process, int exit_code);
+// Starts the host's gdb attached to a device process, which is a host process of the same pid,
+// in devsim's place; PROCESS as for kill_process. Attaching needs the right to trace it (root, or
+// kernel.yama.ptrace_scope 0 for the same user).
+int debug_process(const std::filesystem::path& root, const std::string& process);
 // The installed applications, from the installer's records in \Windows\AppMgr.
 int show_apps(const std::filesystem::path& root, bool json);
 // Every device running on this machine.

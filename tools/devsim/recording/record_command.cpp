@@ -121,6 +121,13 @@ int record(const fs::path& root, const fs::path& file) {
                       : "cannot take the recording lock " + lock_file(root).string());
         return 1;
     }
+    // The lock says which file it records into, for `devsim mark`.
+    std::string recorded = fs::absolute(file).string();
+    if (ftruncate(lock.get(), 0) != 0 || pwrite(lock.get(), recorded.data(), recorded.size(), 0) !=
+                                             static_cast<ssize_t>(recorded.size())) {
+        report("cannot write the recording lock " + lock_file(root).string());
+        return 1;
+    }
     auto log_file = device::DeviceLayout{root}.event_log();
     auto reader = EventLogReader::open(log_file, 0);
     if (!reader) {
@@ -170,6 +177,19 @@ int record(const fs::path& root, const fs::path& file) {
     output.write(recorder.finish());
     std::cout << "recording ended: " << file.string() << std::endl;
     return 0;
+}
+
+std::optional<fs::path> running_recording(const fs::path& root) {
+    device::UniqueFd lock(open(lock_file(root).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!lock.valid() || !lock_holder(lock.get())) {
+        return std::nullopt;
+    }
+    char path[4096];
+    ssize_t got = pread(lock.get(), path, sizeof path, 0);
+    if (got <= 0) {
+        return std::nullopt;
+    }
+    return fs::path(std::string(path, static_cast<std::size_t>(got)));
 }
 
 int stop_recording(const fs::path& root) {

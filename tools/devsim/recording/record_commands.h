@@ -5,6 +5,7 @@
 #include "../device/connection.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace devsim {
 // Records the device's input, from whichever tool it comes, into `file` until SIGINT or SIGTERM
 // (or `devsim record --stop`) ends the recording or the device stops. One recording a device.
 int record(const std::filesystem::path& root, const std::filesystem::path& file);
+// The file the device's running recording writes, or nothing when none runs.
+std::optional<std::filesystem::path> running_recording(const std::filesystem::path& root);
 // Ends the device's running recording and returns once it has written its file.
 int stop_recording(const std::filesystem::path& root);
 

@@ -129,11 +129,12 @@ std::optional<std::string> rotate_command(const Json& entry) {
 }
 
 // The devsim commands that change the device without a request of their own standing for them
-// (commands.h's note_for_recordings): the words the tool gave, when they name one of them.
+// (commands.h's note_for_recordings), and the check `devsim mark` writes: the words the tool
+// gave, when they name one of them.
 std::optional<std::string> recorded_command(const Json& entry) {
     const auto& command = entry.at("command").get_ref<const std::string&>();
     auto words = split_words(command);
-    constexpr std::string_view recorded[] = {"install", "uninstall", "push", "kill"};
+    constexpr std::string_view recorded[] = {"install", "uninstall", "push", "kill", "expect"};
     if (!words || words->empty() ||
         std::find(std::begin(recorded), std::end(recorded), words->front()) == std::end(recorded)) {
         return std::nullopt;

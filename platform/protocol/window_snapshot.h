@@ -42,7 +42,7 @@ enum class WindowKind : std::uint8_t {
 #define DEVICE_CONTROL_KIND(kind, descriptor) kind,
     DEVICE_BUILTIN_CONTROLS(DEVICE_CONTROL_KIND)
 #undef DEVICE_CONTROL_KIND
-    Taskbar,
+        Taskbar,
     Program,
 };
 DEVICE_ENUM_BOUNDS(WindowKind, Plain, Program)

@@ -11,7 +11,7 @@
 #include "../commands/controls.h"
 #include "../commands/screen.h"
 #include "../commands/snapshot.h"
-#include "../checks/expect.h"
+#include "checks/expect.h"
 #include "../recording/record_commands.h"
 #include "../testing/test_command.h"
 #include "mark_command.h"

@@ -3,7 +3,7 @@
 // device's log, in its place among the inputs, as the recorder writes every noted command.
 #include "mark_command.h"
 
-#include "../checks/expect.h"
+#include "checks/expect.h"
 #include "../commands/screen.h"
 #include "../device/display_profile.h"
 #include "../device/requests.h"

@@ -7,7 +7,7 @@
 #include "command_line.h"
 #include "command_table.h"
 
-#include "../checks/expect.h"
+#include "checks/expect.h"
 #include "../commands/queries.h"
 #include "../commands/input.h"
 #include "../device/event_log_reader.h"

@@ -2,8 +2,8 @@
 // the device's file system as `pull` reads it, looked up as every device path is.
 #include "checks.h"
 
-#include "../../../platform/common/device_files.h"
-#include "../../../platform/common/text.h"
+#include "../../../../platform/common/device_files.h"
+#include "../../../../platform/common/text.h"
 
 #include <openssl/evp.h>
 

@@ -3,7 +3,7 @@
 // difference beside the golden picture, or with a copy of it in the results folder.
 #include "checks.h"
 
-#include "../commands/screen.h"
+#include "../../commands/screen.h"
 
 namespace devsim {
 

@@ -3,8 +3,8 @@
 // control's field, a device file, the event log, or the screen against its golden picture.
 #pragma once
 
-#include "../cli/command_table.h"
-#include "../device/display_profile.h"
+#include "../command_table.h"
+#include "../../device/display_profile.h"
 
 #include <cstdint>
 #include <filesystem>

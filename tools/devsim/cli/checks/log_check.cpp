@@ -1,9 +1,9 @@
 // expect log: an entry of the device's event log, read from its file as `devsim log` reads it.
 #include "checks.h"
 
-#include "../device/event_log_reader.h"
+#include "../../device/event_log_reader.h"
 
-#include "../../../platform/common/device_files.h"
+#include "../../../../platform/common/device_files.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,10 +1,10 @@
 // expect window and expect control: the window tree as the device gives it now.
 #include "checks.h"
 
-#include "../commands/input.h"
-#include "../device/requests.h"
+#include "../../commands/input.h"
+#include "../../device/requests.h"
 
-#include "../../../platform/common/text.h"
+#include "../../../../platform/common/text.h"
 
 #include <map>
 

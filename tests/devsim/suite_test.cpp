@@ -66,8 +66,9 @@ class Suite : public ::testing::Test {
 
     // The settings program, started on a device with the package copied onto it.
     std::string settings_opened() const {
-        return "push " + package_folder().string() +
-               " \"\\\\Program Files\\\\Tapdock\"\n"
+        // The host path quoted, as a recording quotes a word: a checkout's path may hold blanks.
+        return "push \"" + package_folder().string() +
+               "\" \"\\\\Program Files\\\\Tapdock\"\n"
                "run \"\\\\Program Files\\\\Tapdock\\\\TapdockSettings.exe\"\n"
                "wait window Tapdock\n";
     }

@@ -255,6 +255,8 @@ std::vector<std::unique_ptr<RawConnection>> use_up_descriptors(int server,
 
 TEST_F(HostileClient, ConnectionsPastTheServersDescriptorsAreRefusedAtOnce) {
     int server = query("status")["server_pid"].get<int>();
+    rlimit original{};
+    ASSERT_EQ(prlimit(server, RLIMIT_NOFILE, nullptr, &original), 0);
     auto silent = use_up_descriptors(server, root_);
     auto refused = run_command(
         {"/usr/bin/timeout", "10", devsim_path().string(), "--root", root_.string(), "status"});
@@ -268,6 +270,10 @@ TEST_F(HostileClient, ConnectionsPastTheServersDescriptorsAreRefusedAtOnce) {
     EXPECT_TRUE(use_no_processor_time({{server, "the server beside connections it refused"}},
                                       std::chrono::seconds(2)));
 
+    // The descriptors come back, as when the programs that held them end: the server's limit as
+    // it was (a sanitizer's own checks, too, need a descriptor now and then), the connections
+    // closed.
+    EXPECT_EQ(prlimit(server, RLIMIT_NOFILE, &original, nullptr), 0);
     silent.clear();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int status = devsim({"status"}).exit_code;

@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 using device::client::Connection;
 using device::client::handle_value;
 using device::client::window_of;
@@ -29,20 +31,22 @@ std::span<const std::byte> template_bytes(HINSTANCE instance, LPCDLGTEMPLATE dia
     return {begin, maximum_template_size};
 }
 
-} // namespace
-
-INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATE dialogTemplate,
-                                       HWND owner, DLGPROC dialogProc, LPARAM initParam) {
+// The dialog request for a template and its procedure, sent; nothing, with the last error set,
+// when the template cannot be read.
+template <typename Request>
+std::optional<typename Request::Reply> ask_for_dialog(HINSTANCE instance,
+                                                      LPCDLGTEMPLATE dialogTemplate, HWND owner,
+                                                      DLGPROC dialogProc, LPARAM initParam) {
     if (dialogTemplate == nullptr || dialogProc == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
-        return -1;
+        return std::nullopt;
     }
     auto parsed = device::parse_dialog_template(template_bytes(instance, dialogTemplate));
     if (!parsed) {
         SetLastError(ERROR_BAD_FORMAT);
-        return -1;
+        return std::nullopt;
     }
-    protocol::DialogBoxRequest request;
+    Request request;
     request.owner = handle_value(owner);
     request.procedure = reinterpret_cast<std::uintptr_t>(dialogProc);
     request.init_param = initParam;
@@ -51,53 +55,50 @@ INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATE dialog
     if (reply.error != 0) {
         SetLastError(reply.error);
     }
-    return static_cast<INT_PTR>(reply.result);
+    return reply;
 }
 
-// The template is the module's RT_DIALOG resource of that name; a name no dialog has is
-// ERROR_RESOURCE_NAME_NOT_FOUND, as FindResourceW leaves it, and answers -1.
-INT_PTR WINAPI DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner,
-                               DLGPROC dialogProc, LPARAM initParam) {
+// The module's RT_DIALOG resource of that name; a name no dialog has is
+// ERROR_RESOURCE_NAME_NOT_FOUND, as FindResourceW leaves it, and gives nothing.
+LPCDLGTEMPLATE dialog_resource(HINSTANCE instance, LPCWSTR templateName) {
     HRSRC resource = FindResourceW(instance, templateName, RT_DIALOG);
     if (resource == nullptr) {
+        return nullptr;
+    }
+    return static_cast<LPCDLGTEMPLATE>(LockResource(LoadResource(instance, resource)));
+}
+
+} // namespace
+
+INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATE dialogTemplate,
+                                       HWND owner, DLGPROC dialogProc, LPARAM initParam) {
+    auto reply = ask_for_dialog<protocol::DialogBoxRequest>(instance, dialogTemplate, owner,
+                                                            dialogProc, initParam);
+    return reply ? static_cast<INT_PTR>(reply->result) : -1;
+}
+
+INT_PTR WINAPI DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner,
+                               DLGPROC dialogProc, LPARAM initParam) {
+    LPCDLGTEMPLATE dialogTemplate = dialog_resource(instance, templateName);
+    if (dialogTemplate == nullptr) {
         return -1;
     }
-    auto dialogTemplate =
-        static_cast<LPCDLGTEMPLATE>(LockResource(LoadResource(instance, resource)));
     return DialogBoxIndirectParamW(instance, dialogTemplate, owner, dialogProc, initParam);
 }
 
 HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATE dialogTemplate,
                                        HWND owner, DLGPROC dialogProc, LPARAM initParam) {
-    if (dialogTemplate == nullptr || dialogProc == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    auto parsed = device::parse_dialog_template(template_bytes(instance, dialogTemplate));
-    if (!parsed) {
-        SetLastError(ERROR_BAD_FORMAT);
-        return nullptr;
-    }
-    protocol::ModelessDialogRequest request;
-    request.owner = handle_value(owner);
-    request.procedure = reinterpret_cast<std::uintptr_t>(dialogProc);
-    request.init_param = initParam;
-    request.dialog = std::move(*parsed);
-    auto reply = Connection::current().transact(request);
-    if (reply.error != 0) {
-        SetLastError(reply.error);
-    }
-    return window_of(reply.dialog);
+    auto reply = ask_for_dialog<protocol::ModelessDialogRequest>(instance, dialogTemplate, owner,
+                                                                 dialogProc, initParam);
+    return reply ? window_of(reply->dialog) : nullptr;
 }
 
 HWND WINAPI CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner,
                                DLGPROC dialogProc, LPARAM initParam) {
-    HRSRC resource = FindResourceW(instance, templateName, RT_DIALOG);
-    if (resource == nullptr) {
+    LPCDLGTEMPLATE dialogTemplate = dialog_resource(instance, templateName);
+    if (dialogTemplate == nullptr) {
         return nullptr;
     }
-    auto dialogTemplate =
-        static_cast<LPCDLGTEMPLATE>(LockResource(LoadResource(instance, resource)));
     return CreateDialogIndirectParamW(instance, dialogTemplate, owner, dialogProc, initParam);
 }
 

@@ -137,6 +137,30 @@ std::optional<std::string> why_not_tappable(DeviceConnection& connection,
     return "the point lies outside the window";
 }
 
+// The visible control of that id under the top-level window with that text, with the connection
+// it was found on; the exit code of the failure, said on stderr, when there is none.
+struct FoundControl {
+    DeviceConnection connection;
+    Window control;
+};
+device::Result<FoundControl> find_control(const std::filesystem::path& root,
+                                          const std::string& window_text,
+                                          const std::string& control_id) {
+    auto id = parse_id(control_id);
+    if (!id) {
+        return device::Failure{static_cast<std::uint32_t>(report_bad_id(control_id)), ""};
+    }
+    auto connection = connect_or_report(root);
+    if (!connection) {
+        return device::Failure{1, ""};
+    }
+    auto control = visible_control_or_report(*connection, window_text, *id, control_id);
+    if (!control) {
+        return device::Failure{1, ""};
+    }
+    return FoundControl{std::move(*connection), std::move(*control)};
+}
+
 } // namespace
 
 int press_key(const std::filesystem::path& root, protocol::HardwareKey key) {
@@ -153,49 +177,35 @@ int type_text(const std::filesystem::path& root, const std::string& text) {
 
 int click_control(const std::filesystem::path& root, const std::string& window_text,
                   const std::string& control_id) {
-    auto id = parse_id(control_id);
-    if (!id) {
-        return report_bad_id(control_id);
+    auto found = find_control(root, window_text, control_id);
+    if (!found) {
+        return static_cast<int>(found.failure().code);
     }
-    auto connection = connect_or_report(root);
-    if (!connection) {
-        return 1;
-    }
-    auto control = visible_control_or_report(*connection, window_text, *id, control_id);
-    if (!control) {
-        return 1;
-    }
-    const auto& rect = control->rect;
+    auto& [connection, control] = *found;
+    const auto& rect = control.rect;
     // Midpoints without overflow: a window may reach the ends of the coordinate range.
     int x = std::midpoint(rect.left, rect.right);
     int y = std::midpoint(rect.top, rect.bottom);
-    if (auto hidden = why_not_tappable(*connection, window_text, x, y)) {
+    if (auto hidden = why_not_tappable(connection, window_text, x, y)) {
         report("control " + control_id + " of \"" + window_text + "\" cannot be tapped at (" +
                std::to_string(x) + ", " + std::to_string(y) + "): " + *hidden);
         return 1;
     }
-    return tap_on(*connection, x, y, 1);
+    return tap_on(connection, x, y, 1);
 }
 
 int select_item(const std::filesystem::path& root, const std::string& window_text,
                 const std::string& control_id, const std::string& item_text, bool double_tap) {
-    auto id = parse_id(control_id);
-    if (!id) {
-        return report_bad_id(control_id);
+    auto control = find_control(root, window_text, control_id);
+    if (!control) {
+        return static_cast<int>(control.failure().code);
     }
-    auto connection = connect_or_report(root);
-    if (!connection) {
-        return 1;
-    }
-    auto list = visible_control_or_report(*connection, window_text, *id, control_id);
-    if (!list) {
-        return 1;
-    }
-    if (!list->list_box) {
+    auto& [connection, list] = *control;
+    if (!list.list_box) {
         report("control " + control_id + " of \"" + window_text + "\" is not a list box");
         return 1;
     }
-    const auto& items = list->list_box->items;
+    const auto& items = list.list_box->items;
     auto found = std::find_if(items.begin(), items.end(), [&item_text](const auto& item) {
         return device::to_utf8(item) == item_text;
     });
@@ -204,18 +214,18 @@ int select_item(const std::filesystem::path& root, const std::string& window_tex
         return 1;
     }
     auto index = static_cast<int>(found - items.begin());
-    const auto& rect = list->rect;
-    int item_height = list->list_box->item_height;
+    const auto& rect = list.rect;
+    int item_height = list.list_box->item_height;
     int rows = std::max(1, (rect.bottom - rect.top) / item_height);
-    int top = list->list_box->top_index;
+    int top = list.list_box->top_index;
     if (index < top || index >= top + rows) {
         // The list holds its top to the last full page: ask where it went.
-        auto hwnd = list->handle;
-        if (!ask_on(*connection, protocol::ToolSendRequest{hwnd, LB_SETTOPINDEX,
-                                                           static_cast<std::uint64_t>(index), 0})) {
+        auto hwnd = list.handle;
+        if (!ask_on(connection, protocol::ToolSendRequest{hwnd, LB_SETTOPINDEX,
+                                                          static_cast<std::uint64_t>(index), 0})) {
             return 1;
         }
-        auto placed = ask_on(*connection, protocol::ToolSendRequest{hwnd, LB_GETTOPINDEX, 0, 0});
+        auto placed = ask_on(connection, protocol::ToolSendRequest{hwnd, LB_GETTOPINDEX, 0, 0});
         if (!placed) {
             return 1;
         }
@@ -223,7 +233,7 @@ int select_item(const std::filesystem::path& root, const std::string& window_tex
     }
     int x = std::midpoint(rect.left, rect.right);
     int y = rect.top + (index - top) * item_height + item_height / 2;
-    return tap_on(*connection, x, y, double_tap ? 2 : 1);
+    return tap_on(connection, x, y, double_tap ? 2 : 1);
 }
 
 int close_window(const std::filesystem::path& root, const std::string& window_text) {
